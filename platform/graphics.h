@@ -1,0 +1,119 @@
+// What the renderer draws: meshes, textures, materials, cameras, lights and trails.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace tb {
+
+// RGBA8 pixels, row 0 at the top. Bump `version` after changing pixels so the renderer
+// uploads them again.
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+    bool repeat = false;
+    bool smooth = true;
+    std::uint64_t version = 1;
+
+    Texture() = default;
+    Texture(std::string n, int w, int h) : name(std::move(n)), width(w), height(h), pixels(w * h * 4, 255) {}
+    void setPixel(int x, int y, Color c) {
+        auto clamp8 = [](float v) { return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        pixels[i] = clamp8(c.r), pixels[i + 1] = clamp8(c.g), pixels[i + 2] = clamp8(c.b), pixels[i + 3] = clamp8(c.a);
+    }
+    void touch() { ++version; }
+};
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+// Triangle list. Bump `version` after changing it.
+struct Mesh {
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::uint64_t version = 1;
+};
+
+struct Material {
+    std::string name;
+    Color color = Color::white();
+    std::shared_ptr<Texture> mainTexture;
+    bool unlit = false;        // ignores lighting (sky, glows)
+    bool transparent = false;  // alpha-blended, drawn after opaque meshes
+    Color emission = Color::clear();
+};
+
+// Draws a mesh with one material (or one per submesh; the first is used for a single mesh).
+class MeshRenderer : public Component {
+public:
+    std::shared_ptr<Mesh> mesh;
+    std::vector<std::shared_ptr<Material>> materials;
+
+    MeshRenderer() = default;
+    MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat) : mesh(std::move(m)) {
+        materials.push_back(std::move(mat));
+    }
+    // The first material (created on demand).
+    Material& material() {
+        if (materials.empty()) materials.push_back(std::make_shared<Material>());
+        return *materials.front();
+    }
+};
+
+// A ribbon that follows the object while emitting; points fade out after `time` seconds.
+class Trail : public Component {
+public:
+    float time = 0.5f;
+    float startWidth = 0.6f;
+    float endWidth = 0.0f;
+    Color color = Color::white();
+    bool emitting = true;
+
+    struct Point {
+        Vec3 position;
+        double born;  // game time in seconds
+    };
+    const std::deque<Point>& points() const { return points_; }
+    void clearPoints() { points_.clear(); }
+
+    void onFrame() override;
+    void onHide() override { points_.clear(); }
+
+private:
+    std::deque<Point> points_;
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 200.0f;
+    Color background = Color::rgb8(120, 180, 230);
+    Color backgroundBottom = Color::rgb8(200, 230, 250);  // sky gradient toward the bottom
+    Mat4 view() const;
+    Mat4 projection(float aspect) const;
+};
+
+// A directional key light (along the object's forward axis) with ambient fill.
+class Light : public Component {
+public:
+    Color color = Color::white();
+    float intensity = 0.8f;
+    Color ambient = Color(0.45f, 0.45f, 0.5f, 1);
+    Vec3 direction() const;
+};
+
+}  // namespace tb

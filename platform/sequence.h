@@ -1,0 +1,132 @@
+// Timed sequences: C++20 coroutines that the frame loop resumes after their waits.
+//
+//   Sequence Game::Blink() {
+//       while (true) { light.show(); co_await wait(0.5); light.hide(); co_await wait(0.5); }
+//   }
+//   startSequence("Blink", Blink());
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "platform/coroutine.h"
+
+namespace tb {
+
+namespace detail {
+struct SequenceRun;
+// Implemented by the engine: park the running sequence until a wake condition.
+void sequenceWaitMicros(SequenceRun* run, std::coroutine_handle<> h, std::int64_t micros);
+void sequenceWaitFrame(SequenceRun* run, std::coroutine_handle<> h);
+void sequenceWaitUntil(SequenceRun* run, std::coroutine_handle<> h, std::function<bool()> cond);
+// Hands control to h (a nested sequence being entered, or the outer one when the nested
+// one ends): the engine resumes h as soon as the coroutine now running has suspended.
+// All resumption goes through the engine's trampoline, never by one coroutine resuming
+// another (WebAssembly without the tail-call feature has no symmetric transfer).
+void sequenceContinueWith(SequenceRun* run, std::coroutine_handle<> h);
+// The root coroutine finished, or failed with an exception (logged, the run ends).
+void sequenceFinished(SequenceRun* run);
+void sequenceFailed(SequenceRun* run, std::exception_ptr error);
+}  // namespace detail
+
+// A coroutine that runs on a component. Created suspended; started with
+// Component::startSequence (first step at once) or awaited by another sequence (nested:
+// the inner one starts at once and the outer resumes when it ends).
+class [[nodiscard]] Sequence {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct promise_type {
+        detail::SequenceRun* run = nullptr;
+        std::coroutine_handle<> continuation;  // the sequence awaiting this one
+
+        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            void await_suspend(Handle h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation)
+                    detail::sequenceContinueWith(p.run, p.continuation);
+                else
+                    detail::sequenceFinished(p.run);
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { detail::sequenceFailed(run, std::current_exception()); }
+    };
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : handle_(h) {}
+    Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Sequence() { reset(); }
+
+    bool valid() const { return static_cast<bool>(handle_); }
+    bool done() const { return !handle_ || handle_.done(); }
+    Handle handle() const { return handle_; }
+    Handle release() { return std::exchange(handle_, {}); }
+
+    // Awaiting a sequence runs it nested, inside the awaiting sequence's run.
+    bool await_ready() const noexcept { return done(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> outer) {
+        auto& inner = handle_.promise();
+        inner.run = outer.promise().run;
+        inner.continuation = outer;
+        detail::sequenceContinueWith(inner.run, handle_);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_{};
+};
+
+// co_await wait(s): resumes at the first frame whose game time has reached now + s,
+// never in the frame that started the wait.
+struct WaitSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) {
+        detail::sequenceWaitMicros(h.promise().run, h, static_cast<std::int64_t>(seconds * 1e6 + 0.5));
+    }
+    void await_resume() const noexcept {}
+};
+inline WaitSeconds wait(double seconds) { return {seconds}; }
+
+// co_await nextFrame(): resumes in the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) { detail::sequenceWaitFrame(h.promise().run, h); }
+    void await_resume() const noexcept {}
+};
+inline NextFrame nextFrame() { return {}; }
+
+// co_await until(cond): resumes in the first later frame in which cond() holds.
+// Use it for a web request's completion: co_await until([&] { return request->done(); }).
+struct WaitUntil {
+    std::function<bool()> cond;
+    bool await_ready() const { return cond && cond(); }
+    void await_suspend(Sequence::Handle h) {
+        detail::sequenceWaitUntil(h.promise().run, h, std::move(cond));
+    }
+    void await_resume() const noexcept {}
+};
+inline WaitUntil until(std::function<bool()> cond) { return {std::move(cond)}; }
+
+}  // namespace tb
