@@ -42,6 +42,8 @@ public:
     float volume = 1.0f;
     bool loop = false;
     float spatialBlend = 0.0f;  // 0: 2D, 1: 3D at the object's position
+    float minDistance = 1.0f;    // 3D: full volume within this distance
+    float maxDistance = 500.0f;  // 3D: no further attenuation beyond this distance
     bool playOnShow = false;
 
     void play(float delaySeconds = 0);

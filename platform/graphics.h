@@ -96,6 +96,8 @@ private:
     std::deque<Point> points_;
 };
 
+// Looks along its local -z with local +y up (the GL convention): an unturned camera looks
+// toward world -z. view() ignores scale.
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -1,6 +1,7 @@
 // Box colliders, ray queries against layers, and trigger contacts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -59,7 +60,27 @@ public:
     void forget(const BoxCollider& collider);
 
 private:
+    // One overlapping pair of colliders. A collider is named by its address and its object's id,
+    // so a stale entry can never be taken for a new collider at a reused address.
+    struct Contact {
+        const BoxCollider* a = nullptr;  // a trigger
+        const BoxCollider* b = nullptr;  // the other collider (trigger or solid)
+        std::uint64_t aObject = 0;
+        std::uint64_t bObject = 0;
+    };
+    // A begin or end waiting to be sent; forget() cancels it when one side leaves meanwhile.
+    struct Notice {
+        Contact contact;
+        bool begin = false;
+        bool cancelled = false;
+    };
+    bool noticeLive(const Notice& notice) const;
+    void send(std::size_t noticeIndex);
+
     World& world_;
+    std::vector<Contact> contacts_;  // overlapping now, in the order they began
+    std::vector<Notice> notices_;    // only filled while updateContacts sends
+    bool updating_ = false;
 };
 
 }  // namespace tb

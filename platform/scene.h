@@ -208,7 +208,6 @@ private:
     bool shownSelf_ = true;
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;
-    bool wasShownInTree_ = false;  // last state the lifecycle saw
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -231,6 +230,8 @@ public:
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const { return object_->transform(); }
     World& world() const { return object_->world(); }
+    // Added to an object (gameObject(), transform() and world() are usable).
+    bool attached() const { return object_ != nullptr; }
     bool created() const { return created_; }
     bool started() const { return started_; }
 
@@ -260,6 +261,10 @@ private:
     GameObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
+    bool shownState_ = false;     // onShow delivered and not yet undone by onHide
+    bool startQueued_ = false;    // waiting in the world's start queue
+    bool destroyCalled_ = false;  // onDestroy delivered
+    std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's component list
 };
 
 // A template: a named recipe for an object tree, built by World::instantiate. The build
@@ -291,6 +296,9 @@ class World {
 public:
     static constexpr std::int64_t kPhysicsStepMicros = 20000;
     static constexpr int kMaxPhysicsStepsPerFrame = 5;
+    // A longer frame (a stall, a tab in the background) counts as this long, so game time
+    // never leaps; a whole number of steps beyond the physics cap is dropped.
+    static constexpr std::int64_t kMaxFrameMicros = 333333;
 
     explicit World(Services services = {}, std::uint64_t randomSeed = 1);
     ~World();
@@ -336,8 +344,10 @@ public:
     void setTimeScale(float scale);
     std::uint64_t frameCount() const { return frameCount_; }
     bool inFrame() const { return inFrame_; }
-    // Nothing to animate: no sequence or tween, no queued input, no pending start or removal.
-    // Frontends may then sleep until nextWakeMicros() (game time) or the next event.
+    // Nothing needs the next frame: no sequence waiting for a frame or a condition, no tween
+    // past its delay, no queued input, no pending start, removal or scene load. Timed waits,
+    // tween delays and delayed calls may remain: frontends may then sleep until
+    // nextWakeMicros() (game time) or the next event. Work done in onFrame is not seen here.
     bool isIdle() const;
     // Earliest game time at which a waiting sequence or timer is due; -1 when none.
     std::int64_t nextWakeMicros() const;

@@ -58,7 +58,11 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { detail::sequenceFailed(run, std::current_exception()); }
+        // The failure ends the whole run: an outer sequence is not resumed after it.
+        void unhandled_exception() {
+            continuation = {};
+            detail::sequenceFailed(run, std::current_exception());
+        }
     };
 
     Sequence() = default;
@@ -103,7 +107,10 @@ struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) {
-        detail::sequenceWaitMicros(h.promise().run, h, static_cast<std::int64_t>(seconds * 1e6 + 0.5));
+        // Negative or NaN waits end at the next frame; absurdly long ones are capped (no overflow).
+        double us = seconds * 1e6 + 0.5;
+        std::int64_t micros = us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
+        detail::sequenceWaitMicros(h.promise().run, h, micros);
     }
     void await_resume() const noexcept {}
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/event.h"
 #include "platform/graphics.h"
@@ -94,6 +95,10 @@ struct HitResult {
     Button* button = nullptr;      // set when an interactable button took it
 };
 HitResult hitTest(World& world, Vec2 canvasPoint);
+// The shown canvases bottom first: by sortOrder, ties in tree order of the roots. Canvases
+// inside a canvas are drawn inline with it. The renderer draws in this order, so taps and
+// pixels agree.
+std::vector<Canvas*> canvasesInDrawOrder(World& world);
 }  // namespace ui
 
 }  // namespace tb

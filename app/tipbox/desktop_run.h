@@ -1,0 +1,29 @@
+// The windowed run mode: the real main scene in the desktop front end.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tb {
+
+class Host;
+
+struct WindowedOptions {
+    std::optional<int> level;    // stored as "UIShowLevelCount" before the scene
+    std::string moves;           // checked already: R, L, U, D
+    bool movesAsKeys = false;    // feed the moves as arrow-key presses
+    std::optional<int> frames;   // run this many frames of 1/60 s, then exit
+    std::string screenshotPath;  // PNG of the last frame
+    bool gles = false;
+    bool fullscreen = false;
+    int width = 540, height = 960;
+    std::uint64_t seed = 1;
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+};
+
+// The exit status of the desktop front end: 0, 1 (failed), 2 (no display).
+int runWindowed(Host& host, const WindowedOptions& options);
+
+}  // namespace tb

@@ -1,0 +1,58 @@
+// The services the game runs on, built from the kits: store, files, web, device, settings, log.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/settings.h"
+
+namespace tb {
+
+class CurlWeb;
+class DiskFiles;
+class SqliteStore;
+class SystemDevice;
+
+struct HostOptions {
+    std::string dataDir;     // persistent data folder; empty: $XDG_DATA_HOME/tipbox
+    std::string contentDir;  // the installed content (levels, default settings)
+    std::vector<std::string> settingOverrides;  // "key=value", applied last
+    LogLevel stderrLevel = LogLevel::Info;
+};
+
+class Host {
+  public:
+    // Builds every service; on failure error() says why (nothing is half made then).
+    explicit Host(const HostOptions& options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Store, files, web, device, log and settings; audio and haptics are the frontend's.
+    Services services();
+
+    Log& log() { return log_; }
+    Settings& settings() { return settings_; }
+    SqliteStore& store() { return *store_; }
+    const std::string& dataDir() const { return dataDir_; }
+    const std::string& contentDir() const { return contentDir_; }
+
+  private:
+    std::string error_;
+    std::string dataDir_;
+    std::string contentDir_;
+    Log log_;
+    Settings settings_;
+    std::unique_ptr<DiskFiles> files_;
+    std::unique_ptr<SqliteStore> store_;
+    std::unique_ptr<CurlWeb> web_;
+    std::unique_ptr<SystemDevice> device_;
+};
+
+}  // namespace tb

@@ -1,0 +1,114 @@
+// tipbox: the game's executable. Parses the command line, builds the host services and runs
+// the game headless (the desktop window comes with its frontend).
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tipbox/desktop_run.h"
+#include "app/tipbox/headless_run.h"
+#include "app/tipbox/host.h"
+
+#ifndef TIPBOX_CONTENT_DIR
+#define TIPBOX_CONTENT_DIR ""
+#endif
+
+namespace {
+
+constexpr int kBadArguments = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tipbox: tip the box across the board onto the hole."};
+    app.set_version_flag("--version", "tipbox 0.1.0");
+
+    tb::HostOptions host;
+    host.contentDir = TIPBOX_CONTENT_DIR;
+    bool headless = false;
+    bool trace = false;
+    std::optional<int> level;
+    std::optional<int> frames;
+    std::string moves;
+    std::uint64_t seed = 1;
+    tb::WindowedOptions window;
+
+    app.add_option("--data-dir", host.dataDir,
+                   "Folder for the player's data (default $XDG_DATA_HOME/tipbox)");
+    app.add_option("--content-dir", host.contentDir, "The installed content folder")
+        ->capture_default_str();
+    app.add_option("--set", host.settingOverrides, "Override a setting: key=value (repeatable)")
+        ->type_size(1)
+        ->allow_extra_args(false)
+        ->check(
+            [](const std::string& pair) -> std::string {
+                auto eq = pair.find('=');
+                return eq == std::string::npos || eq == 0 ? "expected key=value, got '" + pair + "'"
+                                                          : std::string();
+            },
+            "KEY=VALUE");
+    app.add_flag("--headless", headless, "Run without a window (scripted moves, trace)");
+    app.add_option("--level", level, "Start at this level (stored as the current level)")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--moves", moves, "Swipes to play, e.g. RRDL (R, L, U, D)")
+        ->check(
+            [](const std::string& text) -> std::string {
+                return tb::parseMoves(text) ? std::string()
+                                            : "moves are letters R, L, U and D, got '" + text + "'";
+            },
+            "MOVES");
+    app.add_option("--frames", frames, "Run exactly this many frames of 1/60 s")
+        ->check(CLI::Range(0, 100000000));
+    app.add_flag("--trace", trace, "Print one JSON object per line for each game event");
+    app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
+    app.add_option("--screenshot", window.screenshotPath, "Write the last frame as PNG (window)");
+    app.add_flag("--gles", window.gles, "Use a GLES 3.0 context instead of GL 3.3 core (window)");
+    app.add_flag("--fullscreen", window.fullscreen, "Start full screen; F11 toggles (window)");
+    app.add_flag("--keys", window.movesAsKeys, "Feed --moves as arrow-key presses (window)");
+    app.add_option("--width", window.width, "Window width (window)")
+        ->check(CLI::Range(64, 16384))
+        ->capture_default_str();
+    app.add_option("--height", window.height, "Window height (window)")
+        ->check(CLI::Range(64, 16384))
+        ->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version are answers, not errors; every other parse failure is exit 2.
+        int code = app.exit(e);
+        return code == 0 ? 0 : kBadArguments;
+    }
+
+    if (!headless) {
+        tb::Host services(host);
+        if (!services.ok()) {
+            std::cerr << "tipbox: " << services.error() << "\n";
+            return kBadArguments;
+        }
+        window.level = level;
+        window.frames = frames;
+        window.moves = moves;
+        window.seed = seed;
+        return tb::runWindowed(services, window);
+    }
+
+    tb::HeadlessOptions run;
+    run.level = level;
+    run.frames = frames;
+    run.trace = trace;
+    run.seed = seed;
+    run.moves = *tb::parseMoves(moves);  // checked above
+
+    // The trace owns stdout; log lines below warnings would only crowd stderr.
+    host.stderrLevel = tb::LogLevel::Warning;
+    tb::Host services(host);
+    if (!services.ok()) {
+        std::cerr << "tipbox: " << services.error() << "\n";
+        return kBadArguments;
+    }
+    return tb::runHeadless(services, run, std::cout, std::cerr);
+}

@@ -1,0 +1,247 @@
+// The HUD and panels of the main scene on a 1080 x 1920 portrait canvas: level and star
+// counters on top, the six-level progress row, tips, round buttons at the bottom and sides.
+#include <string>
+
+#include "content/MainSceneParts.h"
+#include "content/ProceduralArt.h"
+#include "content/SceneHelpers.h"
+#include "flow/Game.h"
+#include "platform/ui.h"
+
+namespace tb::content {
+
+namespace {
+
+const Color kInk = Color(0.16f, 0.2f, 0.3f);
+const Color kPaper = Color(1, 1, 1, 0.9f);
+const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.6f);
+const Color kRed = Color(0.92f, 0.3f, 0.3f);
+const Color kGold = Color(1.0f, 0.78f, 0.2f);
+const Color kBlue = Color(0.3f, 0.6f, 0.95f);
+
+// Anchors of the canvas as fractions: where an element's reference point sits.
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size) {
+    auto& o = world.createObject(name, parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.setAnchors(anchor, anchor);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
+    auto& o = world.createObject(name, parent);
+    o.addComponent<RectTransform>().stretch();
+    return o;
+}
+
+Image& image(GameObject& o, Color color, float radius = 0) {
+    auto& i = o.addComponent<Image>();
+    i.color = color;
+    i.cornerRadius = radius;
+    return i;
+}
+
+Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+             Vec2 size, Color color, float radius = 0) {
+    return image(element(world, name, parent, anchor, position, size), color, radius);
+}
+
+Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false) {
+    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+// A text filling its parent's rectangle.
+Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
+              Color color = Color::white()) {
+    auto& o = fullScreen(world, "Caption", &parent);
+    auto& t = o.addComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = true;
+    return t;
+}
+
+Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize) {
+    auto& o = element(world, name, parent, anchor, position, size);
+    image(o, color, std::min(size.x, size.y) * 0.5f);
+    auto& b = o.addComponent<Button>();
+    caption(world, o, text, fontSize);
+    return b;
+}
+
+// A translucent mark over a round button, telling that its feature is switched off.
+GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter) {
+    auto& o = fullScreen(world, name, &over);
+    image(o, Color(kRed.r, kRed.g, kRed.b, 0.8f), diameter * 0.5f);
+    caption(world, o, "OFF", 34);
+    return o;
+}
+
+}  // namespace
+
+void buildHud(World& world, Game& game) {
+    auto& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& hud = fullScreen(world, "HUD", &canvas);
+
+    // Top: the level, the star counter, the sound and haptic switches.
+    game.LevelCount =
+        &label(world, "LevelCount", &hud, kTop, {0, -130}, {760, 120}, "Level 1", 84, kInk, true);
+    auto& starRoot = element(world, "StarCountRoot", &hud, kTopRight, {-170, -130}, {260, 100});
+    image(starRoot, kPaper, 50);
+    auto& starIcon = element(world, "StarIcon", &starRoot, kLeft, {55, 0}, {70, 70});
+    image(starIcon, Color::white(), 35).texture = art().starTexture;
+    game.StarCount =
+        &label(world, "StarCount", &starRoot, kCentre, {35, 0}, {160, 90}, "0", 60, kInk, true);
+    game.starTweenAni = &starRoot.transform();
+
+    game.ShakeBtn =
+        &button(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, {120, 120}, kBlue, "VIB", 34);
+    game.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
+    game.SoundBtn =
+        &button(world, "SoundBtn", &hud, kTopLeft, {250, -130}, {120, 120}, kBlue, "SND", 34);
+    game.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
+
+    // The six-level cycle: five ordinary levels lit one by one, then the special one, whose
+    // kind the marker on the last slot tells.
+    auto& normal = element(world, "NormalLevelRootObj", &hud, kTop, {0, -260}, {620, 70});
+    game.ProgressImages.clear();
+    for (int k = 0; k < 6; ++k) {
+        auto& slot =
+            panel(world, "Progress" + std::to_string(k + 1), &normal, kCentre,
+                  {(static_cast<float>(k) - 2.5f) * 100.0f, 0}, {80, 28}, Color::white(), 14);
+        game.ProgressImages.push_back(&slot);
+    }
+    auto& challengeMark =
+        panel(world, "ChallengeObjInNormalLevel", &normal, kCentre, {250, 0}, {64, 64}, kRed, 32);
+    caption(world, challengeMark.gameObject(), "20s", 24);
+    game.ChallengeObjInNormalLevel = &challengeMark.gameObject();
+    auto& rewardMark =
+        panel(world, "RewardObjInNormalLevel", &normal, kCentre, {250, 0}, {64, 64}, kGold, 32);
+    rewardMark.texture = art().starTexture;
+    game.RewardObjInNormalLevel = &rewardMark.gameObject();
+    game.NormalLevelRootObj = &normal;
+
+    // A special level: a banner of its kind; the challenge's countdown hangs under its banner,
+    // so it shows only on a challenge level.
+    auto& special = element(world, "SpecialLevelRootObj", &hud, kTop, {0, -270}, {640, 90});
+    auto& challenge =
+        element(world, "ChallengeObjInSpecialLevel", &special, kCentre, {0, 0}, {640, 90});
+    image(challenge, kRed, 45);
+    caption(world, challenge, "Challenge level!", 50);
+    auto& timer =
+        panel(world, "ChallengeLevelTimeObj", &challenge, kBottom, {0, -70}, {220, 100}, kDim, 50);
+    game.ChallengeLevelTimeObj = &timer.gameObject();
+    game.ChallengeLevelTimeObj->hide();
+    game.TimeCountText = &label(world, "TimeCountText", &timer.gameObject(), kCentre, {0, 0},
+                                {200, 90}, "20", 68, Color::white(), true);
+    game.ChallengeObjInSpecialLevel = &challenge;
+    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {640, 90});
+    image(reward, kGold, 45);
+    caption(world, reward, "Reward level: grab the stars!", 44, kInk);
+    game.RewardObjInSepecialLevel = &reward;
+    game.SpecialLevelRootObj = &special;
+    special.hide();
+
+    // Tips of the first two levels.
+    auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
+    game.TipsUI = &tips.gameObject();
+    game.LeftRightTips = &label(world, "LeftRightTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
+                                "Swipe right to tip the box  >>", 52, Color::white(), true)
+                              .gameObject();
+    game.UpDownTips = &label(world, "UpDownTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
+                             "Now swipe down  vv", 52, Color::white(), true)
+                           .gameObject();
+    game.UpDownTips->hide();
+    game.TipsUI->hide();
+
+    // The skin and IQ buttons at the bottom corners, with the tips that introduce them.
+    game.SkinBtn = &button(world, "SkinBtn", &hud, kBottomLeft, {140, 190}, {150, 150},
+                           Color(1.0f, 0.6f, 0.25f), "BOX", 40);
+    game.SkinTipsUI =
+        &panel(world, "SkinTipsUI", &hud, kBottomLeft, {260, 350}, {380, 100}, kPaper, 30)
+             .gameObject();
+    caption(world, *game.SkinTipsUI, "New box skins!", 42, kInk);
+    game.IQBtn = &button(world, "IQBtn", &hud, kBottomRight, {-140, 190}, {150, 150},
+                         Color(0.6f, 0.4f, 0.95f), "IQ", 48);
+    game.IQTipsUI =
+        &panel(world, "IQTipsUI", &hud, kBottomRight, {-260, 350}, {380, 100}, kPaper, 30)
+             .gameObject();
+    caption(world, *game.IQTipsUI, "Test your IQ!", 42, kInk);
+    game.SkinBtn->gameObject().hide();
+    game.IQBtn->gameObject().hide();
+    game.SkinTipsUI->hide();
+    game.IQTipsUI->hide();
+
+    // The home buttons share the bottom middle: rate or share from level 8 on, skip when its
+    // timer allows.
+    game.HomeUIRateBtn = &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {320, 120},
+                                 Color(0.35f, 0.75f, 0.4f), "Rate us", 46);
+    game.HomeUIShareBtn =
+        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {320, 120}, kBlue, "Share", 46);
+    game.HomeUISkipBtn = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {320, 120}, kGold,
+                                 "Skip level", 46);
+    for (Button* b : {game.HomeUIRateBtn, game.HomeUIShareBtn, game.HomeUISkipBtn})
+        b->gameObject().hide();
+    game.UpdateBtn = &button(world, "UpdateBtn", &hud, kTopRight, {-110, -270}, {110, 110},
+                             Color(0.35f, 0.75f, 0.4f), "NEW", 30);
+    game.MoreBtn = &button(world, "MoreBtn", &hud, kTopRight, {-110, -400}, {110, 110},
+                           Color(0.95f, 0.45f, 0.6f), "MORE", 28);
+    game.UpdateBtn->gameObject().hide();
+    game.MoreBtn->gameObject().hide();
+
+    game.maxLevelText =
+        &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);
+    game.maxLevelText->gameObject().hide();  // an editing aid
+
+    // The pass panel with its two celebration effects behind it.
+    game.PassLevelFX1 = &panel(world, "PassLevelFX1", &canvas, kCentre, {0, 120}, {1000, 1000},
+                               Color(1, 0.9f, 0.4f, 0.35f), 500)
+                             .gameObject();
+    game.PassLevelFX2 = &panel(world, "PassLevelFX2", &canvas, kCentre, {0, 120}, {700, 700},
+                               Color(1, 1, 1, 0.35f), 350)
+                             .gameObject();
+    game.PassLevelFX1->hide();
+    game.PassLevelFX2->hide();
+    auto& pass = fullScreen(world, "PassLevelUI", &canvas);
+    image(pass, kDim).blocksInput = true;
+    auto& card = panel(world, "Card", &pass, kCentre, {0, 80}, {820, 720}, kPaper, 60);
+    label(world, "Title", &card.gameObject(), kTop, {0, -110}, {760, 120}, "Level complete!", 72,
+          kInk, true);
+    game.RewardCountText = &label(world, "RewardCountText", &card.gameObject(), kCentre, {0, 30},
+                                  {400, 140}, "10", 110, kGold, true);
+    game.NextLevelBtn = &button(world, "NextLevelBtn", &card.gameObject(), kBottom, {0, 130},
+                                {440, 140}, Color(0.35f, 0.75f, 0.4f), "Next level", 56);
+    game.PassLevelUI = &pass;
+    pass.hide();
+
+    // The short notice every video button gives while no video is ready.
+    auto& notice = panel(world, "VideoTipsUI", &canvas, kCentre, {0, -360}, {620, 110}, kDim, 55);
+    game.VideoTipsText = &label(world, "VideoTipsText", &notice.gameObject(), kCentre, {0, 0},
+                                {600, 100}, "Video not ready!", 48, Color::white(), true);
+    game.VideoTipsUI = &notice.gameObject();
+    game.VideoTipsUI->hide();
+
+    // Last, so it covers everything while a level is put on the board.
+    auto& black = fullScreen(world, "BlackScreen", &canvas);
+    image(black, Color::black());
+    black.addComponent<BlackScreenFade>();
+    game.BlackScreen = &black;
+    black.hide();
+}
+
+}  // namespace tb::content

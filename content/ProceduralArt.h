@@ -1,0 +1,36 @@
+// Meshes and textures of the main scene, made by code at start-up (there are no art files).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/math.h"
+
+namespace tb::content {
+
+// An axis-aligned box with per-face normals and 0..1 uvs on every face.
+std::shared_ptr<Mesh> makeBoxMesh(std::string name, Vec3 size, Vec3 centre = {});
+// A five-pointed star in the x-y plane, extruded along z, centred on the origin.
+std::shared_ptr<Mesh> makeStarMesh(std::string name, float outerRadius, float innerRadius,
+                                   float thickness);
+
+// Everything the main scene draws with. Meshes and textures are never changed after they are
+// made, so one set serves every world of the process; materials are made per scene.
+struct Art {
+    std::shared_ptr<Mesh> cube;       // 1 x 1 x 1: tiles and scenery
+    std::shared_ptr<Mesh> block;      // 1 x 2 x 1: the block's skins
+    std::shared_ptr<Mesh> holePlate;  // the hole marker's plate, its top at tile-top height
+    std::shared_ptr<Mesh> star;
+    std::shared_ptr<Texture> tile;
+    std::shared_ptr<Texture> pass;  // a tile after a pass, tinted with the block's colour
+    std::shared_ptr<Texture> hole;
+    std::shared_ptr<Texture> starTexture;
+    std::array<std::shared_ptr<Texture>, 9> skins;  // in box-type order, Default first
+};
+
+// Built on first use (a few milliseconds), then shared.
+const Art& art();
+
+}  // namespace tb::content

@@ -1,0 +1,45 @@
+// What the scene's visual components compute for the renderer: trail points, camera matrices,
+// the key light's direction.
+#include "platform/graphics.h"
+
+#include <algorithm>
+
+namespace tb {
+
+namespace {
+constexpr float kTrailMinStep = 0.05f;         // a new point once the object moved this far
+constexpr std::size_t kTrailMaxPoints = 1024;  // bounds memory whatever `time` says
+}  // namespace
+
+void Trail::onFrame() {
+    double now = world().time();
+    while (!points_.empty() && now - points_.front().born > static_cast<double>(time))
+        points_.pop_front();
+    if (!emitting) return;
+    Vec3 p = transform().position();
+    if (points_.empty() || distance(points_.back().position, p) >= kTrailMinStep)
+        points_.push_back({p, now});
+    while (points_.size() > kTrailMaxPoints) points_.pop_front();
+}
+
+// The camera looks along its local -z with its local +y up, as GL does: an unturned camera
+// looks toward -z.
+Mat4 Camera::view() const {
+    Quat inv = transform().rotation().conjugate();
+    return Mat4::trs(inv * -transform().position(), inv, Vec3::one());
+}
+
+Mat4 Camera::projection(float aspect) const {
+    float a = aspect > 0 && std::isfinite(aspect) ? aspect : 1.0f;
+    float n = nearClip > 0 ? nearClip : 0.01f;
+    float f = farClip > n ? farClip : n + 1.0f;
+    float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    return Mat4::perspective(fov, a, n, f);
+}
+
+// The way the light travels: the object's local +z in world space.
+Vec3 Light::direction() const {
+    return normalize(transform().rotation() * Vec3::forward());
+}
+
+}  // namespace tb

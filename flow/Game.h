@@ -1,0 +1,273 @@
+// The main controller: level text and loading, progress and settings, and the game's panels.
+// Its operations live in files by concern under flow/ (levels/, progress/, ...).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TypeId.h"
+#include "platform/audio.h"
+#include "platform/graphics.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+#include "platform/ui.h"
+
+class PlayerControl;
+class CubeSet;
+
+class Game : public tb::Component {
+  public:
+    using TypesID = ::TypesID;
+
+    static inline Game* instance = nullptr;  // the first Game created
+
+    // ---- Progress and settings (stored key by key as they change) ----
+    TypesID currentPlayerTypeID = TypesID::Default;
+    int hasDefault = 1;
+    int hasSciBox = 0;
+    int hasSpeakerBox = 0;
+    int hasColorBox = 0;
+    int hasIronBox = 0;
+    int hasMoneyBox = 0;
+    int hasStoneBox = 0;
+    int hasWoodBox = 0;
+    int hasGrassBox = 0;
+    int hasSkin = 0;  // 0 locked, 1 unlocked with its tip, 2 introduced
+    int hasIQ = 0;    // the same states for the IQ feature
+    int IQCount = 10;
+    int canHaptic = 1;
+    int starCount = 0;
+    int goldMultiple = 1;
+    int playTimes = 0;
+    int UIShowLevelCount = 1;  // the player's current level (1-based)
+    int hasClickRate = 0;
+    int specialLevelIsReward = 1;  // kind of the next special level: 1 reward, 0 challenge
+    int task1CompleteLevelCount = 0;
+    int task2CompleteStepCount = 0;
+    int todayTask1HasClaimIQ = 0;
+    int todayTask2HasClaimIQ = 0;
+
+    // ---- Level list and board ----
+    int maxLevelCount = 0;
+    int CurrentloadLevelCount = 0;  // line number the latest load used
+    std::vector<std::string> Levels;
+    bool isSpecialLevel = false;
+    PlayerControl* playerControl = nullptr;
+    tb::Transform* passLevelTriggerObj = nullptr;  // the hole marker
+    std::vector<std::string> GroundIDs = std::vector<std::string>(54);
+    tb::Transform* GroundRoot = nullptr;  // parent of the tiles; its parent is the board
+    std::vector<CubeSet*> Grounds;        // all tiles, in level-text order
+    std::vector<tb::GameObject*> OutGrounds;
+    std::vector<CubeSet*> ShowGrounds;  // the tiles shown by the latest load
+    tb::Text* maxLevelText = nullptr;
+
+    // ---- HUD ----
+    tb::GameObject* BlackScreen = nullptr;
+    tb::Text* LevelCount = nullptr;
+    tb::Text* StarCount = nullptr;
+    tb::GameObject* TipsUI = nullptr;
+    tb::GameObject* LeftRightTips = nullptr;
+    tb::GameObject* UpDownTips = nullptr;
+    tb::GameObject* NormalLevelRootObj = nullptr;
+    tb::GameObject* SpecialLevelRootObj = nullptr;
+    std::vector<tb::Image*> ProgressImages;
+    tb::GameObject* ChallengeObjInNormalLevel = nullptr;
+    tb::GameObject* RewardObjInNormalLevel = nullptr;
+    tb::GameObject* ChallengeObjInSpecialLevel = nullptr;
+    tb::GameObject* RewardObjInSepecialLevel = nullptr;
+    tb::GameObject* ChallengeLevelTimeObj = nullptr;
+    tb::Text* TimeCountText = nullptr;
+    int timeLimit = 20;  // seconds left in a challenge level
+    tb::Button* SkinBtn = nullptr;
+    tb::GameObject* SkinTipsUI = nullptr;
+    tb::Button* IQBtn = nullptr;
+    tb::GameObject* IQTipsUI = nullptr;
+    tb::Button* ShakeBtn = nullptr;
+    tb::Button* SoundBtn = nullptr;
+    tb::GameObject* ShakeLockObj = nullptr;    // off mark over the haptic button
+    tb::GameObject* SoundLockObj = nullptr;    // off mark over the sound button
+    tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
+    std::shared_ptr<tb::AudioClip> ButtonClip;
+
+    // ---- Level completion ----
+    tb::GameObject* PassLevelFX1 = nullptr;
+    tb::GameObject* PassLevelFX2 = nullptr;
+    tb::GameObject* PassLevelUI = nullptr;
+    tb::Transform* starTweenAni = nullptr;  // what the star counter's pulse scales
+    tb::Button* NextLevelBtn = nullptr;
+    tb::Text* RewardCountText = nullptr;
+    int currentReward = 0;
+    std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
+
+    // ---- Special levels, countdown, stars and gifts ----
+    std::vector<TypeId*> playerTypeGifts;
+    int currentGiftID = 0;
+    tb::GameObject* ChallengeSuccessUI = nullptr;
+    tb::Text* ChallengeSuccessTitleText = nullptr;
+    tb::GameObject* ChallengeSuccessIQShowObj = nullptr;
+    tb::Text* ChallengeSuccessIQCountText = nullptr;
+    tb::Button* OpenGiftBtn = nullptr;
+    tb::Button* UseSciBoxBtn = nullptr;
+    tb::Button* VideoGetGiftBtn = nullptr;
+    tb::Button* NoThanksBtn = nullptr;
+    tb::Button* GetStarGiftBtn = nullptr;
+    tb::GameObject* UnlockIQUI = nullptr;
+    tb::Button* CloseUnlockIQBtn = nullptr;
+    tb::GameObject* GiftBGLightObj = nullptr;
+    tb::GameObject* GiftSciBoxFree = nullptr;
+    tb::GameObject* GiftStar = nullptr;
+    tb::Text* GiftGetStarCountText = nullptr;
+    int getStarCount = 0;
+    tb::Template StarObjInUI;
+    tb::Transform* StarBombFromPos = nullptr;
+    tb::Transform* StarBombEndPos = nullptr;
+    tb::GameObject* ChallengeLossUI = nullptr;
+    tb::Button* ReplayBtn = nullptr;
+    tb::Button* VideoSkipBtn = nullptr;
+    int replayTimes = 0;
+    tb::Template StarObjInLevel;
+    tb::Transform* StarsRoot = nullptr;
+    tb::Text* VideoTipsText = nullptr;
+    tb::GameObject* VideoTipsUI = nullptr;
+
+    // ---- IQ score and daily tasks ----
+    tb::GameObject* IQUI = nullptr;
+    tb::Text* IQCountText = nullptr;
+    tb::Button* CloseIQUIBtn = nullptr;
+    tb::Button* IQRankBtn = nullptr;
+    tb::Button* IQTask1ClaimBtn = nullptr;
+    tb::Text* IQTask1ClaimText = nullptr;
+    tb::Button* IQTask2ClaimBtn = nullptr;
+    tb::Text* IQTask2ClaimText = nullptr;
+    tb::Text* Task1ProgressText = nullptr;
+    tb::Text* Task2ProgressText = nullptr;
+    std::vector<tb::Image*> Task1DaysImageA, Task1DaysImageB, Task2DaysImageA, Task2DaysImageB;
+    tb::Color PassedColor, NotPassedColor, TodayColor;
+
+    // ---- Box collection ----
+    tb::GameObject* SkinUI = nullptr;
+    tb::Button* QuitSkinBtn = nullptr;
+    tb::Button* VideoUnlockBtn = nullptr;
+    std::vector<tb::Button*> Page1BoxBtns;
+    std::vector<TypeId*> Page1BoxTypes;  // built at creation from Page1BoxBtns
+    std::vector<tb::GameObject*> Page1LockBoxs;
+    tb::Transform* selectObj = nullptr;
+    int notUnlockTpyeCount = 0;
+
+    // ---- Level sources and editor ----
+    // The level file of the app's resources, relative to the data folder; empty: use the text
+    // already in LocalLevelDataText (a scene or a test may set it directly).
+    std::string LocalLevelDataPath = "Resources/LevelData.txt";
+    std::string LocalLevelDataText;  // the resource's text as last read
+    std::string LevelConfigString;   // the text the level list is split from
+    bool hasDownloadLevelConfig = false;
+    bool isNewLevelConfig = false;
+    std::string configCachedPathURL;  // empty: no cache path yet
+    std::string LevelConfigURL;
+    bool isInEditorMode = false;
+    std::string fileName;  // the project's level file, for the editor save
+
+    // ---- Home screen ----
+    tb::GameObject* RateUI = nullptr;
+    tb::Button* RateBtn = nullptr;
+    tb::Button* CloseRateBtn = nullptr;
+    tb::Button* UpdateBtn = nullptr;
+    tb::Button* MoreBtn = nullptr;
+    tb::Button* HomeUIRateBtn = nullptr;
+    tb::Button* HomeUIShareBtn = nullptr;
+    tb::Button* HomeUISkipBtn = nullptr;
+    int playSeconds = 0;
+
+    // ---- Lifecycle ----
+    void onCreate() override;  // creation-time set-up: progress, level list, buttons
+    void onStart() override;   // the first level load
+    void onShow() override;    // listens to the block's pass
+    void onHide() override;
+    void onDestroy() override;
+
+    // ---- Level text and loading (flow/levels) ----
+    void ReadLevelsData();
+    void LoadLevel(int level);
+    void ShowRandomOutGround();
+    void SettingLevelConfigString();
+
+    // ---- Progress and settings (flow/progress) ----
+    void OnClickShakeBtn();
+    void OnClickSoundBtn();
+    void ReadCurrentPlayerTypeID();
+    void ReadPlayerHasTypeData();
+
+    // ---- Level completion ----
+    void OnPassLevel();
+    tb::Sequence ShowPassLevel();
+    void OnClickNextLevelBtn();
+    tb::Sequence ClickNextLevelBtn();
+
+    // ---- Special levels ----
+    void TrySettingSepecialLevel();
+    tb::Sequence StartTimeCounter();
+    tb::Sequence ShowChallengeLossUI();
+    tb::Sequence ShowChallengeSuccess();
+    void AddStar();
+    void FlipingGrounds();
+    bool GiftTypeAvaliable();
+    void OnClickReplayBtn();
+    void OnClickVideoSkipBtn();
+    void OnClickCloseUnlockIQBtn();
+    void OnClickOpenGiftBtn();
+    void OnClickUseSciBoxBtn();
+    void OnClickVideoGetGiftBtn();
+    void OnClickNoThanksBtn();
+    void OnClickGetStarGiftBtn();
+
+    // ---- IQ and daily tasks ----
+    void OnClickIQBtn();
+    void UpdateIQUIShow();
+    void OnClickIQTask1ClaimBtn();
+    void OnClickIQTask2ClaimBtn();
+    void OnClickCloseIQUIBtn();
+    void OnClickIQRankBtn();
+    tb::Sequence StartAddIQInIQUI(int count);
+
+    // ---- Box collection ----
+    void OnClickSkinBtn();
+    void UpdateSkinUIShow();
+    void OnClickQuitSkinBtn();
+    void OnClickVideoUnlockBtn();
+    void OnClickSelectThisTypeBtn(int i);
+    void RandomUnlockPlayerType();
+    tb::Sequence RandomGetBox();
+    void OnSuccessRewarded();
+
+    // ---- Level sources and editor save ----
+    void DownloadLevelConfigTxt();
+    tb::Sequence DownloadTxt(std::string url);
+    tb::Sequence LoadLocalTxt(std::string url, std::string str);
+    void SaveLevelData(int level);
+
+    // ---- Home screen ----
+    tb::Sequence ChechIfShouldShowSkipBtn();
+    void TryShowHomeBtns();
+    void TryShowRateUI();
+    void ShowDelayedHomeBtns();  // start-up: the update and more-games buttons after 3 s
+    void OnClickHomeUIRateBtn();
+    void OnClickHomeUIShareBtn();
+    void OnClickHomeUISkipBtn();
+    void OnClickRateUIRateBtn();
+    void OnClickRateUICloseRateBtn();
+    void OnClickRankBtn();
+    void OnClickMoreBtn();
+    void OnClickUpdateBtn();
+
+    // Plays a clip through the sound player (level, delay), if there is one.
+    static void PlayClip(const std::shared_ptr<tb::AudioClip>& clip, float vol = 1.0f,
+                         float delay = 0.0f);
+
+  private:
+    void WireButtons();
+    void ApplyTileCode(CubeSet& tile, const std::string& code);
+
+    bool levelFileWarned_ = false;  // a missing level file is logged once
+};

@@ -1,0 +1,167 @@
+// Level list and level loading: the one way a level gets onto the board.
+#include <string>
+
+#include "core/CubeSet.h"
+#include "core/PlayerControl.h"
+#include "flow/Game.h"
+#include "flow/levels/LevelText.h"
+#include "flow/shared/GameData.h"
+#include "flow/shared/MyData.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+using namespace tb;
+
+namespace {
+void SetShown(GameObject* object, bool shown) {
+    if (object) object->setShown(shown);
+}
+void SetShown(Component* component, bool shown) {
+    if (component) component->gameObject().setShown(shown);
+}
+void SetText(Text* text, const std::string& value) {
+    if (text) text->text = value;
+}
+}  // namespace
+
+void Game::onStart() {
+    LoadLevel(UIShowLevelCount);
+    ShowDelayedHomeBtns();
+}
+
+void Game::ReadLevelsData() {
+    SettingLevelConfigString();
+    Levels = LevelText::SplitAt(LevelConfigString, '\n');
+    maxLevelCount = LevelText::LevelCountOf(Levels);
+    SetText(maxLevelText, std::to_string(maxLevelCount));
+}
+
+void Game::ShowRandomOutGround() {
+    if (OutGrounds.empty()) return;
+    const int k = world().random().range(0, static_cast<int>(OutGrounds.size()));
+    for (int i = 0; i < static_cast<int>(OutGrounds.size()); ++i) SetShown(OutGrounds[i], i == k);
+}
+
+void Game::ApplyTileCode(CubeSet& tile, const std::string& code) {
+    if (code == "0") {
+        tile.gameObject().hide();
+    } else if (code == "1") {
+        tile.gameObject().show();
+    } else if (code == "2") {
+        tile.gameObject().show();
+        if (playerControl)
+            playerControl->SettingPlayerPosAndState(tile.transform().position() + Vec3(0, 1.5f, 0));
+    } else if (code == "3") {
+        tile.gameObject().hide();
+        if (passLevelTriggerObj) {
+            passLevelTriggerObj->setPosition(tile.transform().position());
+            passLevelTriggerObj->gameObject().show();
+        }
+    }
+    // Any other code leaves the tile as the previous level left it.
+}
+
+void Game::LoadLevel(int level) {
+    if (!isNewLevelConfig) ReadLevelsData();
+    if (BGAudioSource) BGAudioSource->play();
+
+    GameObject* board =
+        GroundRoot && GroundRoot->parent() ? &GroundRoot->parent()->gameObject() : nullptr;
+    SetShown(board, false);
+
+    const int line = LevelText::ChooseLevelLine(level, maxLevelCount, world().random());
+    SetShown(BlackScreen, true);
+    if (line >= 1 && line <= static_cast<int>(Levels.size())) {
+        CurrentloadLevelCount = line;
+        GroundIDs = LevelText::SplitAt(Levels[line - 1], ',');
+        const std::size_t codes = GroundIDs.size();
+        for (std::size_t i = 0; i < codes && i < Grounds.size(); ++i) {
+            if (!Grounds[i]) continue;
+            ApplyTileCode(*Grounds[i], LevelText::EffectiveCode(GroundIDs[i], i + 1 == codes));
+        }
+    } else {
+        world().log().warn("Game: no level text to load; the board is left as it was");
+    }
+
+    // Showing the board runs the tiles' and the framing's on-show work on the new layout.
+    SetShown(board, true);
+    ShowGrounds = GroundRoot ? GroundRoot->gameObject().getComponentsInChildren<CubeSet>()
+                             : std::vector<CubeSet*>{};
+
+    SetText(LevelCount, "Level " + std::to_string(level));
+    SetText(StarCount, std::to_string(starCount));
+    ShowRandomOutGround();
+
+    if (UIShowLevelCount == 1 || UIShowLevelCount == 2) {
+        SetShown(TipsUI, true);
+        SetShown(LeftRightTips, true);
+        SetShown(UpDownTips, false);
+    }
+
+    const bool reward = specialLevelIsReward == 1;
+    SetShown(RewardObjInNormalLevel, reward);
+    SetShown(RewardObjInSepecialLevel, reward);
+    SetShown(ChallengeObjInNormalLevel, !reward);
+    SetShown(ChallengeObjInSpecialLevel, !reward);
+    if (!reward) {
+        // Armed at every load; the clock itself starts with the first move on a challenge.
+        timeLimit = 20;
+        if (playerControl) playerControl->isFirstTurn = true;
+        SetShown(ChallengeLevelTimeObj, true);
+        SetText(TimeCountText, "20");
+    }
+
+    const int r = level % 6;
+    if (r != 0) {
+        isSpecialLevel = false;
+        SetShown(NormalLevelRootObj, true);
+        SetShown(SpecialLevelRootObj, false);
+        for (int k = 0; k < static_cast<int>(ProgressImages.size()); ++k)
+            if (ProgressImages[k])
+                ProgressImages[k]->color = k + 1 <= r ? Color::yellow() : Color::white();
+    } else {
+        isSpecialLevel = true;
+        SetShown(NormalLevelRootObj, false);
+        SetShown(SpecialLevelRootObj, true);
+    }
+
+    TrySettingSepecialLevel();
+    if (UIShowLevelCount > 3 && !GameData::isRecordPackage)
+        startSequence("ChechIfShouldShowSkipBtn", ChechIfShouldShowSkipBtn());
+    TryShowHomeBtns();
+    TryShowRateUI();
+
+    if (GameData::isRecordPackage) {
+        // A bare board for recording.
+        hasSkin = 1;
+        hasIQ = 1;
+        SetShown(ShakeBtn, false);
+        SetShown(SoundBtn, false);
+        SetShown(SkinBtn, false);
+        SetShown(IQBtn, false);
+        if (StarCount && StarCount->gameObject().parent()) StarCount->gameObject().parent()->hide();
+        SetShown(HomeUIRateBtn, false);
+        SetShown(HomeUIShareBtn, false);
+        SetShown(HomeUISkipBtn, false);
+        SetShown(LevelCount, false);
+        SetShown(NormalLevelRootObj, false);
+        SetShown(SpecialLevelRootObj, false);
+        return;
+    }
+    // Feature introductions: 0 locked, 1 tip waiting for its button, 2 introduced.
+    auto feature = [](int state, Button* button, GameObject* tip) {
+        if (state == 0) {
+            SetShown(button, false);
+            SetShown(tip, false);
+        } else if (state == 1) {
+            SetShown(tip, true);
+            SetShown(button, true);
+            MyData::CanTouch = false;
+        } else {
+            SetShown(tip, false);
+            SetShown(button, true);
+        }
+    };
+    feature(hasSkin, SkinBtn, SkinTipsUI);
+    feature(hasIQ, IQBtn, IQTipsUI);
+}

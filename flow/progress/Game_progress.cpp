@@ -1,0 +1,157 @@
+// Progress and settings: the creation-time set-up of Game, its store keys, button wiring and
+// the sound and haptic toggles.
+#include <cmath>
+
+#include "core/PlayerControl.h"
+#include "core/TypeId.h"
+#include "flow/Game.h"
+#include "flow/shared/ConstData.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/store.h"
+#include "presentation/SoundManager.h"
+
+using namespace tb;
+
+namespace {
+bool IsShown(GameObject* object) {
+    return object && object->shown();
+}
+}  // namespace
+
+void Game::PlayClip(const std::shared_ptr<AudioClip>& clip, float vol, float delay) {
+    if (SoundManager::instance) SoundManager::instance->Play2DSound(clip, vol, delay);
+}
+
+void Game::onCreate() {
+    if (!instance) instance = this;
+    ConstData::Load(world().settings());
+    fileName = world().files().dataFolder() + "/Resources/LevelData.txt";
+    ReadLevelsData();
+
+    Store& store = world().store();
+    hasSkin = store.getInt("hasSkin", 0);
+    hasIQ = store.getInt("hasIQ", 0);
+    IQCount = store.getInt("IQCount", 10);
+    playTimes = store.getInt("playTimes", 0);
+    starCount = store.getInt("starCount", 0);
+    hasClickRate = store.getInt("hasClickRate", 0);
+    UIShowLevelCount = store.getInt("UIShowLevelCount", 1);
+    if (UIShowLevelCount < 1) UIShowLevelCount = 1;  // a damaged value starts at level 1
+    canHaptic = store.getInt("canHaptic", 1);
+    float volume = store.getFloat("volume", SoundManager::volume);
+    if (!std::isfinite(volume)) volume = 1.0f;
+    SoundManager::volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    specialLevelIsReward = store.getInt("specialLevelIsReward", 1);
+
+    if (auto* own = gameObject().getComponent<AudioSource>()) BGAudioSource = own;
+    if (BGAudioSource) BGAudioSource->setVolume(SoundManager::volume * 0.5f);
+
+    // The box data of the skin panel, the chosen box and the owned boxes.
+    Page1BoxTypes.clear();
+    for (auto* button : Page1BoxBtns)
+        Page1BoxTypes.push_back(button ? button->gameObject().getComponent<TypeId>() : nullptr);
+    ReadCurrentPlayerTypeID();
+    ReadPlayerHasTypeData();
+    const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
+                                      hasColorBox, hasIronBox, hasMoneyBox,
+                                      hasStoneBox, hasWoodBox, hasGrassBox};
+    for (auto* gift : playerTypeGifts) {
+        if (!gift) continue;
+        const int t = static_cast<int>(gift->typeID);
+        if (t >= static_cast<int>(TypesID::SpeakerBox) && t <= static_cast<int>(TypesID::GrassBox))
+            gift->hasGetType = owned[t] > 0;
+    }
+
+    if (ShakeLockObj) ShakeLockObj->setShown(canHaptic != 1);
+    if (SoundLockObj) SoundLockObj->setShown(SoundManager::volume == 0.0f);
+    WireButtons();
+}
+
+void Game::onShow() {
+    if (playerControl) playerControl->PassLevelEvent.add([this] { OnPassLevel(); }, this);
+}
+
+void Game::onHide() {
+    // The block may already be gone when the whole scene is torn down.
+    if (playerControl && PlayerControl::instance == playerControl)
+        playerControl->PassLevelEvent.removeOwner(this);
+}
+
+void Game::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Game::ReadCurrentPlayerTypeID() {
+    auto name = world().store().getString("currentPlayerTypeID", "Default");
+    if (auto type = TypesIDFromName(name)) currentPlayerTypeID = *type;
+}
+
+void Game::ReadPlayerHasTypeData() {
+    Store& store = world().store();
+    int* fields[kTypesIDCount] = {&hasDefault,  &hasSciBox,  &hasSpeakerBox,
+                                  &hasColorBox, &hasIronBox, &hasMoneyBox,
+                                  &hasStoneBox, &hasWoodBox, &hasGrassBox};
+    for (int i = 0; i < kTypesIDCount; ++i)
+        *fields[i] = store.getInt(TypesIDOwnershipKey(static_cast<TypesID>(i)), *fields[i]);
+}
+
+void Game::WireButtons() {
+    auto wire = [this](Button* button, void (Game::*op)()) {
+        if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
+    };
+    wire(ShakeBtn, &Game::OnClickShakeBtn);
+    wire(SoundBtn, &Game::OnClickSoundBtn);
+    wire(SkinBtn, &Game::OnClickSkinBtn);
+    wire(HomeUIRateBtn, &Game::OnClickHomeUIRateBtn);
+    wire(HomeUIShareBtn, &Game::OnClickHomeUIShareBtn);
+    wire(HomeUISkipBtn, &Game::OnClickHomeUISkipBtn);
+    wire(IQBtn, &Game::OnClickIQBtn);
+    wire(CloseIQUIBtn, &Game::OnClickCloseIQUIBtn);
+    wire(IQTask1ClaimBtn, &Game::OnClickIQTask1ClaimBtn);
+    wire(IQTask2ClaimBtn, &Game::OnClickIQTask2ClaimBtn);
+    wire(IQRankBtn, &Game::OnClickIQRankBtn);
+    wire(QuitSkinBtn, &Game::OnClickQuitSkinBtn);
+    wire(VideoUnlockBtn, &Game::OnClickVideoUnlockBtn);
+    wire(NextLevelBtn, &Game::OnClickNextLevelBtn);
+    wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
+    wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
+    wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
+    wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
+    wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
+    wire(CloseUnlockIQBtn, &Game::OnClickCloseUnlockIQBtn);
+    wire(ReplayBtn, &Game::OnClickReplayBtn);
+    wire(VideoSkipBtn, &Game::OnClickVideoSkipBtn);
+    wire(RateBtn, &Game::OnClickRateUIRateBtn);
+    wire(CloseRateBtn, &Game::OnClickRateUICloseRateBtn);
+    wire(MoreBtn, &Game::OnClickMoreBtn);
+    wire(UpdateBtn, &Game::OnClickUpdateBtn);
+}
+
+void Game::OnClickShakeBtn() {
+    PlayClip(ButtonClip);
+    // Without a lock mark in the scene the field itself tells the present state.
+    const bool off = ShakeLockObj ? IsShown(ShakeLockObj) : canHaptic != 1;
+    if (off) {
+        if (ShakeLockObj) ShakeLockObj->hide();
+        canHaptic = 1;
+    } else {
+        if (ShakeLockObj) ShakeLockObj->show();
+        canHaptic = 0;
+    }
+    world().store().setInt("canHaptic", canHaptic);
+}
+
+void Game::OnClickSoundBtn() {
+    PlayClip(ButtonClip);  // silent when the sound is off
+    const bool off = SoundLockObj ? IsShown(SoundLockObj) : SoundManager::volume == 0.0f;
+    if (off) {
+        if (SoundLockObj) SoundLockObj->hide();
+        SoundManager::volume = 1.0f;
+    } else {
+        if (SoundLockObj) SoundLockObj->show();
+        SoundManager::volume = 0.0f;
+    }
+    // The music keeps its start-up level until the next start of the app.
+    world().store().setFloat("volume", SoundManager::volume);
+}

@@ -1,0 +1,470 @@
+// The desktop loop: window and GL context, events to swipes and taps, pacing, idling, screenshots.
+#include "frontends/desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/desktop/input_mapping.h"
+#include "frontends/desktop/screenshot.h"
+#include "frontends/desktop/sdl_audio.h"
+#include "frontends/desktop/sdl_haptics.h"
+#include "frontends/render/renderer.h"
+#include "platform/gestures.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace tb {
+
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60.0;
+// After a busy frame, game time moves by at most this much, so a stall does not skip a roll.
+constexpr double kMaxBusyStep = 0.1;
+
+const char* const kNoDisplayMessage =
+    "tipbox: there is no display to open a window on. Run it in a desktop session "
+    "(X11 or Wayland), or set SDL_VIDEODRIVER=offscreen for scripted runs "
+    "(--frames N --screenshot out.png).";
+
+bool sameName(const char* a, const char* b) {
+    return a && b && SDL_strcasecmp(a, b) == 0;
+}
+
+// Drivers whose event wait blocks on the system instead of polling every millisecond.
+bool driverWaitsForEvents(const char* driver) {
+    for (const char* d : {"x11", "wayland", "windows", "cocoa"})
+        if (sameName(driver, d)) return true;
+    return false;
+}
+
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool gles = false;
+    int samples = 0;
+};
+
+// Tries the asked-for context first, then without multisampling, then the other kind.
+bool openWindow(const DesktopOptions& o, GlWindow& out, std::string& why, Log& log) {
+    struct Attempt {
+        bool gles;
+        int samples;
+    };
+    int ms = std::max(0, o.msaaSamples);
+    std::vector<Attempt> attempts;
+    for (bool gles : {o.gles, !o.gles}) {
+        attempts.push_back({gles, ms});
+        if (ms > 0) attempts.push_back({gles, 0});
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
+    for (const Attempt& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
+        SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!win) {
+            why = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext ctx = SDL_GL_CreateContext(win);
+        if (!ctx) {
+            why = SDL_GetError();
+            SDL_DestroyWindow(win);
+            continue;
+        }
+        if (a.gles != o.gles)
+            log.warn(std::string("desktop: no ") + (o.gles ? "GLES 3.0" : "GL 3.3 core") +
+                     " context (" + why + "); using " + (a.gles ? "GLES 3.0" : "GL 3.3 core"));
+        out = {win, ctx, a.gles, a.samples};
+        return true;
+    }
+    return false;
+}
+
+void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+std::optional<SwipeDirection> keySwipe(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: return SwipeDirection::Right;
+        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: return SwipeDirection::Left;
+        case SDL_SCANCODE_UP: case SDL_SCANCODE_W: return SwipeDirection::Up;
+        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: return SwipeDirection::Down;
+        default: return std::nullopt;
+    }
+}
+
+SDL_Scancode arrowFor(SwipeDirection d) {
+    switch (d) {
+        case SwipeDirection::Right: return SDL_SCANCODE_RIGHT;
+        case SwipeDirection::Left: return SDL_SCANCODE_LEFT;
+        case SwipeDirection::Up: return SDL_SCANCODE_UP;
+        default: return SDL_SCANCODE_DOWN;
+    }
+}
+
+class Loop {
+public:
+    Loop(World& world, const DesktopOptions& o, DesktopStats& stats, GlWindow& w)
+        : world_(world), o_(o), stats_(stats), w_(w) {}
+
+    int run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock);
+
+private:
+    void handle(const SDL_Event& e);
+    void feedScript();
+    bool idle() const;
+    void waitForWake(bool canBlock);
+    std::optional<Vec2> toCanvas(int x, int y) const;
+    float threshold() const;
+
+    World& world_;
+    const DesktopOptions& o_;
+    DesktopStats& stats_;
+    GlWindow& w_;
+    SdlAudio* audio_ = nullptr;
+    SdlHaptics* haptics_ = nullptr;
+    bool running_ = true;
+    bool resumedFromIdle_ = false;
+    std::uint64_t frameNo_ = 0;
+
+    struct Drag {
+        bool active = false;
+        bool swiped = false;
+        int x = 0, y = 0;
+    } drag_;
+    std::optional<Vec2> pressed_;
+
+    std::vector<SwipeDirection> moves_;
+    std::size_t nextMove_ = 0;
+    std::uint64_t lastFedFrame_ = ~0ull;
+    bool keyInFlight_ = false;
+};
+
+std::optional<Vec2> Loop::toCanvas(int x, int y) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w_.window, &ww, &wh);
+    SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+    if (ww <= 0 || wh <= 0) return std::nullopt;
+    // Window coordinates to drawable pixels (they differ on high-DPI screens).
+    float fx = static_cast<float>(dw) / static_cast<float>(ww);
+    float fy = static_cast<float>(dh) / static_cast<float>(wh);
+    return canvasPointFromPixel(dw, dh, static_cast<float>(x) * fx, static_cast<float>(y) * fy);
+}
+
+float Loop::threshold() const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w_.window, &ww, &wh);
+    return swipeThreshold(static_cast<float>(letterbox(ww, wh).width));
+}
+
+void Loop::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: running_ = false; break;
+        case SDL_KEYDOWN: {
+            keyInFlight_ = false;
+            if (e.key.repeat) break;
+            SDL_Scancode sc = e.key.keysym.scancode;
+            Uint32 fs = SDL_GetWindowFlags(w_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (sc == SDL_SCANCODE_F11) {
+                SDL_SetWindowFullscreen(w_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else if (sc == SDL_SCANCODE_ESCAPE && fs) {
+                SDL_SetWindowFullscreen(w_.window, 0);
+            } else if (auto d = keySwipe(sc)) {
+                world_.input().swipe(*d);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            drag_ = {true, false, e.button.x, e.button.y};
+            pressed_ = toCanvas(e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (drag_.active && !drag_.swiped) {
+                float dx = static_cast<float>(e.motion.x - drag_.x);
+                float dy = static_cast<float>(e.motion.y - drag_.y);
+                if (std::hypot(dx, dy) >= threshold()) {
+                    // The swipe goes as soon as the drag is long enough, not at release.
+                    world_.input().swipe(classifyDrag(dx, dy));
+                    drag_.swiped = true;
+                    pressed_.reset();
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !drag_.active) break;
+            if (!drag_.swiped) {
+                float dx = static_cast<float>(e.button.x - drag_.x);
+                float dy = static_cast<float>(e.button.y - drag_.y);
+                if (std::hypot(dx, dy) < threshold()) {
+                    if (auto p = toCanvas(drag_.x, drag_.y)) world_.input().tap(*p);
+                }
+            }
+            drag_.active = false;
+            pressed_.reset();
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (haptics_) haptics_->controllerAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (haptics_) haptics_->controllerRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: world_.input().swipe(SwipeDirection::Right); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: world_.input().swipe(SwipeDirection::Left); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: world_.input().swipe(SwipeDirection::Up); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: world_.input().swipe(SwipeDirection::Down); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Loop::feedScript() {
+    if (nextMove_ >= moves_.size() || keyInFlight_) return;
+    // One move at a time: the previous swipe must have been read by a physics step.
+    if (!world_.input().empty() || world_.gestures().hasGesture()) return;
+    if (lastFedFrame_ == frameNo_) return;
+    if (o_.takesInput && !o_.takesInput()) return;
+    SwipeDirection d = moves_[nextMove_++];
+    lastFedFrame_ = frameNo_;
+    if (!o_.movesAsKeys) {
+        world_.input().swipe(d);
+        return;
+    }
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.windowID = SDL_GetWindowID(w_.window);
+    e.key.keysym.scancode = arrowFor(d);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(arrowFor(d));
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    keyInFlight_ = true;
+}
+
+bool Loop::idle() const {
+    if (!world_.isIdle() || !world_.input().empty() || world_.gestures().hasGesture()) return false;
+    return nextMove_ >= moves_.size() && !keyInFlight_;
+}
+
+void Loop::waitForWake(bool canBlock) {
+    std::int64_t wake = world_.nextWakeMicros();
+    if (audio_) {
+        std::int64_t a = audio_->nextDueMicros();
+        if (a >= 0 && (wake < 0 || a < wake)) wake = a;
+    }
+    int timeoutMs = -1;  // until an event
+    if (wake >= 0) {
+        double ts = world_.timeScale();
+        if (ts > 0) {
+            double us = static_cast<double>(wake - world_.timeMicros()) / ts;
+            if (us <= 0) return;
+            timeoutMs = static_cast<int>(std::ceil(us / 1000.0));
+        }
+    }
+    ++stats_.idleWaits;
+    resumedFromIdle_ = true;
+    SDL_Event e;
+    if (canBlock) {
+        int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+        if (got) handle(e);
+        return;
+    }
+    // Without a blocking wait (offscreen), sleep in slices and look for events between them.
+    Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            handle(e);
+            return;
+        }
+        Uint64 spent = SDL_GetTicks64() - start;
+        if (timeoutMs >= 0 && spent >= static_cast<Uint64>(timeoutMs)) return;
+        Uint64 slice = 20;
+        if (timeoutMs >= 0) slice = std::min<Uint64>(slice, static_cast<Uint64>(timeoutMs) - spent);
+        SDL_Delay(static_cast<Uint32>(std::max<Uint64>(slice, 1)));
+    }
+}
+
+int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) {
+    moves_ = std::move(moves);
+    audio_ = dynamic_cast<SdlAudio*>(world_.services().audio);
+    haptics_ = dynamic_cast<SdlHaptics*>(world_.services().haptics);
+    if (audio_) {
+        audio_->setLog(&world_.log());
+        audio_->open();
+    }
+
+    Renderer renderer;
+    RendererOptions ro;
+    ro.gles = w_.gles;
+    ro.log = &world_.log();
+    if (!o_.fontPath.empty()) ro.fontPath = o_.fontPath;
+    if (!o_.boldFontPath.empty()) ro.boldFontPath = o_.boldFontPath;
+    std::string err;
+    if (!renderer.init(glProc, ro, &err)) {
+        std::string text = "desktop: the GL context cannot be used: " + err;
+        world_.log().error(text);
+        SDL_Log("%s", text.c_str());
+        return kDesktopFailed;
+    }
+    stats_.glDescription = renderer.glDescription();
+    world_.log().info("desktop: " + stats_.glDescription);
+
+    const bool scripted = o_.frames > 0;
+    // Nobody watches an offscreen scripted run, so it goes as fast as it can.
+    const bool pace = !(scripted && offscreen);
+    if (!scripted) SDL_GL_SetSwapInterval(1);  // vsync where it exists; the pacing caps anyway
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto now = [] { return SDL_GetPerformanceCounter(); };
+    Uint64 lastTick = now();
+    Uint64 nextAt = lastTick;
+    const Uint64 period = static_cast<Uint64>(kFramePeriod * freq);
+    int status = kDesktopOk;
+
+    while (running_) {
+        Uint64 frameStart = now();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (!running_) break;
+        feedScript();
+
+        double dt = kFramePeriod;
+        if (!scripted) {
+            Uint64 t = now();
+            dt = static_cast<double>(t - lastTick) / freq;
+            lastTick = t;
+            // After an idle sleep the whole span counts, so waits and timers come due on time.
+            if (!resumedFromIdle_) dt = std::min(dt, kMaxBusyStep);
+        }
+        resumedFromIdle_ = false;
+        world_.frame(dt);
+        if (audio_) audio_->pump();
+
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        renderer.setPressedPoint(pressed_);
+        renderer.render(world_, dw, dh);
+        ++frameNo_;
+        bool last = scripted && frameNo_ >= static_cast<std::uint64_t>(o_.frames);
+        if (last && !o_.screenshotPath.empty()) {
+            std::vector<std::uint8_t> rgba;
+            std::string why;
+            if (!renderer.readPixels(dw, dh, rgba)) {
+                why = "the frame could not be read back";
+            } else if (writePng(o_.screenshotPath, dw, dh, rgba, &why)) {
+                world_.log().info("desktop: wrote " + o_.screenshotPath);
+            }
+            if (!why.empty()) {
+                std::string text = "desktop: screenshot not written: " + why;
+                world_.log().error(text);
+                SDL_Log("%s", text.c_str());
+                status = kDesktopFailed;
+            }
+        }
+        SDL_GL_SwapWindow(w_.window);
+        Uint64 end = now();
+        stats_.frameMs.push_back(static_cast<double>(end - frameStart) * 1000.0 / freq);
+        if (frameNo_ == 1) {
+            auto since = std::chrono::steady_clock::now() - o_.startTime;
+            stats_.firstFrameMs = std::chrono::duration<double, std::milli>(since).count();
+            char line[96];
+            SDL_snprintf(line, sizeof line, "desktop: first frame presented %.1f ms after start",
+                         stats_.firstFrameMs);
+            world_.log().info(line);
+        }
+        if (last) break;
+
+        if (pace) {
+            nextAt += period;
+            Uint64 t = now();
+            if (t + period < nextAt || t > nextAt + period) nextAt = t;  // fell behind: resync
+            if (t < nextAt)
+                SDL_Delay(static_cast<Uint32>(std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
+        }
+        if (!scripted && idle() && !renderer.animating()) {
+            waitForWake(canBlock);
+            nextAt = now();
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats) {
+    DesktopOptions o = options;
+    if (o.startTime == std::chrono::steady_clock::time_point{})
+        o.startTime = std::chrono::steady_clock::now();
+    DesktopStats local;
+    DesktopStats& st = stats ? *stats : local;
+    st = DesktopStats{};
+    Log& log = world.log();
+
+    std::vector<SwipeDirection> moves;
+    std::string err;
+    if (!parseMoves(o.moves, moves, &err)) {
+        log.error(err);
+        SDL_Log("%s", err.c_str());
+        return kDesktopFailed;
+    }
+
+    // SDL falls back to its offscreen driver when nothing else works; only an explicit
+    // SDL_VIDEODRIVER choice of it counts as meant.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log.error(kNoDisplayMessage);
+        SDL_Log("%s (%s)", kNoDisplayMessage, SDL_GetError());
+        return kDesktopNoDisplay;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = sameName(driver, "offscreen") || sameName(driver, "dummy");
+    if (offscreen && !sameName(asked, driver)) {
+        log.error(kNoDisplayMessage);
+        SDL_Log("%s", kNoDisplayMessage);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return kDesktopNoDisplay;
+    }
+    bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
+    GlWindow w;
+    int status;
+    if (!openWindow(o, w, err, log)) {
+        std::string text = "desktop: no window with a GL 3.3 or GLES 3.0 context: " + err;
+        log.error(text);
+        SDL_Log("%s", text.c_str());
+        status = kDesktopFailed;
+    } else {
+        Loop loop(world, o, st, w);
+        status = loop.run(std::move(moves), offscreen, driverWaitsForEvents(driver));
+        SDL_GL_DeleteContext(w.context);
+        SDL_DestroyWindow(w.window);
+    }
+    if (auto* h = dynamic_cast<SdlHaptics*>(world.services().haptics)) h->closeAll();
+    if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return status;
+}
+
+}  // namespace tb

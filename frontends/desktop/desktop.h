@@ -1,0 +1,61 @@
+// The desktop front end: an SDL2 window running a World with the GL renderer, input and pacing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tb {
+
+class World;
+
+struct DesktopOptions {
+    int width = 540;  // window size in screen coordinates (portrait by default)
+    int height = 960;
+    bool gles = false;  // a GLES 3.0 context instead of GL 3.3 core
+    bool fullscreen = false;
+    std::string title = "Tipbox";
+    int msaaSamples = 4;  // 0 turns multisampling off; contexts without it are accepted
+
+    // Moves ("RRDL": R, L, U, D; spaces and commas separate) fed one at a time as swipes,
+    // each as soon as takesInput() says the game takes input (no predicate: every frame the
+    // previous swipe has been read). movesAsKeys sends them as arrow-key presses instead, so
+    // they travel the keyboard path a player uses.
+    std::string moves;
+    bool movesAsKeys = false;
+    std::function<bool()> takesInput;
+
+    // > 0: run this many frames, then exit. Such runs step game time by exactly 1/60 s per
+    // frame, so they are repeatable, and do not sleep when nobody can watch (offscreen).
+    int frames = 0;
+    // Writes the last frame as PNG there.
+    std::string screenshotPath;
+
+    // Fonts for the renderer; empty: DejaVu Sans from the system.
+    std::string fontPath;
+    std::string boldFontPath;
+
+    // When the program started, for the "first frame" log line (default: entry to runDesktop).
+    std::chrono::steady_clock::time_point startTime{};
+};
+
+// What a run measured, for benchmarks and tests.
+struct DesktopStats {
+    double firstFrameMs = -1;  // start to the first presented frame
+    std::vector<double> frameMs;  // per presented frame: input, world frame, draw and swap
+    int idleWaits = 0;            // times the loop slept waiting for an event or a wake
+    std::string glDescription;
+};
+
+// Exit status of runDesktop.
+constexpr int kDesktopOk = 0;
+constexpr int kDesktopFailed = 1;     // no usable GL context, bad moves, screenshot not written
+constexpr int kDesktopNoDisplay = 2;  // nothing to show a window on
+
+// Runs the world in a window until it is closed (or `frames` have run). The world's audio and
+// haptics, when they are the SDL ones (SdlAudio, SdlHaptics), are opened and driven here.
+int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats = nullptr);
+
+}  // namespace tb

@@ -1,0 +1,84 @@
+// Text: TrueType faces baked on demand into R8 atlas pages, and line layout in canvas units.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frontends/render/gl.h"
+#include "platform/ui.h"
+
+namespace tb::render {
+
+// One baked glyph: where it sits in its page and its box around the pen (bake pixels, y down).
+struct Glyph {
+    int page = -1;  // -1: nothing to draw (space, or too big for a page)
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// A glyph quad ready for the painter, in canvas units.
+struct PlacedGlyph {
+    Rect rect;
+    float u0, v0, u1, v1;
+    int page;
+};
+
+enum class FaceStyle { Regular = 0, Bold = 1 };
+
+class FontAtlas {
+public:
+    static constexpr int kPageSize = 1024;
+
+    FontAtlas();
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    // Reads a TrueType file for a style; false with a reason when it cannot be used.
+    bool load(FaceStyle style, const std::string& path, std::string* error);
+    bool hasAnyFace() const;
+
+    // The size glyphs are baked at for text that lands at `pixelSize` on screen: the nearest
+    // larger of a fixed ladder, so a few atlases serve every size and scaling only shrinks.
+    static int bakeSizeFor(float pixelSize);
+
+    // Lays out `text` inside `box` (canvas units): lines broken at '\n' and wrapped at spaces
+    // to the box width, aligned horizontally, the block centred vertically. `pixelsPerUnit`
+    // picks the bake size and snaps baselines to whole pixels.
+    void layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
+                float pixelsPerUnit, std::vector<PlacedGlyph>& out);
+
+    // The GL texture of an atlas page (created with the first glyph on it).
+    GLuint pageTexture(int page) const;
+    // Page 0 holds a white block: flat fills use it so they batch with text.
+    GLuint whiteTexture();
+    void whiteUv(float& u, float& v) const;
+
+    // Deletes the GL textures (the context is going away).
+    void releaseGl();
+
+private:
+    struct Face;
+    struct Page {
+        GLuint texture = 0;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    Face* face(FaceStyle style);
+    const Glyph& glyph(Face& f, int bakePx, std::uint32_t codepoint);
+    bool reserve(int w, int h, int& page, int& x, int& y);
+    void ensurePage0();
+
+    std::unique_ptr<Face> faces_[2];
+    std::vector<Page> pages_;
+    std::vector<std::uint32_t> codepoints_;  // scratch for layout
+    std::vector<std::uint8_t> scratch_;      // one glyph bitmap
+};
+
+// UTF-8 to code points; malformed bytes become U+FFFD, so any string is safe to draw.
+void decodeUtf8(std::string_view s, std::vector<std::uint32_t>& out);
+
+}  // namespace tb::render

@@ -1,0 +1,59 @@
+// The 2D painter: batches UI quads (rounded rectangles, images, glyphs) and draws them in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontends/render/gl.h"
+#include "platform/math.h"
+#include "platform/ui.h"
+
+namespace tb::render {
+
+enum class QuadMode { Image = 0, Coverage = 1 };  // rgba texture, or alpha from an R8 atlas
+
+class Painter {
+public:
+    Painter() = default;
+    ~Painter() = default;
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    bool init(bool gles, std::string* error);
+    void releaseGl();
+
+    // Collects quads for one pass; `matrix` maps canvas units to clip space.
+    void begin(const Mat4& matrix);
+    // Draws `area` of the rectangle `shape` (the two differ when a fill cuts the shape); the
+    // corner radius rounds `shape`. uv (u0, v0) is the top left. Colours at the top and bottom
+    // edges of `shape` give vertical gradients.
+    void quad(GLuint texture, QuadMode mode, Rect area, Rect shape, float u0, float v0, float u1,
+              float v1, Color top, Color bottom, float radius);
+    // Uploads the pass and draws it: one draw call per run of quads sharing a texture.
+    void end();
+
+    int drawCalls() const { return drawCalls_; }
+    int quads() const { return quads_; }
+    void resetCounters() { drawCalls_ = quads_ = 0; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float sx, sy, hx, hy;  // offset from the shape's centre, half its size
+        float radius, mode;
+    };
+    struct Batch {
+        GLuint texture;
+        int first, count;
+    };
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLint matrixLoc_ = -1, textureLoc_ = -1;
+    std::size_t capacity_ = 0;  // vertices the buffer holds
+    Mat4 matrix_;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    int drawCalls_ = 0, quads_ = 0;
+};
+
+}  // namespace tb::render

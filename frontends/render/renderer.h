@@ -1,0 +1,82 @@
+// The scene renderer: draws what a World holds (meshes, trails, sky, UI) with GL ES 3.0 / WebGL2.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/render/gl.h"
+#include "platform/math.h"
+
+namespace tb {
+
+class World;
+class Log;
+
+struct RendererOptions {
+    // GLSL ES 3.00 shaders for a GLES 3.0 / WebGL2 context; GLSL 3.30 core otherwise.
+    bool gles = false;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    Log* log = nullptr;  // problems (a missing font, a bad mesh) are reported here, once each
+};
+
+// Where the 1080 x 1920 canvas lands in a drawable: the largest rectangle of that aspect,
+// centred; `scale` is drawable pixels per canvas unit. x, y from the bottom left (as GL).
+struct Letterbox {
+    int x = 0, y = 0, width = 0, height = 0;
+    float scale = 0;
+};
+Letterbox letterbox(int drawableWidth, int drawableHeight);
+
+// A pixel of the drawable (origin at the top left, as windows report it) in canvas units
+// (origin at the bottom left); nothing when it falls on the bars outside the canvas.
+std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px, float py);
+
+class Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int meshes = 0;
+        int uiQuads = 0;
+        int textureUploads = 0;  // since the start
+        int meshUploads = 0;     // since the start
+    };
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs a current context. Loads the GL functions (the loader is unused on the web),
+    // builds the shaders and opens the fonts. False with a reason when GL is unusable; a
+    // missing font only logs (texts are then not drawn).
+    bool init(GlProcLoader loader, const RendererOptions& options, std::string* error = nullptr);
+    bool ready() const;
+
+    // Draws one frame of the world into the current framebuffer of the given size.
+    void render(World& world, int drawableWidth, int drawableHeight);
+
+    // While a pointer is held down here (canvas units), the button under it is drawn at its
+    // pressed scale.
+    void setPressedPoint(std::optional<Vec2> canvasPoint);
+
+    // Reads the current framebuffer back as RGBA8, top row first, alpha forced opaque.
+    bool readPixels(int width, int height, std::vector<std::uint8_t>& rgba);
+
+    // True when the last frame showed something that changes with time alone (a trail
+    // fading out), so the loop must not sleep yet.
+    bool animating() const;
+
+    const Stats& stats() const;
+    // "GL_VENDOR | GL_RENDERER | GL_VERSION" of the context, for logs.
+    std::string glDescription() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tb

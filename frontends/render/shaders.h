@@ -1,0 +1,28 @@
+// The renderer's shader programs: one GLSL body each, prefixed with the version line the context needs.
+#pragma once
+
+#include <string>
+
+#include "frontends/render/gl.h"
+
+namespace tb::render {
+
+// The first line of every shader: "#version 300 es" for GLES / WebGL2, "#version 330 core"
+// for desktop GL. The bodies are shared word for word.
+const char* shaderVersionLine(bool gles);
+
+// Compiles and links a program; 0 with the compiler's message in `error` on failure.
+GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
+                    std::string* error);
+
+// Lit or unlit meshes: colour x main texture, a key light and ambient, emission.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+// Vertex-coloured geometry in world space (trails).
+extern const char* const kColorVertex;
+extern const char* const kColorFragment;
+// UI quads in canvas units: images with rounded corners, text from an R8 atlas.
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+}  // namespace tb::render

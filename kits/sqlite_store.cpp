@@ -1,0 +1,387 @@
+// SQLite key-value store: typed rows, prepared statements, damage moved aside, memory fallback.
+#include "kits/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace tb {
+
+namespace {
+
+// The kind column: which type a key was stored with.
+constexpr int kKindInt = 1;
+constexpr int kKindFloat = 2;
+constexpr int kKindString = 3;
+
+bool isDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string stampNow() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::string columnBytes(sqlite3_stmt* st, int col) {
+    const void* p = sqlite3_column_type(st, col) == SQLITE_BLOB ? sqlite3_column_blob(st, col)
+                                                                : sqlite3_column_text(st, col);
+    int n = sqlite3_column_bytes(st, col);
+    if (!p || n <= 0) return {};
+    return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& folder, Log* log)
+    : SqliteStore(folder, log, Options{}) {}
+
+SqliteStore::SqliteStore(const std::string& folder, Log* log, Options options)
+    : log_(log), options_(options) {
+    try {
+        open(folder);
+    } catch (...) {
+        closeDb();
+        values_.clear();
+        if (log_)
+            log_->error("store: could not open; progress is kept in memory for this run only");
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    try {
+        if (db_ && (!pending_.empty() || pendingDeleteAll_)) retryPending();
+    } catch (...) {
+    }
+    closeDb();
+}
+
+void SqliteStore::open(const std::string& folder) {
+    path_ = folder + "/" + kFileName;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+
+    std::string why;
+    OpenResult result = tryOpen(why);
+    if (result == OpenResult::Damaged) {
+        closeDb();
+        values_.clear();
+        moveAside();
+        if (log_)
+            log_->warn("store: " + path_ + " is damaged or not a database (" + why +
+                       "); moved aside to " + (movedAside_.empty() ? "nowhere" : movedAside_) +
+                       ", starting from defaults");
+        why.clear();
+        result = tryOpen(why);
+    }
+    if (result != OpenResult::Ok) {
+        closeDb();
+        values_.clear();
+        if (log_)
+            log_->error("store: cannot use " + path_ + " (" + why +
+                        "); progress is kept in memory for this run only");
+    }
+}
+
+SqliteStore::OpenResult SqliteStore::tryOpen(std::string& why) {
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        return OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Another copy of the game may hold the lock for a moment; never wait long on the frame.
+    sqlite3_busy_timeout(db_, 100);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why = "the file is read-only";
+        return OpenResult::Failed;
+    }
+
+    auto exec = [&](const char* sql) {
+        char* msg = nullptr;
+        int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+        if (r != SQLITE_OK) why = msg ? msg : sqlite3_errstr(r);
+        sqlite3_free(msg);
+        return r;
+    };
+
+    rc = exec("PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    rc = exec(options_.syncEachWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+
+    // A file with a sound header can still have broken pages; find out now, not mid-game.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? columnBytes(check, 0) : std::string();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) why = sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW)
+        return (isDamage(rc) || rc == SQLITE_DONE) ? OpenResult::Damaged : OpenResult::Failed;
+    if (verdict != "ok") {
+        why = "integrity check: " + verdict.substr(0, 200);
+        return OpenResult::Damaged;
+    }
+
+    rc = exec(
+        "CREATE TABLE IF NOT EXISTS prefs ("
+        " key TEXT PRIMARY KEY NOT NULL,"
+        " kind INTEGER NOT NULL,"
+        " value) WITHOUT ROWID");
+    if (rc != SQLITE_OK) return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+
+    // A "prefs" table of another shape means the file is not ours: treat it as damage.
+    rc =
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)",
+                           -1, &upsert_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove_, nullptr);
+    if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        return (isDamage(rc) || (rc & 0xff) == SQLITE_ERROR) ? OpenResult::Damaged
+                                                             : OpenResult::Failed;
+    }
+    return loadRows(why) ? OpenResult::Ok : OpenResult::Damaged;
+}
+
+bool SqliteStore::loadRows(std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        return false;
+    }
+    int skipped = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string key = columnBytes(st, 0);
+        int kind = sqlite3_column_int(st, 1);
+        if (kind == kKindInt && sqlite3_column_type(st, 2) == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                values_[key] = static_cast<int>(v);
+                continue;
+            }
+        } else if (kind == kKindFloat) {
+            // SQLite keeps NaN as NULL.
+            values_[key] = sqlite3_column_type(st, 2) == SQLITE_NULL
+                               ? std::numeric_limits<float>::quiet_NaN()
+                               : static_cast<float>(sqlite3_column_double(st, 2));
+            continue;
+        } else if (kind == kKindString) {
+            values_[key] = columnBytes(st, 2);
+            continue;
+        }
+        ++skipped;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        why = sqlite3_errstr(rc);
+        values_.clear();
+        return false;
+    }
+    if (skipped && log_)
+        log_->warn("store: skipped " + std::to_string(skipped) + " unreadable rows");
+    return true;
+}
+
+void SqliteStore::closeDb() {
+    if (upsert_) sqlite3_finalize(upsert_);
+    if (remove_) sqlite3_finalize(remove_);
+    upsert_ = remove_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteStore::moveAside() {
+    std::error_code ec;
+    std::string base = path_ + ".corrupt-" + stampNow();
+    std::string target = base;
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(path_, target, ec);
+    if (ec) {
+        // Cannot keep it: remove it so the game can start at all.
+        fs::remove(path_, ec);
+        movedAside_.clear();
+    } else {
+        movedAside_ = target;
+    }
+    // A journal left beside the old file must not be replayed into the new one.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::rename(path_ + suffix, target + suffix, ec);
+        if (ec) fs::remove(path_ + suffix, ec);
+    }
+    fs::remove(path_ + "-shm", ec);
+}
+
+int SqliteStore::getInt(std::string_view key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : def;
+}
+
+float SqliteStore::getFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : def;
+}
+
+std::string SqliteStore::getString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(def);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(def);
+}
+
+bool SqliteStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void SqliteStore::setInt(std::string_view key, int value) {
+    put(key, value);
+}
+void SqliteStore::setFloat(std::string_view key, float value) {
+    put(key, value);
+}
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+    try {
+        put(key, std::string(value));
+    } catch (...) {
+        if (log_) log_->error("store: out of memory storing a text");
+    }
+}
+
+void SqliteStore::put(std::string_view key, StoreValue value) {
+    try {
+        auto it = values_.find(key);
+        if (it == values_.end())
+            it = values_.emplace(std::string(key), std::move(value)).first;
+        else
+            it->second = std::move(value);
+        if (db_) noteWrite(writeKey(it->first), &it->first);
+    } catch (...) {
+        if (log_) log_->error("store: a value could not be kept");
+    }
+}
+
+void SqliteStore::deleteKey(std::string_view key) {
+    try {
+        auto it = values_.find(key);
+        std::string k(key);
+        if (it != values_.end()) values_.erase(it);
+        if (db_) noteWrite(writeKey(k), &k);
+    } catch (...) {
+    }
+}
+
+void SqliteStore::deleteAll() {
+    try {
+        values_.clear();
+        pending_.clear();
+        if (!db_) return;
+        bool ok = writeDeleteAll();
+        pendingDeleteAll_ = !ok;
+        noteWrite(ok, nullptr);
+    } catch (...) {
+    }
+}
+
+// Writes the key's present state (its value, or its absence) to the file.
+bool SqliteStore::writeKey(const std::string& key) {
+    if (key.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    auto it = values_.find(key);
+    sqlite3_stmt* st = it == values_.end() ? remove_ : upsert_;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    int rc = sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK && it != values_.end()) {
+        const StoreValue& v = it->second;
+        if (const int* i = std::get_if<int>(&v)) {
+            rc = sqlite3_bind_int(st, 2, kKindInt);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int64(st, 3, *i);
+        } else if (const float* f = std::get_if<float>(&v)) {
+            rc = sqlite3_bind_int(st, 2, kKindFloat);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_double(st, 3, static_cast<double>(*f));
+        } else {
+            const std::string& s = std::get<std::string>(v);
+            rc = sqlite3_bind_int(st, 2, kKindString);
+            if (rc == SQLITE_OK) {
+                rc = s.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                         ? SQLITE_TOOBIG
+                         : sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()),
+                                             SQLITE_STATIC);
+            }
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) lastError_ = sqlite3_errstr(rc);
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStore::writeDeleteAll() {
+    int rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) lastError_ = sqlite3_errstr(rc);
+    return rc == SQLITE_OK;
+}
+
+void SqliteStore::noteWrite(bool ok, const std::string* key) {
+    if (!ok) {
+        if (key) pending_.insert(*key);
+        // One line when writing starts to fail, not one per write.
+        if (!failing_ && log_)
+            log_->error("store: cannot write " + path_ + " (" + lastError_ +
+                        "); values are kept in memory and written when the file works again");
+        failing_ = true;
+        return;
+    }
+    if (key) pending_.erase(*key);
+    retryPending();
+}
+
+void SqliteStore::retryPending() {
+    if (!failing_ && pending_.empty() && !pendingDeleteAll_) return;
+    if (pendingDeleteAll_) {
+        if (!writeDeleteAll()) return;
+        pendingDeleteAll_ = false;
+    }
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!writeKey(*it)) return;
+        it = pending_.erase(it);
+    }
+    if (failing_ && log_) log_->info("store: writing to " + path_ + " works again");
+    failing_ = false;
+}
+
+void SqliteStore::flush() {
+    try {
+        if (!db_) return;
+        if (!pending_.empty() || pendingDeleteAll_) retryPending();
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } catch (...) {
+    }
+}
+
+}  // namespace tb

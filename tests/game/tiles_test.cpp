@@ -1,0 +1,186 @@
+// Tiles under the block, the flip after a pass, stars and the menu preview box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/CubeSet.h"
+#include "core/PlayerControl.h"
+#include "core/Star.h"
+#include "core/UIDefaultPlayerColor.h"
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "tests/game/board_scene.h"
+
+using namespace tbtest;
+using tb::Color;
+
+namespace {
+std::string Board() {
+    std::vector<std::string> rows(9, "111111");
+    rows[4] = "112113";  // start (2, 4), hole (5, 4)
+    return TextOf({Line(rows), Line(rows), Line(rows)});
+}
+tb::MemoryStore AtLevel3() {
+    tb::MemoryStore s;
+    s.setInt("UIShowLevelCount", 3);
+    return s;
+}
+bool Touching(BoardWorld& w, CubeSet& tile) {
+    auto* trigger = w.player().gameObject().getComponent<tb::BoxCollider>();
+    auto contacts = w.world().physics().contactsOf(*trigger);
+    return std::find(contacts.begin(), contacts.end(), &tile.gameObject()) != contacts.end();
+}
+}  // namespace
+
+TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
+    auto store = AtLevel3();
+    BoardWorld w(Board(), &store);
+    CubeSet& a = *w.scene().tiles[4 * 6 + 2];
+    w.Frames(2);
+    ASSERT_TRUE(Touching(w, a));
+    EXPECT_EQ(a.myMaterial->color, MyData::PlayerColor);
+    EXPECT_EQ(w.scene().tiles[4 * 6 + 3]->myMaterial->color, Color::white());
+
+    w.Swipe('R');
+    double left = -1, firstChange = -1, white = -1;
+    for (int i = 0; i < 90; ++i) {
+        w.Frames(1);
+        const double t = w.world().time();
+        if (left < 0 && !Touching(w, a)) left = t;
+        if (left >= 0 && firstChange < 0 && a.myMaterial->color != MyData::PlayerColor)
+            firstChange = t;
+        if (white < 0 && a.myMaterial->color == Color::white()) white = t;
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_GE(firstChange - left, 0.2 - 1e-6);
+    EXPECT_LE(firstChange - left, 0.2 + 2 * BoardWorld::kFrame);
+    EXPECT_NEAR(white - left, 0.7, 2 * BoardWorld::kFrame);
+}
+
+TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
+    // A fade still pending from the block's last visit must not whiten the tile under it.
+    auto store = AtLevel3();
+    BoardWorld w(Board(), &store);
+    CubeSet& a = *w.scene().tiles[4 * 6 + 2];
+    w.Move('R');
+    w.Move('L');
+    w.Seconds(1.5);
+    ASSERT_TRUE(Touching(w, a));
+    EXPECT_EQ(a.myMaterial->color, MyData::PlayerColor);
+}
+
+TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
+    auto store = AtLevel3();
+    BoardWorld w(Board(), &store);
+    auto& tiles = w.scene().tiles;
+    const auto before = tiles[0]->transform().localRotation();
+    w.Move('R');  // lying on (3, 4) and (4, 4)
+    w.Move('R');  // standing on the hole (5, 4)
+    w.Seconds(3);
+    for (auto* t : tiles) {
+        EXPECT_TRUE(t->hasPassLevel);
+        EXPECT_EQ(t->myMaterial->color, MyData::PlayerColor);
+        EXPECT_EQ(t->myMaterial->mainTexture, t->passlevelTex);
+    }
+    EXPECT_NEAR(tb::angleBetween(before, tiles[0]->transform().localRotation()), 180.0f, 1e-2f);
+    // A flipped tile does not react to the block.
+    tiles[5]->onTriggerEnd(w.player().gameObject());
+    w.Seconds(1);
+    EXPECT_EQ(tiles[5]->myMaterial->color, MyData::PlayerColor);
+    w.game().LoadLevel(3);
+    for (auto* t : tiles) {
+        if (!t->gameObject().shown()) continue;  // the hole's tile: reset when next shown
+        EXPECT_FALSE(t->hasPassLevel);
+        EXPECT_EQ(t->myMaterial->mainTexture, t->DefaultTex);
+    }
+    EXPECT_EQ(tiles[0]->myMaterial->color, Color::white());
+}
+
+TEST(Tiles, EditorCodesAndPlayerAbove) {
+    auto store = AtLevel3();
+    BoardWorld w(Board(), &store);
+    auto& t = *w.scene().tiles[0];
+    const Color expected[4] = {Color::black(), Color::white(), Color(1, 0, 0, 1),
+                               Color(0, 1, 0, 1)};
+    for (int id = 0; id < 4; ++id) {
+        t.SetID(id);
+        EXPECT_EQ(t.ID, id);
+        EXPECT_EQ(t.myMaterial->color, expected[id]);
+    }
+    t.SetID(9);  // stored, colour unchanged
+    EXPECT_EQ(t.ID, 9);
+    EXPECT_EQ(t.myMaterial->color, expected[3]);
+    EXPECT_TRUE(w.scene().tiles[4 * 6 + 2]->HasPlayerUp());
+    EXPECT_FALSE(w.scene().tiles[4 * 6 + 4]->HasPlayerUp());
+    // Each tile has its own material.
+    EXPECT_NE(w.scene().tiles[1]->myMaterial, t.myMaterial);
+}
+
+TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
+    auto store = AtLevel3();
+    BoardWorld w(Board(), &store);
+    auto& star = w.world().createObject("Star", &w.game().StarsRoot->gameObject());
+    star.transform().setPosition(w.scene().tiles[4 * 6 + 3]->transform().position() +
+                                 tb::Vec3(0, 1, 0));
+    star.addComponent<tb::BoxCollider>(tb::Vec3{}, tb::Vec3{0.5f, 0.5f, 0.5f}, true);
+    star.addComponent<Star>().touchStarClip = w.scene().clip;
+    const int stars = w.game().starCount;
+    const float y0 = star.transform().position().y;
+
+    w.Swipe('R');
+    bool sounded = false;
+    double touched = -1, counted = -1;
+    float highest = y0;
+    for (int i = 0; i < 90 && counted < 0; ++i) {
+        w.Frames(1);
+        // The star object is freed at the end of the frame it is destroyed in: look it up.
+        tb::GameObject* live = w.world().findAny("Star");
+        const float y = live ? live->transform().position().y : y0;
+        if (touched < 0 && y > y0) touched = w.world().time();
+        if (!sounded && w.world().findAny("2DSound")) sounded = true;
+        if (w.game().starCount > stars) counted = w.world().time();
+        highest = std::max(highest, y);
+    }
+    ASSERT_GE(counted, 0);
+    EXPECT_TRUE(sounded);
+    EXPECT_EQ(w.game().starCount, stars + 1);
+    EXPECT_NEAR(counted - touched, 0.5, 3 * BoardWorld::kFrame);
+    EXPECT_NEAR(highest, y0 + 15, 0.05f);  // the last frame's step may be unseen
+    EXPECT_EQ(w.world().findAny("Star"), nullptr);
+    w.Seconds(1);
+    EXPECT_EQ(w.game().starCount, stars + 1);
+}
+
+TEST(PreviewBox, NewColourEveryTwoSecondsWhileShown) {
+    tb::World world;
+    auto& box = world.createObject("Preview");
+    auto& renderer = box.addComponent<tb::MeshRenderer>(std::make_shared<tb::Mesh>(),
+                                                        std::make_shared<tb::Material>());
+    renderer.materials.front()->color = Color(0.1f, 0.2f, 0.3f, 1);
+    auto& preview = box.addComponent<UIDefaultPlayerColor>();
+    auto step = [&](double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) world.frame(1.0 / 60);
+    };
+    step(1.9);
+    ASSERT_NE(preview.playerMaterial, nullptr);
+    EXPECT_EQ(preview.playerMaterial->color, Color(0.1f, 0.2f, 0.3f, 1));
+    step(0.2);
+    const Color first = preview.playerMaterial->color;
+    EXPECT_NE(first, Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_GE(preview.colorS, 0.6f);
+    EXPECT_LE(preview.colorV, 0.9f);
+    step(2);
+    EXPECT_NE(preview.playerMaterial->color, first);
+    box.hide();
+    EXPECT_FALSE(preview.isShow);
+    const Color hidden = preview.playerMaterial->color;
+    step(5);
+    EXPECT_EQ(preview.playerMaterial->color, hidden);
+    box.show();
+    step(1.9);
+    EXPECT_EQ(preview.playerMaterial->color, hidden);  // a new 2 s wait
+    step(0.2);
+    EXPECT_NE(preview.playerMaterial->color, hidden);
+}

@@ -1,0 +1,295 @@
+// The key-value store on a real SQLite file: persistence, defaults, damaged files, failing writes.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "kits/sqlite_store.h"
+#include "platform/store.h"
+#include "tests/support/temp_dir.h"
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// --- The contract every store keeps, run on the memory store and the SQLite store. ---
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<Store>(const std::string& folder, Log& log)> make;
+    friend void PrintTo(const StoreKind& k, std::ostream* os) { *os << k.name; }
+};
+
+class StoreContract : public ::testing::TestWithParam<StoreKind> {
+  protected:
+    TempDir dir;
+    Log log;
+    std::unique_ptr<Store> store = GetParam().make(dir.path(), log);
+};
+
+TEST_P(StoreContract, AbsentKeysAndOtherTypesGiveTheDefault) {
+    EXPECT_EQ(store->getInt("UIShowLevelCount", 1), 1);
+    EXPECT_EQ(store->getInt("starCount"), 0);
+    EXPECT_EQ(store->getFloat("volume", 1.0f), 1.0f);
+    EXPECT_EQ(store->getString("currentPlayerTypeID", "Default"), "Default");
+    EXPECT_FALSE(store->hasKey("starCount"));
+
+    store->setInt("n", 5);
+    store->setFloat("f", 0.5f);
+    store->setString("s", "text");
+    EXPECT_EQ(store->getFloat("n", -1.0f), -1.0f);
+    EXPECT_EQ(store->getString("n", "def"), "def");
+    EXPECT_EQ(store->getInt("f", -1), -1);
+    EXPECT_EQ(store->getInt("s", -1), -1);
+    EXPECT_TRUE(store->hasKey("n"));
+
+    // Storing under another type replaces the value and its type.
+    store->setString("n", "now text");
+    EXPECT_EQ(store->getInt("n", -1), -1);
+    EXPECT_EQ(store->getString("n"), "now text");
+
+    store->deleteKey("n");
+    EXPECT_FALSE(store->hasKey("n"));
+    EXPECT_EQ(store->getString("n", "gone"), "gone");
+    store->deleteKey("never there");
+
+    store->deleteAll();
+    EXPECT_FALSE(store->hasKey("f"));
+    EXPECT_FALSE(store->hasKey("s"));
+}
+
+TEST_P(StoreContract, ValuesComeBackExactly) {
+    const std::string bytes("nul\0inside \xff\xfe not utf-8", 24);
+    store->setInt("min", INT_MIN);
+    store->setInt("max", INT_MAX);
+    store->setFloat("tenth", 0.1f);
+    store->setFloat("big", 3.4e38f);
+    store->setFloat("nan", std::nanf(""));
+    store->setString("bytes", bytes);
+    store->setString("", "empty key");
+    store->setString("unicode 键", "盒子");
+    store->setString("empty", "");
+    EXPECT_EQ(store->getInt("min"), INT_MIN);
+    EXPECT_EQ(store->getInt("max"), INT_MAX);
+    EXPECT_EQ(store->getFloat("tenth"), 0.1f);
+    EXPECT_EQ(store->getFloat("big"), 3.4e38f);
+    EXPECT_TRUE(std::isnan(store->getFloat("nan")));
+    EXPECT_EQ(store->getString("bytes"), bytes);
+    EXPECT_EQ(store->getString(""), "empty key");
+    EXPECT_EQ(store->getString("unicode 键"), "盒子");
+    EXPECT_EQ(store->getString("empty", "def"), "");
+    EXPECT_TRUE(store->hasKey("empty"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
+                         ::testing::Values(StoreKind{"Memory",
+                                                     [](const std::string&, Log&) {
+                                                         return std::make_unique<MemoryStore>();
+                                                     }},
+                                           StoreKind{"Sqlite",
+                                                     [](const std::string& folder, Log& log) {
+                                                         return std::make_unique<SqliteStore>(
+                                                             folder, &log);
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The SQLite file itself. ---
+
+TEST(SqliteStore, ValuesSurviveClosingAndReopening) {
+    TempDir dir;
+    Log log;
+    const std::string bytes("a\0b\xff", 4);
+    {
+        SqliteStore store(dir.path(), &log);
+        ASSERT_TRUE(store.persistent());
+        store.setInt("UIShowLevelCount", 37);
+        store.setFloat("volume", 0.0f);
+        store.setString("currentPlayerTypeID", "WoodBox");
+        store.setString("bytes", bytes);
+        store.setInt("deleted", 1);
+        store.deleteKey("deleted");
+        store.setInt("replaced", 1);
+        store.setFloat("replaced", 2.5f);
+    }
+    EXPECT_TRUE(fs::exists(dir.file("tipbox.db")));
+    SqliteStore store(dir.path(), &log);
+    EXPECT_EQ(store.getInt("UIShowLevelCount", 1), 37);
+    EXPECT_EQ(store.getFloat("volume", 1.0f), 0.0f);
+    EXPECT_EQ(store.getString("currentPlayerTypeID", "Default"), "WoodBox");
+    EXPECT_EQ(store.getString("bytes"), bytes);
+    EXPECT_FALSE(store.hasKey("deleted"));
+    EXPECT_EQ(store.getInt("replaced", -1), -1);
+    EXPECT_EQ(store.getFloat("replaced"), 2.5f);
+    EXPECT_EQ(store.getInt("starCount"), 0);
+    EXPECT_FALSE(log.contains(LogLevel::Warning, "store"));
+}
+
+TEST(SqliteStore, EachSetIsInTheFileAtOnce) {
+    TempDir dir;
+    Log log;
+    SqliteStore writer(dir.path(), &log);
+    writer.setInt("starCount", 12);
+    writer.setString("LastLoginTime", "2026-12-18T08:49:00.0000000+08:00");
+    // A second connection (as after a crash and restart) sees both without flush or close.
+    SqliteStore reader(dir.path(), &log);
+    EXPECT_EQ(reader.getInt("starCount"), 12);
+    EXPECT_EQ(reader.getString("LastLoginTime"), "2026-12-18T08:49:00.0000000+08:00");
+    writer.deleteAll();
+    SqliteStore again(dir.path(), &log);
+    EXPECT_FALSE(again.hasKey("starCount"));
+}
+
+std::string damagedPages(const std::string& folder) {
+    {
+        Log log;
+        SqliteStore store(folder, &log);
+        for (int i = 0; i < 200; ++i)
+            store.setString("key" + std::to_string(i), std::string(100, 'v'));
+    }
+    std::string db = readAll(folder + "/tipbox.db");
+    // Keep the first page (a sound header), ruin the rest.
+    std::mt19937 rng(7);
+    for (std::size_t i = 4096; i < db.size(); ++i) db[i] = static_cast<char>(rng());
+    return db;
+}
+
+struct DamagedFile {
+    const char* name;
+    std::function<std::string(const std::string& folder)> contents;
+    friend void PrintTo(const DamagedFile& d, std::ostream* os) { *os << d.name; }
+};
+
+class SqliteStoreDamaged : public ::testing::TestWithParam<DamagedFile> {};
+
+TEST_P(SqliteStoreDamaged, IsMovedAsideAndPlayStartsFromDefaults) {
+    TempDir dir;
+    Log log;
+    const std::string garbage = GetParam().contents(dir.path());
+    writeAll(dir.file("tipbox.db"), garbage);
+    writeAll(dir.file("tipbox.db-wal"), "stale journal");
+    {
+        SqliteStore store(dir.path(), &log);
+        ASSERT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("UIShowLevelCount", 1), 1);
+        EXPECT_FALSE(store.hasKey("key1"));
+        ASSERT_FALSE(store.movedAsidePath().empty());
+        EXPECT_NE(store.movedAsidePath().find("tipbox.db.corrupt-"), std::string::npos);
+        EXPECT_EQ(readAll(store.movedAsidePath()), garbage);
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "moved aside"));
+        store.setInt("UIShowLevelCount", 2);
+    }
+    // The fresh file works like any other.
+    SqliteStore reopened(dir.path(), &log);
+    EXPECT_EQ(reopened.getInt("UIShowLevelCount", 1), 2);
+    EXPECT_TRUE(reopened.movedAsidePath().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqliteStoreDamaged,
+                         ::testing::Values(DamagedFile{"Text",
+                                                       [](const std::string&) {
+                                                           return std::string(5000, 'x') +
+                                                                  "\nnot a database\n";
+                                                       }},
+                                           DamagedFile{"RandomBytes",
+                                                       [](const std::string&) {
+                                                           std::mt19937 rng(1);
+                                                           std::string s(8192, '\0');
+                                                           for (auto& c : s)
+                                                               c = static_cast<char>(rng());
+                                                           return s;
+                                                       }},
+                                           DamagedFile{"HeaderThenGarbage",
+                                                       [](const std::string&) {
+                                                           return std::string("SQLite format 3\0",
+                                                                              16) +
+                                                                  std::string(4080, '\x7f');
+                                                       }},
+                                           DamagedFile{"DamagedPages", damagedPages}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStore, AnEmptyFileIsJustANewStore) {
+    TempDir dir;
+    Log log;
+    writeAll(dir.file("tipbox.db"), "");
+    SqliteStore store(dir.path(), &log);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_TRUE(store.movedAsidePath().empty());
+    store.setInt("a", 1);
+    EXPECT_EQ(SqliteStore(dir.path(), &log).getInt("a"), 1);
+}
+
+TEST(SqliteStore, AFolderThatCannotHoldTheFileFallsBackToMemory) {
+    TempDir dir;
+    Log log;
+    writeAll(dir.file("plain-file"), "x");
+    // A path under a regular file cannot be created, not even by root.
+    SqliteStore store(dir.file("plain-file/tipbox"), &log);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "in memory"));
+    store.setInt("starCount", 3);
+    store.setString("s", "kept");
+    EXPECT_EQ(store.getInt("starCount"), 3);
+    EXPECT_EQ(store.getString("s"), "kept");
+    store.flush();
+}
+
+TEST(SqliteStore, WritesThatFailAreKeptAndWrittenLater) {
+    TempDir dir;
+    Log log;
+    SqliteStore store(dir.path(), &log);
+    store.setInt("before", 1);
+
+    // Another connection holds the write lock: our writes fail (busy) for a while.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.setInt("during", 2);
+    store.setString("text", "kept");
+    store.deleteKey("before");
+    EXPECT_EQ(store.getInt("during"), 2);
+    EXPECT_FALSE(store.hasKey("before"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "cannot write"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store.flush();
+    EXPECT_TRUE(log.contains("works again"));
+    SqliteStore reopened(dir.path(), &log);
+    EXPECT_EQ(reopened.getInt("during"), 2);
+    EXPECT_EQ(reopened.getString("text"), "kept");
+    EXPECT_FALSE(reopened.hasKey("before"));
+}
+
+TEST(SqliteStore, ADatabaseOfAnotherShapeIsMovedAside) {
+    TempDir dir;
+    Log log;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    SqliteStore store(dir.path(), &log);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.movedAsidePath().empty());
+    store.setInt("a", 1);
+    EXPECT_EQ(SqliteStore(dir.path(), &log).getInt("a"), 1);
+}
+
+}  // namespace
+}  // namespace tb

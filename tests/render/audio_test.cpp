@@ -1,0 +1,105 @@
+// The SDL_mixer backend on SDL's dummy driver: delays in game time, stops, bad clips, fallback.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "frontends/desktop/sdl_audio.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace tb {
+namespace {
+
+std::shared_ptr<AudioClip> tone(float seconds, int rate = 22050, int channels = 1) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = "tone";
+    c->sampleRate = rate;
+    c->channels = channels;
+    auto n = static_cast<std::size_t>(seconds * static_cast<float>(rate)) * channels;
+    for (std::size_t i = 0; i < n; ++i)
+        c->samples.push_back(static_cast<std::int16_t>(8000 * std::sin(static_cast<float>(i) * 0.05f)));
+    return c;
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+TEST_F(SdlAudioTest, DelayRunsOnGameTimeAndStopSilences) {
+    Log log;
+    SdlAudio audio(&log);
+    Services services;
+    services.audio = &audio;
+    World world(services);
+    auto& src = world.createObject("Speaker").addComponent<AudioSource>();
+    src.clip = tone(2.0f);
+    ASSERT_TRUE(audio.open());
+
+    src.play(0.5f);
+    EXPECT_TRUE(src.isPlaying()) << "a delayed sound counts as playing";
+    EXPECT_EQ(audio.nextDueMicros(), world.timeMicros() + 500000);
+    world.frame(0.3);
+    audio.pump();
+    EXPECT_EQ(audio.nextDueMicros(), 500000) << "not due before its game time";
+    world.frame(0.3);
+    audio.pump();
+    EXPECT_EQ(audio.nextDueMicros(), -1);
+    EXPECT_TRUE(src.isPlaying());
+
+    src.stop();
+    EXPECT_FALSE(src.isPlaying());
+    // Playing again reuses the source's channel; a second source gets its own.
+    auto& other = world.createObject("Other").addComponent<AudioSource>();
+    other.clip = tone(2.0f, 48000, 2);
+    src.play();
+    other.play();
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_TRUE(other.isPlaying());
+    other.stop();
+    EXPECT_TRUE(src.isPlaying()) << "stopping one source leaves the other";
+    // Destroying a source with a pending delay leaves nothing behind for the pump.
+    other.play(1.0f);
+    world.destroy(other.gameObject());
+    EXPECT_EQ(audio.nextDueMicros(), -1);
+}
+
+TEST_F(SdlAudioTest, UnplayableClipsAreSkippedWithALogLine) {
+    Log log;
+    SdlAudio audio(&log);
+    Services services;
+    services.audio = &audio;
+    World world(services);
+    auto& src = world.createObject("Speaker").addComponent<AudioSource>();
+    auto bad = std::make_shared<AudioClip>();
+    bad->name = "broken";
+    bad->channels = 7;
+    bad->samples.assign(100, 0);
+    src.clip = bad;
+    src.play();
+    EXPECT_FALSE(src.isPlaying());
+    EXPECT_TRUE(log.contains("broken"));
+}
+
+TEST_F(SdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log log;
+    {
+        SdlAudio audio(&log);
+        ASSERT_TRUE(audio.open());
+        EXPECT_TRUE(audio.usingDummyDriver());
+    }
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "dummy driver"));
+    int lines = 0;
+    for (const auto& l : log.lines()) lines += l.find("audio:") != std::string::npos;
+    EXPECT_EQ(lines, 1) << "one log line, nothing else";
+}
+
+}  // namespace
+}  // namespace tb

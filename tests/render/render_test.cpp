@@ -1,0 +1,394 @@
+// Renders a hand-built world offscreen through the desktop runner and checks the pixels.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontends/desktop/desktop.h"
+#include "platform/graphics.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace tb {
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+// Scripted runs render offscreen and play into the dummy sound driver.
+void useOffscreenDrivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Whether this machine can make any GL context at all (else the GL tests are skipped).
+bool glContextPossible(std::string& why) {
+    useOffscreenDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    bool ok = false;
+    for (bool gles : {false, true}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!w) {
+            why = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext c = SDL_GL_CreateContext(w);
+        if (c) {
+            ok = true;
+            SDL_GL_DeleteContext(c);
+        } else {
+            why = SDL_GetError();
+        }
+        SDL_DestroyWindow(w);
+        if (ok) break;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+#define SKIP_WITHOUT_GL()                                                            \
+    do {                                                                             \
+        std::string why;                                                             \
+        if (!glContextPossible(why))                                                 \
+            GTEST_SKIP() << "no GL context can be made here (" << why                \
+                         << "); install libegl-mesa0 libgl1-mesa-dri for llvmpipe";  \
+    } while (0)
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+        if (!data) return false;
+        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    Rgb at(int x, int y) const {
+        const unsigned char* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool near(Rgb a, Color c, int tolerance = 12) {
+    return std::abs(a.r - static_cast<int>(c.r * 255 + 0.5f)) <= tolerance &&
+           std::abs(a.g - static_cast<int>(c.g * 255 + 0.5f)) <= tolerance &&
+           std::abs(a.b - static_cast<int>(c.b * 255 + 0.5f)) <= tolerance;
+}
+
+std::string str(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+std::shared_ptr<Mesh> cubeMesh() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "cube";
+    const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vec3& f : n) {
+        // Two axes across the face.
+        Vec3 u = std::fabs(f.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+        Vec3 v = cross(f, u);
+        auto base = static_cast<std::uint32_t>(m->vertices.size());
+        const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (auto& k : c)
+            m->vertices.push_back({f * 0.5f + u * (0.5f * k[0]) + v * (0.5f * k[1]), f,
+                                   {(k[0] + 1) * 0.5f, (k[1] + 1) * 0.5f}});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->indices.push_back(base + i);
+    }
+    return m;
+}
+
+// Where a point of the plane z = planeZ lands in the picture, worked out from the camera
+// (at z = 10 looking down -z, 60 degree vertical field) independently of the renderer's math.
+struct Pixel {
+    int x, y;
+};
+Pixel project(float x, float y, float planeZ, int width = kW, int offsetX = 0) {
+    float d = 10.0f - planeZ;
+    float t = std::tan(30.0f * kDegToRad);
+    float aspect = 1080.0f / 1920.0f;
+    float nx = x / (d * t * aspect), ny = y / (d * t);
+    return {offsetX + static_cast<int>((nx * 0.5f + 0.5f) * width),
+            static_cast<int>((1.0f - (ny * 0.5f + 0.5f)) * kH)};
+}
+
+// Canvas units to picture pixels for a 540 x 960 canvas.
+Pixel canvasPx(float x, float y, int offsetX = 0) {
+    return {offsetX + static_cast<int>(x * 0.5f), static_cast<int>(kH - y * 0.5f)};
+}
+
+const Color kSkyTop = Color::rgb8(40, 60, 110);
+const Color kSkyBottom = Color::rgb8(150, 160, 170);
+const Color kPanel = Color(0.1f, 0.3f, 0.8f, 1);
+const Color kBar = Color(0.9f, 0.2f, 0.2f, 1);
+const Color kUnder = Color(0.2f, 0.8f, 0.2f, 1);
+
+// Changes the scene after a few frames: what the picture shows must follow.
+class Changer : public Component {
+public:
+    Material* fade = nullptr;
+    std::shared_ptr<Texture> texture;
+    Transform* mover = nullptr;
+    int frames = 0;
+    void onFrame() override {
+        ++frames;
+        if (mover) mover->setLocalPosition({-3.0f + 0.6f * static_cast<float>(frames), -2.5f, 0});
+        if (frames == 3) {
+            fade->color = Color(1, 1, 0, 1);
+            for (int y = 0; y < texture->height; ++y)
+                for (int x = 0; x < texture->width; ++x) texture->setPixel(x, y, Color(0, 1, 0, 1));
+            texture->touch();
+        }
+    }
+};
+
+GameObject& uiElement(World& w, GameObject& parent, const char* name, float x, float y, float width,
+                      float height) {
+    GameObject& o = w.createObject(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.pivot = {0, 0};
+    rt.anchoredPosition = {x, y};
+    rt.sizeDelta = {width, height};
+    return o;
+}
+
+std::unique_ptr<World> buildScene() {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, 10});
+    auto& camera = cam.addComponent<Camera>();
+    camera.background = kSkyTop;
+    camera.backgroundBottom = kSkyBottom;
+
+    GameObject& sun = w.createObject("Light");
+    sun.transform().setLocalEulerAngles({0, 180, 0});  // shining toward -z, onto the cubes' fronts
+    sun.addComponent<Light>();
+
+    auto cube = cubeMesh();
+    auto red = std::make_shared<Material>();
+    red->color = Color(1, 0, 0, 1);
+    red->unlit = true;
+    auto white = std::make_shared<Material>();
+    auto tex = std::make_shared<Texture>("blue", 2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->setPixel(x, y, Color(0, 0, 1, 1));
+    auto textured = std::make_shared<Material>();
+    textured->mainTexture = tex;
+    textured->unlit = true;
+
+    auto place = [&](const char* name, Vec3 p, std::shared_ptr<Material> m) -> GameObject& {
+        GameObject& o = w.createObject(name);
+        o.transform().setLocalPosition(p);
+        o.addComponent<MeshRenderer>(cube, std::move(m));
+        return o;
+    };
+    place("Red", {-2, 2, 0}, red);
+    place("White", {2, 2, 0}, white);
+    place("Textured", {0, 2, 0}, textured);
+    GameObject& hidden = place("Hidden", {0, -1, 0}, red);
+    hidden.hide();
+
+    GameObject& streak = w.createObject("Streak");
+    streak.transform().setLocalPosition({-3.0f, -2.5f, 0});
+    auto& trail = streak.addComponent<Trail>();
+    trail.time = 5;
+    trail.startWidth = trail.endWidth = 0.6f;
+    trail.color = Color::white();
+
+    auto& changer = w.createObject("Changer").addComponent<Changer>();
+    changer.fade = red.get();
+    changer.texture = tex;
+    changer.mover = &streak.transform();
+
+    // UI: a canvas drawn first (sortOrder -1) made after the one drawn over it.
+    GameObject& hud = w.createObject("Hud");
+    hud.addComponent<Canvas>().sortOrder = 0;
+    GameObject& under = w.createObject("Under");
+    under.addComponent<Canvas>().sortOrder = -1;
+    uiElement(w, under, "Green", 60, 40, 500, 200).addComponent<Image>().color = kUnder;
+
+    GameObject& panel = uiElement(w, hud, "Panel", 140, 100, 800, 400);
+    auto& img = panel.addComponent<Image>();
+    img.color = kPanel;
+    img.cornerRadius = 60;
+    GameObject& label = uiElement(w, panel, "Label", 0, 200, 800, 200);
+    auto& text = label.addComponent<Text>();
+    text.text = "Level 12";
+    text.fontSize = 90;
+    text.color = Color::white();
+    text.bold = true;
+
+    auto& bar = uiElement(w, hud, "Bar", 140, 600, 800, 80).addComponent<Image>();
+    bar.color = kBar;
+    bar.fillAmount = 0.5f;
+    GameObject& gone = uiElement(w, hud, "Gone", 140, 800, 200, 200);
+    gone.addComponent<Image>().color = kBar;
+    gone.hide();
+    w.endBuild();
+    return world;
+}
+
+class RenderTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::string shot(const char* name) {
+        auto dir = std::filesystem::temp_directory_path() / "tipbox_render_test";
+        std::filesystem::create_directories(dir);
+        return (dir / (std::string(name) + (GetParam() ? "_gles.png" : "_core.png"))).string();
+    }
+};
+
+TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
+    SKIP_WITHOUT_GL();
+    auto world = buildScene();
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 6;
+    o.screenshotPath = shot("scene");
+    DesktopStats stats;
+    ASSERT_EQ(runDesktop(*world, o, &stats), kDesktopOk) << "see the log of the world";
+    EXPECT_EQ(stats.frameMs.size(), 6u);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    ASSERT_EQ(png.width, kW);
+    ASSERT_EQ(png.height, kH);
+
+    // 3D: each cube's front face centre, after the changes made at frame 3.
+    Pixel red = project(-2, 2, 0.5f), white = project(2, 2, 0.5f), tex = project(0, 2, 0.5f);
+    EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 1, 0, 1))) << "faded cube " << str(png.at(red.x, red.y));
+    EXPECT_TRUE(near(png.at(tex.x, tex.y), Color(0, 1, 0, 1))) << "re-uploaded texture " << str(png.at(tex.x, tex.y));
+    Rgb lit = png.at(white.x, white.y);
+    EXPECT_GE(std::min({lit.r, lit.g, lit.b}), 240) << "a lit white face reads white " << str(lit);
+    // Between the cubes: the sky, a gradient from top to bottom.
+    EXPECT_TRUE(near(png.at(kW / 2, 2), kSkyTop, 16)) << str(png.at(kW / 2, 2));
+    Pixel hidden = project(0, -1, 0.5f);
+    Rgb there = png.at(hidden.x, hidden.y);
+    EXPECT_FALSE(there.r > 200 && there.g < 80) << "a hidden cube is not drawn " << str(there);
+
+    // The trail: a white ribbon along y = -2.5 where the mover passed.
+    Pixel ribbon = project(-1.2f, -2.5f, 0);
+    EXPECT_GE(png.at(ribbon.x, ribbon.y).r, 200) << "trail " << str(png.at(ribbon.x, ribbon.y));
+
+    // UI: the panel's middle, its rounded corner cut away, the text's white pixels on it.
+    Pixel mid = canvasPx(540, 200);
+    EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << "panel " << str(png.at(mid.x, mid.y));
+    Pixel corner = canvasPx(146, 106);
+    EXPECT_FALSE(near(png.at(corner.x, corner.y), kPanel, 30)) << "rounded corner " << str(png.at(corner.x, corner.y));
+    Pixel edge = canvasPx(146, 300);
+    EXPECT_TRUE(near(png.at(edge.x, edge.y), kPanel)) << "panel edge " << str(png.at(edge.x, edge.y));
+    int textPixels = 0;
+    Pixel t0 = canvasPx(140, 500), t1 = canvasPx(940, 300);
+    for (int y = t0.y; y < t1.y; ++y)
+        for (int x = t0.x; x < t1.x; ++x) {
+            Rgb c = png.at(x, y);
+            textPixels += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    EXPECT_GT(textPixels, 300) << "the label's glyphs";
+    // The text sits in the upper half only: the lower half is plain panel.
+    Pixel low = canvasPx(540, 150);
+    EXPECT_TRUE(near(png.at(low.x, low.y), kPanel)) << str(png.at(low.x, low.y));
+
+    // Canvas order: the sortOrder -1 canvas is beneath; where the panel is not, it shows.
+    Pixel greenOnly = canvasPx(90, 60);
+    EXPECT_TRUE(near(png.at(greenOnly.x, greenOnly.y), kUnder)) << str(png.at(greenOnly.x, greenOnly.y));
+    // Fill amount: the left half of the bar is drawn, the right half is not.
+    Pixel filled = canvasPx(340, 640), empty = canvasPx(740, 640);
+    EXPECT_TRUE(near(png.at(filled.x, filled.y), kBar)) << str(png.at(filled.x, filled.y));
+    EXPECT_FALSE(near(png.at(empty.x, empty.y), kBar, 40)) << str(png.at(empty.x, empty.y));
+    Pixel gone = canvasPx(240, 900);
+    EXPECT_FALSE(near(png.at(gone.x, gone.y), kBar, 40)) << "hidden image " << str(png.at(gone.x, gone.y));
+}
+
+TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
+    SKIP_WITHOUT_GL();
+    auto world = buildScene();
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.width = 800;  // wider than 9:16: bars left and right, the canvas 540 wide in the middle
+    o.frames = 2;
+    o.screenshotPath = shot("wide");
+    ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    ASSERT_EQ(png.width, 800);
+    const int off = (800 - kW) / 2;
+    for (Pixel bar : {Pixel{10, 480}, Pixel{790, 100}}) {
+        Rgb c = png.at(bar.x, bar.y);
+        EXPECT_TRUE(c.r < 8 && c.g < 8 && c.b < 8) << "bar " << str(c);
+    }
+    Pixel mid = canvasPx(540, 200, off);
+    EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << str(png.at(mid.x, mid.y));
+    Pixel red = project(-2, 2, 0.5f, kW, off);
+    EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 0, 0, 1))) << str(png.at(red.x, red.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
+
+// Without any display the runner says what it needs and exits with 2, whether SDL is told a
+// driver that cannot open or falls back to its offscreen one by itself.
+TEST(DesktopNoDisplay, ExitsWithStatusTwo) {
+    auto get = [](const char* k) { return getenv(k) ? std::string(getenv(k)) : std::string(); };
+    std::string saved = get("DISPLAY"), savedWayland = get("WAYLAND_DISPLAY"),
+                savedRuntime = get("XDG_RUNTIME_DIR");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // Wayland would otherwise try its default socket in the runtime folder.
+    auto empty = std::filesystem::temp_directory_path() / "tipbox_no_display";
+    std::filesystem::create_directories(empty);
+    setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+    for (const char* driver : {"x11", ""}) {
+        SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver);
+        if (*driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        World world;
+        DesktopOptions o;
+        o.frames = 1;
+        EXPECT_EQ(runDesktop(world, o), kDesktopNoDisplay);
+        EXPECT_TRUE(world.log().contains("SDL_VIDEODRIVER=offscreen"));
+    }
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    if (!savedWayland.empty()) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    if (!savedRuntime.empty())
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    useOffscreenDrivers();
+}
+
+TEST(DesktopMoves, BadMovesAreRejectedBeforeAWindowOpens) {
+    useOffscreenDrivers();
+    World world;
+    DesktopOptions o;
+    o.frames = 1;
+    o.moves = "RRX";
+    EXPECT_EQ(runDesktop(world, o), kDesktopFailed);
+    EXPECT_TRUE(world.log().contains("position 3"));
+}
+
+}  // namespace
+}  // namespace tb

@@ -1,0 +1,252 @@
+// Calendar arithmetic, zone conversion and the round-trip stamp of DateTime.
+#include "time/DateTime.h"
+
+#include <cstdlib>
+
+#include "platform/device.h"
+
+namespace tb {
+
+namespace {
+
+// Days from 1970-01-01 back to 0001-01-01.
+constexpr std::int64_t kDaysToUnixEpoch = 719'162;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int64_t clampTicks(std::int64_t ticks) {
+    if (ticks < 0) return 0;
+    if (ticks > DateTime::kMaxTicks) return DateTime::kMaxTicks;
+    return ticks;
+}
+
+void appendDigits(std::string& out, std::int64_t value, int width) {
+    char buf[20];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 20);
+    for (int i = n; i < width; ++i) out += '0';
+    while (n > 0) out += buf[--n];
+}
+
+// Exactly `count` ASCII digits at text[pos].
+bool readDigits(std::string_view text, std::size_t pos, int count, std::int64_t& out) {
+    if (pos + static_cast<std::size_t>(count) > text.size()) return false;
+    std::int64_t v = 0;
+    for (int i = 0; i < count; ++i) {
+        char c = text[pos + static_cast<std::size_t>(i)];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+std::string formatBase(const DateTime& t, char dateTimeSeparator) {
+    std::string out;
+    out.reserve(34);
+    appendDigits(out, t.year(), 4);
+    out += '-';
+    appendDigits(out, t.month(), 2);
+    out += '-';
+    appendDigits(out, t.day(), 2);
+    out += dateTimeSeparator;
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+    return out;
+}
+
+}  // namespace
+
+std::int64_t daysFromCivil(int year, int month, int day) {
+    std::int64_t y = year - (month <= 2 ? 1 : 0);
+    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    std::int64_t yoe = y - era * 400;
+    std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
+    std::int64_t z = days + 719468;
+    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::optional<DateTime> DateTime::fromTicks(std::int64_t ticks, DateTimeKind kind) {
+    if (ticks < 0 || ticks > kMaxTicks) return std::nullopt;
+    return DateTime(ticks, kind);
+}
+
+DateTime DateTime::fromTicksClamped(std::int64_t ticks, DateTimeKind kind) {
+    return DateTime(clampTicks(ticks), kind);
+}
+
+std::optional<DateTime> DateTime::fromCivil(int year, int month, int day, int hour, int minute,
+                                            int second, std::int64_t fractionTicks,
+                                            DateTimeKind kind) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
+    if (day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    if (fractionTicks < 0 || fractionTicks >= kTicksPerSecond) return std::nullopt;
+    std::int64_t days = daysFromCivil(year, month, day) + kDaysToUnixEpoch;
+    std::int64_t ticks = days * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute +
+                         second * kTicksPerSecond + fractionTicks;
+    return DateTime(ticks, kind);
+}
+
+DateTime DateTime::fromUnixMicros(std::int64_t micros) {
+    // Beyond about ±29000 years the product would overflow; such clocks are pinned anyway.
+    constexpr std::int64_t kLimit = kMaxTicks / 10;
+    if (micros > kLimit) return DateTime(kMaxTicks, DateTimeKind::Utc);
+    if (micros < -kLimit) return DateTime(0, DateTimeKind::Utc);
+    return DateTime(clampTicks(kUnixEpochTicks + micros * 10), DateTimeKind::Utc);
+}
+
+int DateTime::year() const {
+    int y, m, d;
+    civilFromDays(ticks_ / kTicksPerDay - kDaysToUnixEpoch, y, m, d);
+    return y;
+}
+
+int DateTime::month() const {
+    int y, m, d;
+    civilFromDays(ticks_ / kTicksPerDay - kDaysToUnixEpoch, y, m, d);
+    return m;
+}
+
+int DateTime::day() const {
+    int y, m, d;
+    civilFromDays(ticks_ / kTicksPerDay - kDaysToUnixEpoch, y, m, d);
+    return d;
+}
+
+int DateTime::dayOfWeek() const {
+    // 0001-01-01 was a Monday.
+    return static_cast<int>((ticks_ / kTicksPerDay + 1) % 7);
+}
+
+std::int64_t DateTime::unixSeconds() const {
+    return floorDiv(ticks_ - kUnixEpochTicks, kTicksPerSecond);
+}
+
+DateTime DateTime::withoutSeconds() const {
+    return DateTime(ticks_ - second() * kTicksPerSecond, kind_);
+}
+
+bool DateTime::sameDate(const DateTime& other) const {
+    return ticks_ / kTicksPerDay == other.ticks_ / kTicksPerDay;
+}
+
+int utcOffsetAtUtc(const Device& device, std::int64_t utcTicks) {
+    return device.localOffsetSeconds(
+        floorDiv(utcTicks - DateTime::kUnixEpochTicks, DateTime::kTicksPerSecond));
+}
+
+int utcOffsetAtLocal(const Device& device, std::int64_t localTicks) {
+    // The offset o with offset(local - o) == o; try the offset near the reading, then the
+    // one it leads to.
+    int first = utcOffsetAtUtc(device, localTicks);
+    int second = utcOffsetAtUtc(device, localTicks - first * DateTime::kTicksPerSecond);
+    if (first == second) return first;
+    int third = utcOffsetAtUtc(device, localTicks - second * DateTime::kTicksPerSecond);
+    return third == second ? second : first;
+}
+
+DateTime DateTime::toLocalTime(const Device& device) const {
+    if (kind_ == DateTimeKind::Local) return *this;
+    std::int64_t local = ticks_ + utcOffsetAtUtc(device, ticks_) * kTicksPerSecond;
+    return DateTime(clampTicks(local), DateTimeKind::Local);
+}
+
+DateTime DateTime::toUniversalTime(const Device& device) const {
+    if (kind_ == DateTimeKind::Utc) return *this;
+    std::int64_t utc = ticks_ - utcOffsetAtLocal(device, ticks_) * kTicksPerSecond;
+    return DateTime(clampTicks(utc), DateTimeKind::Utc);
+}
+
+std::string DateTime::toRoundTrip(const Device& device) const {
+    std::string out = formatBase(*this, 'T');
+    out += '.';
+    appendDigits(out, fraction(), 7);
+    if (kind_ == DateTimeKind::Utc) {
+        out += 'Z';
+    } else if (kind_ == DateTimeKind::Local) {
+        // The stamp carries whole minutes; old local mean times with seconds lose them.
+        int minutes = utcOffsetAtLocal(device, ticks_) / 60;
+        out += minutes < 0 ? '-' : '+';
+        minutes = std::abs(minutes);
+        appendDigits(out, minutes / 60, 2);
+        out += ':';
+        appendDigits(out, minutes % 60, 2);
+    }
+    return out;
+}
+
+std::optional<DateTime> DateTime::parseRoundTrip(std::string_view text, const Device& device) {
+    // yyyy-MM-ddTHH:mm:ss.fffffff, then nothing, Z or +hh:mm / -hh:mm.
+    constexpr std::size_t kBaseLength = 27;
+    if (text.size() < kBaseLength) return std::nullopt;
+    std::int64_t year, month, day, hour, minute, second, fraction;
+    if (!readDigits(text, 0, 4, year) || text[4] != '-' || !readDigits(text, 5, 2, month) ||
+        text[7] != '-' || !readDigits(text, 8, 2, day) || text[10] != 'T' ||
+        !readDigits(text, 11, 2, hour) || text[13] != ':' || !readDigits(text, 14, 2, minute) ||
+        text[16] != ':' || !readDigits(text, 17, 2, second) || text[19] != '.' ||
+        !readDigits(text, 20, 7, fraction))
+        return std::nullopt;
+    auto written = fromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                             static_cast<int>(hour), static_cast<int>(minute),
+                             static_cast<int>(second), fraction);
+    if (!written) return std::nullopt;
+
+    std::string_view suffix = text.substr(kBaseLength);
+    if (suffix.empty()) return written;
+    std::int64_t utc = 0;
+    if (suffix == "Z") {
+        utc = written->ticks_;
+    } else {
+        std::int64_t offHours, offMinutes;
+        if (suffix.size() != 6 || (suffix[0] != '+' && suffix[0] != '-') ||
+            !readDigits(suffix, 1, 2, offHours) || suffix[3] != ':' ||
+            !readDigits(suffix, 4, 2, offMinutes))
+            return std::nullopt;
+        if (offMinutes > 59 || offHours * 60 + offMinutes > 14 * 60) return std::nullopt;
+        std::int64_t offset =
+            (offHours * kTicksPerHour + offMinutes * kTicksPerMinute) * (suffix[0] == '-' ? -1 : 1);
+        // May lie just outside the range; the local value is pinned below.
+        utc = written->ticks_ - offset;
+    }
+    std::int64_t local = utc + utcOffsetAtUtc(device, utc) * kTicksPerSecond;
+    return DateTime(clampTicks(local), DateTimeKind::Local);
+}
+
+std::string DateTime::toString() const {
+    return formatBase(*this, ' ');
+}
+
+}  // namespace tb
