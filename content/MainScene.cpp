@@ -23,6 +23,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "presentation/SoundManager.h"
+#include "time/MyDailyRewards.h"
 
 using namespace tb;
 using namespace tb::content;
@@ -137,8 +138,13 @@ PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hol
     auto& block = world.createObject("Player", &board);
     block.setLayer(layers::Player);
     block.transform().setLocalPosition(tileCentre(0) + Vec3(0, 1.5f, 0));
-    // Reaches 0.1 into the tile under a standing block and not into its neighbours.
+    // The block's volume reaches 0.1 into the tiles under it and not into its neighbours, in
+    // every pose: the first box along its length for standing, the other two across it for
+    // lying along x or z (each exactly as long as the block, so it only touches the cells
+    // beyond its ends). Contacts are per object, so the three count as one.
     block.addComponent<BoxCollider>(Vec3{}, Vec3{0.8f, 2.2f, 0.8f}, true);
+    block.addComponent<BoxCollider>(Vec3{}, Vec3{1.2f, 2.0f, 0.8f}, true);
+    block.addComponent<BoxCollider>(Vec3{}, Vec3{0.8f, 2.0f, 1.2f}, true);
     auto& trail = block.addComponent<Trail>();
     trail.time = 0.6f;
     trail.startWidth = 0.7f;
@@ -230,8 +236,10 @@ void buildMainScene(World& world) {
     world.beginBuild();
     if (!keptSound) buildSoundPlayer(world);
     if (!keptRoot(world, kAdsObjectName)) {
-        // The ad manager's object; its components come with the ad services.
-        world.createObject(kAdsObjectName).setKeepAcrossLoads(true);
+        // The ad manager's object; the ad services join the server time here.
+        auto& ads = world.createObject(kAdsObjectName);
+        ads.setKeepAcrossLoads(true);
+        ads.addComponent<MyDailyRewards>();
     }
     buildCameraAndLight(world);
 

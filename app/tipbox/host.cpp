@@ -54,7 +54,7 @@ Host::Host(const HostOptions& options) {
     files_ = std::make_unique<DiskFiles>(contentDir_, dataDir_, &log_);
     store_ = std::make_unique<SqliteStore>(dataDir_, &log_);
     if (!store_->persistent()) log_.warn("the store is kept in memory only this run");
-    web_ = std::make_unique<CurlWeb>(&log_);
+    if (!options.offline) web_ = std::make_unique<CurlWeb>(&log_);
     device_ = std::make_unique<SystemDevice>(&log_);
 }
 
@@ -66,7 +66,7 @@ Services Host::services() {
     Services s;
     s.store = store_.get();
     s.files = files_.get();
-    s.web = web_.get();
+    s.web = web_.get();  // null when offline: the engine's web then fails every request
     s.device = device_.get();
     s.log = &log_;
     s.settings = &settings_;

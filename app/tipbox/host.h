@@ -21,6 +21,8 @@ struct HostOptions {
     std::string contentDir;  // the installed content (levels, default settings)
     std::vector<std::string> settingOverrides;  // "key=value", applied last
     LogLevel stderrLevel = LogLevel::Info;
+    // No outside network: every web request fails at once (scripted runs and tests).
+    bool offline = false;
 };
 
 class Host {

@@ -1,5 +1,5 @@
 // tipbox: the game's executable. Parses the command line, builds the host services and runs
-// the game headless (the desktop window comes with its frontend).
+// the game in a window, or headless with --headless.
 #include <CLI/CLI.hpp>
 
 #include <cstdint>

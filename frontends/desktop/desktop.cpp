@@ -18,6 +18,7 @@
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/web.h"
 
 namespace tb {
 
@@ -26,6 +27,8 @@ namespace {
 constexpr double kFramePeriod = 1.0 / 60.0;
 // After a busy frame, game time moves by at most this much, so a stall does not skip a roll.
 constexpr double kMaxBusyStep = 0.1;
+// While a web request is in flight an idle loop still runs a frame this often (ms).
+constexpr int kWebPollMs = 50;
 
 const char* const kNoDisplayMessage =
     "tipbox: there is no display to open a window on. Run it in a desktop session "
@@ -51,12 +54,13 @@ struct GlWindow {
 };
 
 // Tries the asked-for context first, then without multisampling, then the other kind.
-bool openWindow(const DesktopOptions& o, GlWindow& out, std::string& why, Log& log) {
+bool openWindow(const DesktopOptions& o, bool offscreen, GlWindow& out, std::string& why,
+                Log& log) {
     struct Attempt {
         bool gles;
         int samples;
     };
-    int ms = std::max(0, o.msaaSamples);
+    int ms = o.msaaSamples >= 0 ? o.msaaSamples : (offscreen ? 0 : 4);
     std::vector<Attempt> attempts;
     for (bool gles : {o.gles, !o.gles}) {
         attempts.push_back({gles, ms});
@@ -96,35 +100,50 @@ bool openWindow(const DesktopOptions& o, GlWindow& out, std::string& why, Log& l
     return false;
 }
 
-void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* glProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 std::optional<SwipeDirection> keySwipe(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: return SwipeDirection::Right;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: return SwipeDirection::Left;
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_W: return SwipeDirection::Up;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: return SwipeDirection::Down;
-        default: return std::nullopt;
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_D:
+            return SwipeDirection::Right;
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_A:
+            return SwipeDirection::Left;
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_W:
+            return SwipeDirection::Up;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_S:
+            return SwipeDirection::Down;
+        default:
+            return std::nullopt;
     }
 }
 
 SDL_Scancode arrowFor(SwipeDirection d) {
     switch (d) {
-        case SwipeDirection::Right: return SDL_SCANCODE_RIGHT;
-        case SwipeDirection::Left: return SDL_SCANCODE_LEFT;
-        case SwipeDirection::Up: return SDL_SCANCODE_UP;
-        default: return SDL_SCANCODE_DOWN;
+        case SwipeDirection::Right:
+            return SDL_SCANCODE_RIGHT;
+        case SwipeDirection::Left:
+            return SDL_SCANCODE_LEFT;
+        case SwipeDirection::Up:
+            return SDL_SCANCODE_UP;
+        default:
+            return SDL_SCANCODE_DOWN;
     }
 }
 
 class Loop {
-public:
+  public:
     Loop(World& world, const DesktopOptions& o, DesktopStats& stats, GlWindow& w)
         : world_(world), o_(o), stats_(stats), w_(w) {}
 
     int run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock);
 
-private:
+  private:
     void handle(const SDL_Event& e);
     void feedScript();
     bool idle() const;
@@ -153,6 +172,11 @@ private:
     std::size_t nextMove_ = 0;
     std::uint64_t lastFedFrame_ = ~0ull;
     bool keyInFlight_ = false;
+
+    double sinceStart() const {
+        auto d = std::chrono::steady_clock::now() - o_.startTime;
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
 };
 
 std::optional<Vec2> Loop::toCanvas(int x, int y) const {
@@ -174,7 +198,9 @@ float Loop::threshold() const {
 
 void Loop::handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: running_ = false; break;
+        case SDL_QUIT:
+            running_ = false;
+            break;
         case SDL_KEYDOWN: {
             keyInFlight_ = false;
             if (e.key.repeat) break;
@@ -226,14 +252,24 @@ void Loop::handle(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: world_.input().swipe(SwipeDirection::Right); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: world_.input().swipe(SwipeDirection::Left); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: world_.input().swipe(SwipeDirection::Up); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: world_.input().swipe(SwipeDirection::Down); break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    world_.input().swipe(SwipeDirection::Right);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    world_.input().swipe(SwipeDirection::Left);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    world_.input().swipe(SwipeDirection::Up);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    world_.input().swipe(SwipeDirection::Down);
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -283,6 +319,9 @@ void Loop::waitForWake(bool canBlock) {
             timeoutMs = static_cast<int>(std::ceil(us / 1000.0));
         }
     }
+    // Web requests advance when a frame polls them: look in on them a few times a second.
+    if (world_.web().inFlight() > 0 && (timeoutMs < 0 || timeoutMs > kWebPollMs))
+        timeoutMs = kWebPollMs;
     ++stats_.idleWaits;
     resumedFromIdle_ = true;
     SDL_Event e;
@@ -329,6 +368,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
         SDL_Log("%s", text.c_str());
         return kDesktopFailed;
     }
+    stats_.rendererMs = sinceStart();
     stats_.glDescription = renderer.glDescription();
     world_.log().info("desktop: " + stats_.glDescription);
 
@@ -384,14 +424,16 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             }
         }
         SDL_GL_SwapWindow(w_.window);
+        if (o_.finishEachFrame) renderer.finish();
         Uint64 end = now();
         stats_.frameMs.push_back(static_cast<double>(end - frameStart) * 1000.0 / freq);
         if (frameNo_ == 1) {
-            auto since = std::chrono::steady_clock::now() - o_.startTime;
-            stats_.firstFrameMs = std::chrono::duration<double, std::milli>(since).count();
-            char line[96];
-            SDL_snprintf(line, sizeof line, "desktop: first frame presented %.1f ms after start",
-                         stats_.firstFrameMs);
+            stats_.firstFrameMs = sinceStart();
+            char line[160];
+            SDL_snprintf(line, sizeof line,
+                         "desktop: first frame presented %.1f ms after start (runDesktop at %.1f, "
+                         "window %.1f, renderer %.1f)",
+                         stats_.firstFrameMs, stats_.enterMs, stats_.windowMs, stats_.rendererMs);
             world_.log().info(line);
         }
         if (last) break;
@@ -401,13 +443,23 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             Uint64 t = now();
             if (t + period < nextAt || t > nextAt + period) nextAt = t;  // fell behind: resync
             if (t < nextAt)
-                SDL_Delay(static_cast<Uint32>(std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
+                SDL_Delay(static_cast<Uint32>(
+                    std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
         }
         if (!scripted && idle() && !renderer.animating()) {
             waitForWake(canBlock);
             nextAt = now();
         }
     }
+    std::vector<double> sorted = stats_.frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    char line[160];
+    SDL_snprintf(line, sizeof line,
+                 "desktop: %llu frames drawn (median %.2f ms, slowest %.2f ms), %d idle waits",
+                 static_cast<unsigned long long>(frameNo_),
+                 sorted.empty() ? 0.0 : sorted[sorted.size() / 2],
+                 sorted.empty() ? 0.0 : sorted.back(), stats_.idleWaits);
+    world_.log().info(line);
     return status;
 }
 
@@ -420,6 +472,11 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     DesktopStats local;
     DesktopStats& st = stats ? *stats : local;
     st = DesktopStats{};
+    auto sinceStart = [&o] {
+        auto d = std::chrono::steady_clock::now() - o.startTime;
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    st.enterMs = sinceStart();
     Log& log = world.log();
 
     std::vector<SwipeDirection> moves;
@@ -450,12 +507,13 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
 
     GlWindow w;
     int status;
-    if (!openWindow(o, w, err, log)) {
+    if (!openWindow(o, offscreen, w, err, log)) {
         std::string text = "desktop: no window with a GL 3.3 or GLES 3.0 context: " + err;
         log.error(text);
         SDL_Log("%s", text.c_str());
         status = kDesktopFailed;
     } else {
+        st.windowMs = sinceStart();
         Loop loop(world, o, st, w);
         status = loop.run(std::move(moves), offscreen, driverWaitsForEvents(driver));
         SDL_GL_DeleteContext(w.context);

@@ -17,7 +17,9 @@ struct DesktopOptions {
     bool gles = false;  // a GLES 3.0 context instead of GL 3.3 core
     bool fullscreen = false;
     std::string title = "Tipbox";
-    int msaaSamples = 4;  // 0 turns multisampling off; contexts without it are accepted
+    // Multisampling: -1 picks 4 with a display and none offscreen (where it only costs time);
+    // contexts without it are accepted.
+    int msaaSamples = -1;
 
     // Moves ("RRDL": R, L, U, D; spaces and commas separate) fed one at a time as swipes,
     // each as soon as takesInput() says the game takes input (no predicate: every frame the
@@ -33,6 +35,10 @@ struct DesktopOptions {
     // Writes the last frame as PNG there.
     std::string screenshotPath;
 
+    // Waits for GL to finish each frame before timing it (benchmarks: offscreen swaps do not
+    // wait for the software rasteriser, so frame times would leave its work out).
+    bool finishEachFrame = false;
+
     // Fonts for the renderer; empty: DejaVu Sans from the system.
     std::string fontPath;
     std::string boldFontPath;
@@ -43,7 +49,10 @@ struct DesktopOptions {
 
 // What a run measured, for benchmarks and tests.
 struct DesktopStats {
-    double firstFrameMs = -1;  // start to the first presented frame
+    double enterMs = -1;          // start to the entry of runDesktop (the world's build before it)
+    double windowMs = -1;         // start to a window with a GL context
+    double rendererMs = -1;       // start to the renderer ready (shaders, fonts)
+    double firstFrameMs = -1;     // start to the first presented frame
     std::vector<double> frameMs;  // per presented frame: input, world frame, draw and swap
     int idleWaits = 0;            // times the loop slept waiting for an event or a wake
     std::string glDescription;

@@ -21,11 +21,20 @@ SwipeDirection classifyDrag(float dx, float dy) {
 
 std::optional<SwipeDirection> moveSwipe(char letter) {
     switch (letter) {
-        case 'R': case 'r': return SwipeDirection::Right;
-        case 'L': case 'l': return SwipeDirection::Left;
-        case 'U': case 'u': return SwipeDirection::Up;
-        case 'D': case 'd': return SwipeDirection::Down;
-        default: return std::nullopt;
+        case 'R':
+        case 'r':
+            return SwipeDirection::Right;
+        case 'L':
+        case 'l':
+            return SwipeDirection::Left;
+        case 'U':
+        case 'u':
+            return SwipeDirection::Up;
+        case 'D':
+        case 'd':
+            return SwipeDirection::Down;
+        default:
+            return std::nullopt;
     }
 }
 

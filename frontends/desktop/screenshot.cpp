@@ -6,8 +6,8 @@
 
 namespace tb {
 
-bool writePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, std::string* error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string* error) {
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         if (error) *error = "no pixels to write";

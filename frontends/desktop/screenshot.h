@@ -8,7 +8,7 @@
 namespace tb {
 
 // Writes RGBA8 pixels (top row first) as a PNG; false with a reason on failure.
-bool writePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, std::string* error);
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string* error);
 
 }  // namespace tb

@@ -80,8 +80,8 @@ Mix_Chunk* SdlAudio::chunkFor(const std::shared_ptr<AudioClip>& clip) {
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(c.channels), c.sampleRate,
-                          format_, static_cast<Uint8>(channels_), frequency_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(c.channels), c.sampleRate, format_,
+                          static_cast<Uint8>(channels_), frequency_) < 0) {
         warn("audio: cannot convert clip \"" + c.name + "\": " + SDL_GetError());
         return nullptr;
     }

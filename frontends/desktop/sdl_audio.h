@@ -15,7 +15,7 @@ namespace tb {
 class Log;
 
 class SdlAudio : public Audio {
-public:
+  public:
     explicit SdlAudio(Log* log = nullptr);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -37,7 +37,7 @@ public:
     // Earliest game time (microseconds) a delayed sound is due; -1 when none waits.
     std::int64_t nextDueMicros() const;
 
-private:
+  private:
     struct ClipEntry {
         std::weak_ptr<AudioClip> ref;
         std::vector<std::uint8_t> pcm;  // converted to the device format; the chunk points here

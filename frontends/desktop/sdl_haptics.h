@@ -10,7 +10,7 @@ struct _SDL_GameController;
 namespace tb {
 
 class SdlHaptics : public Haptics {
-public:
+  public:
     SdlHaptics() = default;
     ~SdlHaptics() override;
     SdlHaptics(const SdlHaptics&) = delete;
@@ -24,7 +24,7 @@ public:
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
     void closeAll();
 
-private:
+  private:
     std::vector<_SDL_GameController*> controllers_;
 };
 

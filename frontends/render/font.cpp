@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace tb::render {
 
 namespace {
 
 // Bake sizes in pixels per em; steps of at most 1.25 keep the shrink factor above 0.8.
-constexpr int kBakeLadder[] = {10, 12, 14, 16, 18, 20, 24, 28, 32,  36,  40,  48,  56,
-                               64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
+constexpr int kBakeLadder[] = {10, 12, 14, 16, 18, 20,  24,  28,  32,  36,  40,  48,
+                               56, 64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
 constexpr int kMaxPages = 16;
 constexpr int kPad = 1;
 constexpr int kWhiteBlock = 4;  // a 4x4 white square at the top left of page 0
@@ -49,16 +50,21 @@ FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::load(FaceStyle style, const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open font " + path;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > (64 << 20)) {
+        if (error) *error = "cannot read font " + path;
         return false;
     }
     auto f = std::make_unique<Face>();
-    f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->data.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(f->data.data()), size)) {
+        if (error) *error = "cannot read font " + path;
+        return false;
+    }
     // stb_truetype trusts its input; check the basics before handing it over.
-    if (f->data.size() < 12 ||
-        stbtt_GetFontOffsetForIndex(f->data.data(), 0) < 0 ||
+    if (f->data.size() < 12 || stbtt_GetFontOffsetForIndex(f->data.data(), 0) < 0 ||
         !stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
         if (error) *error = "not a usable TrueType font: " + path;
         return false;
@@ -69,7 +75,9 @@ bool FontAtlas::load(FaceStyle style, const std::string& path, std::string* erro
     return true;
 }
 
-bool FontAtlas::hasAnyFace() const { return faces_[0] || faces_[1]; }
+bool FontAtlas::hasAnyFace() const {
+    return faces_[0] || faces_[1];
+}
 
 FontAtlas::Face* FontAtlas::face(FaceStyle style) {
     if (auto& f = faces_[static_cast<int>(style)]) return f.get();
@@ -89,7 +97,8 @@ void FontAtlas::ensurePage0() {
     glBindTexture(GL_TEXTURE_2D, p.texture);
     std::vector<std::uint8_t> zero(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
     for (int y = 0; y < kWhiteBlock; ++y)
-        for (int x = 0; x < kWhiteBlock; ++x) zero[static_cast<std::size_t>(y) * kPageSize + x] = 255;
+        for (int x = 0; x < kWhiteBlock; ++x)
+            zero[static_cast<std::size_t>(y) * kPageSize + x] = 255;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                  zero.data());
@@ -221,13 +230,13 @@ void decodeUtf8(std::string_view s, std::vector<std::uint32_t>& out) {
     }
 }
 
-void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align,
-                       Rect box, float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
+void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
+                       float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
     Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);
     if (!fp || text.empty() || !(fontSize > 0.5f) || !(pixelsPerUnit > 0)) return;
     Face& f = *fp;
     int bakePx = bakeSizeFor(fontSize * pixelsPerUnit);
-    float unit = f.unitsToEm * fontSize;                 // canvas units per font unit
+    float unit = f.unitsToEm * fontSize;                        // canvas units per font unit
     float bakeToUnits = fontSize / static_cast<float>(bakePx);  // canvas units per bake pixel
 
     decodeUtf8(text, codepoints_);
@@ -284,8 +293,8 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
 
     float ascent = static_cast<float>(f.ascent) * unit;
     float lineHeight = static_cast<float>(f.ascent - f.descent + f.lineGap) * unit;
-    float blockHeight = lineHeight * static_cast<float>(lines.size()) -
-                        static_cast<float>(f.lineGap) * unit;
+    float blockHeight =
+        lineHeight * static_cast<float>(lines.size()) - static_cast<float>(f.lineGap) * unit;
     float top = box.y + box.height * 0.5f + blockHeight * 0.5f;
     auto snap = [&](float v) { return std::round(v * pixelsPerUnit) / pixelsPerUnit; };
 

@@ -30,7 +30,7 @@ struct PlacedGlyph {
 enum class FaceStyle { Regular = 0, Bold = 1 };
 
 class FontAtlas {
-public:
+  public:
     static constexpr int kPageSize = 1024;
 
     FontAtlas();
@@ -61,7 +61,7 @@ public:
     // Deletes the GL textures (the context is going away).
     void releaseGl();
 
-private:
+  private:
     struct Face;
     struct Page {
         GLuint texture = 0;

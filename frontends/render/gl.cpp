@@ -21,11 +21,11 @@ bool loadGl(GlProcLoader loader, std::string* error) {
     }
     bool ok = true;
     // #name is not macro-expanded, so each function is asked for by its GL name.
-#define TB_GL_LOAD(type, name)                                                    \
-    tbgl_##name = reinterpret_cast<type>(loader(#name));                          \
-    if (!tbgl_##name && ok) {                                                     \
-        ok = false;                                                               \
-        if (error) *error = std::string("the GL context lacks ") + #name;         \
+#define TB_GL_LOAD(type, name)                                            \
+    tbgl_##name = reinterpret_cast<type>(loader(#name));                  \
+    if (!tbgl_##name && ok) {                                             \
+        ok = false;                                                       \
+        if (error) *error = std::string("the GL context lacks ") + #name; \
     }
     TB_GL_FUNCTIONS(TB_GL_LOAD)
 #undef TB_GL_LOAD

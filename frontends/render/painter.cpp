@@ -56,8 +56,8 @@ void Painter::quad(GLuint texture, QuadMode mode, Rect area, Rect shape, float u
         // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
         float t = shape.height > 0 ? (y - shape.y) / shape.height : 0;
         Color col = Color::lerp(bottom, top, t);
-        vertices_.push_back({x, y, u, v, col.r, col.g, col.b, col.a, x - c.x, y - c.y, hx, hy,
-                             radius, m});
+        vertices_.push_back(
+            {x, y, u, v, col.r, col.g, col.b, col.a, x - c.x, y - c.y, hx, hy, radius, m});
     };
     float x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
     // Canvas y grows upward, texture rows downward: the top edge takes v0.

@@ -13,7 +13,7 @@ namespace tb::render {
 enum class QuadMode { Image = 0, Coverage = 1 };  // rgba texture, or alpha from an R8 atlas
 
 class Painter {
-public:
+  public:
     Painter() = default;
     ~Painter() = default;
     Painter(const Painter&) = delete;
@@ -36,7 +36,7 @@ public:
     int quads() const { return quads_; }
     void resetCounters() { drawCalls_ = quads_ = 0; }
 
-private:
+  private:
     struct Vertex {
         float x, y, u, v;
         float r, g, b, a;

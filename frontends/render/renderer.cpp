@@ -38,8 +38,7 @@ std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, 
     if (lb.scale <= 0) return std::nullopt;
     float gx = px - static_cast<float>(lb.x);
     float gy = (static_cast<float>(drawableHeight) - py) - static_cast<float>(lb.y);
-    if (gx < 0 || gy < 0 || gx > static_cast<float>(lb.width) ||
-        gy > static_cast<float>(lb.height))
+    if (gx < 0 || gy < 0 || gx > static_cast<float>(lb.width) || gy > static_cast<float>(lb.height))
         return std::nullopt;
     return Vec2{gx * Canvas::kReferenceWidth / static_cast<float>(lb.width),
                 gy * Canvas::kReferenceHeight / static_cast<float>(lb.height)};
@@ -64,6 +63,10 @@ void normalMatrix(const Mat4& m, float out[9]) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) out[col * 3 + row] = cof[row][col] / det;
 }
+
+// Small textures are drawn near their own size, so they skip mipmaps: trilinear sampling
+// also costs software GL about 100 ms of shader compilation on the first frame.
+constexpr int kMipmapAbove = 128;
 
 bool validTexture(const Texture& t) {
     return t.width > 0 && t.height > 0 && t.width <= 8192 && t.height <= 8192 &&
@@ -174,15 +177,18 @@ GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE,
                         t->pixels.data());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, t->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels.data());
     }
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (t->smooth) {
+    if (t->smooth && std::max(t->width, t->height) > kMipmapAbove) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else if (t->smooth) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -326,10 +332,9 @@ void Renderer::Impl::drawMeshes(const Mat4& viewProj) {
     auto draw = [&](const MeshDraw& d) {
         MeshEntry* e = mesh(d.renderer->mesh);
         if (!e) return;
-        const Material& mat =
-            d.renderer->materials.empty() || !d.renderer->materials.front()
-                ? kDefault
-                : *d.renderer->materials.front();
+        const Material& mat = d.renderer->materials.empty() || !d.renderer->materials.front()
+                                  ? kDefault
+                                  : *d.renderer->materials.front();
         float nm[9];
         normalMatrix(d.model, nm);
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.m);
@@ -423,8 +428,7 @@ void Renderer::Impl::drawTrails(const Mat4& viewProj, Vec3 eye) {
     glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
     std::size_t bytes = trailVertices.size() * sizeof(float);
     if (bytes > colorCapacity) colorCapacity = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colorCapacity), nullptr,
-                 GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colorCapacity), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailVertices.data());
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -452,7 +456,7 @@ void Renderer::Impl::paintUi(GameObject& o, UiTransform xf) {
         Rect screen = rt->screenRect();
         Rect r = xf.apply(screen);
         // Texts follow the element's scale (a pulse on a label shows).
-        float objectScale = local.height > 0   ? screen.height / local.height
+        float objectScale = local.height > 0  ? screen.height / local.height
                             : local.width > 0 ? screen.width / local.width
                                               : 1.0f;
         if (pressedButton && o.getComponent<Button>() == pressedButton) {
@@ -472,8 +476,8 @@ void Renderer::Impl::paintUi(GameObject& o, UiTransform xf) {
                 painter.quad(texture(img->texture), render::QuadMode::Image, area, r, 0, 0, fill, 1,
                              img->color, img->color, radius);
             } else {
-                painter.quad(white, render::QuadMode::Coverage, area, r, wu, wv, wu, wv,
-                             img->color, img->color, radius);
+                painter.quad(white, render::QuadMode::Coverage, area, r, wu, wv, wu, wv, img->color,
+                             img->color, radius);
             }
         }
         if (o.getComponent<VideoSurface>()) {
@@ -507,8 +511,8 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    m.meshProgram = render::buildProgram(options.gles, render::kMeshVertex,
-                                         render::kMeshFragment, &err);
+    m.meshProgram =
+        render::buildProgram(options.gles, render::kMeshVertex, render::kMeshFragment, &err);
     if (!m.meshProgram) {
         if (error) *error = err;
         return false;
@@ -524,8 +528,8 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
     m.mu.ambient = glGetUniformLocation(m.meshProgram, "uAmbient");
     m.mu.unlit = glGetUniformLocation(m.meshProgram, "uUnlit");
 
-    m.colorProgram = render::buildProgram(options.gles, render::kColorVertex,
-                                          render::kColorFragment, &err);
+    m.colorProgram =
+        render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
     if (!m.colorProgram) {
         if (error) *error = err;
         return false;
@@ -564,15 +568,21 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
     return true;
 }
 
-bool Renderer::ready() const { return impl_->ready; }
+bool Renderer::ready() const {
+    return impl_->ready;
+}
 
 void Renderer::setPressedPoint(std::optional<Vec2> canvasPoint) {
     impl_->pressedPoint = canvasPoint;
 }
 
-bool Renderer::animating() const { return impl_->animating; }
+bool Renderer::animating() const {
+    return impl_->animating;
+}
 
-const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+const Renderer::Stats& Renderer::stats() const {
+    return impl_->stats;
+}
 
 std::string Renderer::glDescription() const {
     if (!impl_->ready) return "no context";
@@ -648,6 +658,10 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.stats.drawCalls += m.painter.drawCalls();
     m.stats.uiQuads = m.painter.quads();
     if (m.frames % 300 == 0) m.sweep();
+}
+
+void Renderer::finish() {
+    if (impl_->ready) glFinish();
 }
 
 bool Renderer::readPixels(int width, int height, std::vector<std::uint8_t>& rgba) {

@@ -36,7 +36,7 @@ Letterbox letterbox(int drawableWidth, int drawableHeight);
 std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px, float py);
 
 class Renderer {
-public:
+  public:
     struct Stats {
         int drawCalls = 0;
         int meshes = 0;
@@ -63,6 +63,9 @@ public:
     // pressed scale.
     void setPressedPoint(std::optional<Vec2> canvasPoint);
 
+    // Waits until GL has finished every command given so far (for honest frame timings).
+    void finish();
+
     // Reads the current framebuffer back as RGBA8, top row first, alpha forced opaque.
     bool readPixels(int width, int height, std::vector<std::uint8_t>& rgba);
 
@@ -74,7 +77,7 @@ public:
     // "GL_VENDOR | GL_RENDERER | GL_VERSION" of the context, for logs.
     std::string glDescription() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

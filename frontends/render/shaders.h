@@ -1,4 +1,5 @@
-// The renderer's shader programs: one GLSL body each, prefixed with the version line the context needs.
+// The renderer's shader programs: one GLSL body each, prefixed with the version line the context
+// needs.
 #pragma once
 
 #include <string>

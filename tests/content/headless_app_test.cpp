@@ -166,7 +166,6 @@ TEST_F(HeadlessApp, BadArgumentsExitWithTwoAndSayWhy) {
         {"--headless", "--data-dir", data, "--set", "novalue"},
         {"--headless", "--data-dir", data, "--content-dir", dir_.file("missing")},
         {"--headless", "--data-dir", data, "--no-such-option"},
-        {"--data-dir", data},  // no window yet
     };
     for (const auto& args : cases) {
         ProcessRun run = runTipbox(dir_, args);

@@ -173,19 +173,36 @@ TEST_F(MainSceneTest, BlockCarriesItsVolumeTrailSkinsAndClips) {
     EXPECT_EQ(outShown, 1);
 }
 
-TEST_F(MainSceneTest, BlockVolumeTouchesTheTileBelowAndNotItsNeighbours) {
-    hw_->stepFrames(3);  // a physics step has updated the contacts
-    auto* volume = pc_->gameObject().getComponent<BoxCollider>();
-    std::vector<GameObject*> contacts = world().physics().contactsOf(*volume);
-    std::vector<CubeSet*> touched;
-    for (GameObject* o : contacts)
-        if (auto* tile = o->getComponent<CubeSet>()) touched.push_back(tile);
-    ASSERT_EQ(touched.size(), 1u);
-    const Vec3 below = touched[0]->transform().position();
-    const Vec3 centre = pc_->transform().position();
-    EXPECT_FLOAT_EQ(below.x, centre.x);
-    EXPECT_FLOAT_EQ(below.z, centre.z);
-    EXPECT_FLOAT_EQ(centre.y - below.y, 1.5f);
+TEST_F(MainSceneTest, BlockVolumeTouchesTheTilesBelowAndNotTheirNeighbours) {
+    // Level 1's rows 3 to 5 are full, so every neighbour of these cells holds a tile.
+    struct Pose {
+        const char* name;
+        std::vector<int> cells;  // tile indices under the block
+        Vec3 euler;
+        float height;  // of the centre above the tile centres
+    };
+    const Pose poses[] = {
+        {"standing", {24}, {0, 0, 0}, 1.5f},
+        {"lying along x", {25, 26}, {0, 0, 90}, 1.0f},
+        {"lying along z", {19, 25}, {90, 0, 0}, 1.0f},
+    };
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        Vec3 centre{};
+        for (int i : pose.cells) centre += game_->Grounds[i]->transform().position();
+        centre = centre / static_cast<float>(pose.cells.size()) + Vec3(0, pose.height, 0);
+        pc_->transform().setPosition(centre);
+        pc_->transform().setRotation(Quat::euler(pose.euler));
+        hw_->stepFrames(3);  // physics steps have updated the contacts
+
+        std::set<CubeSet*> touched;
+        for (BoxCollider* volume : pc_->gameObject().getComponents<BoxCollider>())
+            for (GameObject* o : world().physics().contactsOf(*volume))
+                if (auto* tile = o->getComponent<CubeSet>()) touched.insert(tile);
+        std::set<CubeSet*> expected;
+        for (int i : pose.cells) expected.insert(game_->Grounds[i]);
+        EXPECT_EQ(touched, expected);
+    }
 }
 
 TEST_F(MainSceneTest, HoleSlabIsFoundByAStandingBlocksReachOnly) {

@@ -7,10 +7,10 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -86,7 +86,8 @@ bool glContextPossible() {
                             gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        if (SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+        if (SDL_Window* w =
+                SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
             if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
                 ok = true;
                 SDL_GL_DeleteContext(c);
@@ -122,7 +123,9 @@ std::string str(Color c) {
            std::to_string(static_cast<int>(c.g * 255)) + ", " +
            std::to_string(static_cast<int>(c.b * 255)) + ")";
 }
-float luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float luma(Color c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 bool light(Color c) {
     Vec3 hsv = c.toHSV();
     return hsv.z > 0.8f && hsv.y < 0.15f;
@@ -228,7 +231,7 @@ Pixel topOfStandingBlock(World& world, const Game& game, Vec3 tileTop) {
 }
 
 class AppScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(binaryPath().empty()) << "run through ctest, which sets TIPBOX_BINARY_DIR";
         ASSERT_EQ(access(binaryPath().c_str(), X_OK), 0) << binaryPath() << " is not built";
@@ -239,8 +242,8 @@ protected:
 
 TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
     const std::string png = dir.file("level1.png");
-    ProcessResult run = runTipbox(dir, {"--data-dir", dir.file("data"), "--level", "1", "--frames", "30",
-                              "--screenshot", png});
+    ProcessResult run = runTipbox(dir, {"--data-dir", dir.file("data"), "--level", "1", "--frames",
+                                        "30", "--screenshot", png});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png shot;
     ASSERT_TRUE(shot.load(png)) << run.err;
@@ -313,14 +316,23 @@ class AppPassTest : public AppScreenshotTest, public ::testing::WithParamInterfa
 
 TEST_P(AppPassTest, RollingRightTwicePassesLevelOne) {
     const std::string png = dir.file("pass.png");
-    std::vector<std::string> args{"--data-dir", dir.file("data"), "--level", "1", "--moves", "RR",
-                                  "--frames", "150", "--screenshot", png};
+    std::vector<std::string> args{
+        "--data-dir", dir.file("data"), "--level", "1", "--moves", "RR", "--frames",
+        "150",        "--screenshot",   png};
     if (GetParam()) args.push_back("--keys");
     ProcessResult run = runTipbox(dir, args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png shot;
     ASSERT_TRUE(shot.load(png)) << run.err;
 
+    // Where the block's top stands once it is on the hole, on the board as the level starts
+    // (the pass moves tiles about).
+    Pixel top;
+    {
+        auto start = levelOne();
+        Vec3 hole = Game::instance->passLevelTriggerObj->position();
+        top = topOfStandingBlock(start->world(), *Game::instance, {hole.x, 0.5f, hole.z});
+    }
     auto hw = levelOne();
     playTo(*hw, {SwipeDirection::Right, SwipeDirection::Right}, 150);
     World& world = hw->world();
@@ -333,7 +345,6 @@ TEST_P(AppPassTest, RollingRightTwicePassesLevelOne) {
     ASSERT_NE(skin, nullptr);
     Color blockColor = faceColor(skin->material());
     // Where the top of the block stood on the hole, the sky shows now.
-    Pixel top = topOfStandingBlock(world, *game, hole);
     ASSERT_TRUE(shot.inside(top.x, top.y));
     EXPECT_FALSE(sameFamily(shot.at(top.x, top.y), blockColor))
         << "where the block's top was " << str(shot.at(top.x, top.y));

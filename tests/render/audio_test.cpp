@@ -22,12 +22,13 @@ std::shared_ptr<AudioClip> tone(float seconds, int rate = 22050, int channels = 
     c->channels = channels;
     auto n = static_cast<std::size_t>(seconds * static_cast<float>(rate)) * channels;
     for (std::size_t i = 0; i < n; ++i)
-        c->samples.push_back(static_cast<std::int16_t>(8000 * std::sin(static_cast<float>(i) * 0.05f)));
+        c->samples.push_back(
+            static_cast<std::int16_t>(8000 * std::sin(static_cast<float>(i) * 0.05f)));
     return c;
 }
 
 class SdlAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
     void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 };

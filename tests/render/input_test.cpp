@@ -17,14 +17,13 @@ TEST(DragToSwipe, AxesWithinThirtyDegreesElseOther) {
         SwipeDirection want;
     } cases[] = {
         {40, 0, SwipeDirection::Right},   {-40, 0, SwipeDirection::Left},
-        {0, -40, SwipeDirection::Up},     {0, 40, SwipeDirection::Down},  // window y grows down
+        {0, -40, SwipeDirection::Up},     {0, 40, SwipeDirection::Down},     // window y grows down
         {40, 20, SwipeDirection::Right},  {-40, -22, SwipeDirection::Left},  // under 30 degrees
         {20, -40, SwipeDirection::Up},    {40, 40, SwipeDirection::Other},
         {-30, 28, SwipeDirection::Other}, {40, 25, SwipeDirection::Other},  // 32 degrees
         {0, 0, SwipeDirection::None},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(classifyDrag(c.dx, c.dy), c.want) << c.dx << ", " << c.dy;
+    for (const Case& c : cases) EXPECT_EQ(classifyDrag(c.dx, c.dy), c.want) << c.dx << ", " << c.dy;
 }
 
 TEST(DragToSwipe, ThresholdScalesWithTheCanvas) {
@@ -56,7 +55,7 @@ TEST(Letterbox, KeepsTheCanvasAspectCentred) {
     } cases[] = {
         {540, 960, {0, 0, 540, 960, 0.5f}},
         {800, 960, {130, 0, 540, 960, 0.5f}},    // bars left and right
-        {540, 1200, {0, 120, 540, 960, 0.5f}},  // bars top and bottom
+        {540, 1200, {0, 120, 540, 960, 0.5f}},   // bars top and bottom
         {2160, 3840, {0, 0, 2160, 3840, 2.0f}},  // high-DPI drawable
     };
     for (const Case& c : cases) {
@@ -95,7 +94,9 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
         std::vector<std::uint32_t> want;
     } cases[] = {
         {"ascii", "Ab", {'A', 'b'}},
-        {"two, three and four bytes", "\xC3\xA9\xE2\x98\x85\xF0\x9F\x98\x80", {0xE9, 0x2605, 0x1F600}},
+        {"two, three and four bytes",
+         "\xC3\xA9\xE2\x98\x85\xF0\x9F\x98\x80",
+         {0xE9, 0x2605, 0x1F600}},
         {"cut short at the end", "A\xE2\x98", {'A', 0xFFFD, 0xFFFD}},
         {"stray continuation", "\x80Z", {0xFFFD, 'Z'}},
         {"overlong slash", "\xC0\xAF", {0xFFFD, 0xFFFD}},

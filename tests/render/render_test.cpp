@@ -42,7 +42,8 @@ bool glContextPossible(std::string& why) {
                             gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_Window* w =
+            SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!w) {
             why = SDL_GetError();
             continue;
@@ -61,12 +62,12 @@ bool glContextPossible(std::string& why) {
     return ok;
 }
 
-#define SKIP_WITHOUT_GL()                                                            \
-    do {                                                                             \
-        std::string why;                                                             \
-        if (!glContextPossible(why))                                                 \
-            GTEST_SKIP() << "no GL context can be made here (" << why                \
-                         << "); install libegl-mesa0 libgl1-mesa-dri for llvmpipe";  \
+#define SKIP_WITHOUT_GL()                                                           \
+    do {                                                                            \
+        std::string why;                                                            \
+        if (!glContextPossible(why))                                                \
+            GTEST_SKIP() << "no GL context can be made here (" << why               \
+                         << "); install libegl-mesa0 libgl1-mesa-dri for llvmpipe"; \
     } while (0)
 
 struct Rgb {
@@ -97,7 +98,8 @@ bool near(Rgb a, Color c, int tolerance = 12) {
 }
 
 std::string str(Rgb c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
 }
 
 std::shared_ptr<Mesh> cubeMesh() {
@@ -111,7 +113,8 @@ std::shared_ptr<Mesh> cubeMesh() {
         auto base = static_cast<std::uint32_t>(m->vertices.size());
         const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (auto& k : c)
-            m->vertices.push_back({f * 0.5f + u * (0.5f * k[0]) + v * (0.5f * k[1]), f,
+            m->vertices.push_back({f * 0.5f + u * (0.5f * k[0]) + v * (0.5f * k[1]),
+                                   f,
                                    {(k[0] + 1) * 0.5f, (k[1] + 1) * 0.5f}});
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->indices.push_back(base + i);
     }
@@ -145,7 +148,7 @@ const Color kUnder = Color(0.2f, 0.8f, 0.2f, 1);
 
 // Changes the scene after a few frames: what the picture shows must follow.
 class Changer : public Component {
-public:
+  public:
     Material* fade = nullptr;
     std::shared_ptr<Texture> texture;
     Transform* mover = nullptr;
@@ -252,7 +255,7 @@ std::unique_ptr<World> buildScene() {
 }
 
 class RenderTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     std::string shot(const char* name) {
         auto dir = std::filesystem::temp_directory_path() / "tipbox_render_test";
         std::filesystem::create_directories(dir);
@@ -277,8 +280,10 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
 
     // 3D: each cube's front face centre, after the changes made at frame 3.
     Pixel red = project(-2, 2, 0.5f), white = project(2, 2, 0.5f), tex = project(0, 2, 0.5f);
-    EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 1, 0, 1))) << "faded cube " << str(png.at(red.x, red.y));
-    EXPECT_TRUE(near(png.at(tex.x, tex.y), Color(0, 1, 0, 1))) << "re-uploaded texture " << str(png.at(tex.x, tex.y));
+    EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 1, 0, 1)))
+        << "faded cube " << str(png.at(red.x, red.y));
+    EXPECT_TRUE(near(png.at(tex.x, tex.y), Color(0, 1, 0, 1)))
+        << "re-uploaded texture " << str(png.at(tex.x, tex.y));
     Rgb lit = png.at(white.x, white.y);
     EXPECT_GE(std::min({lit.r, lit.g, lit.b}), 240) << "a lit white face reads white " << str(lit);
     // Between the cubes: the sky, a gradient from top to bottom.
@@ -295,9 +300,11 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
     Pixel mid = canvasPx(540, 200);
     EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << "panel " << str(png.at(mid.x, mid.y));
     Pixel corner = canvasPx(146, 106);
-    EXPECT_FALSE(near(png.at(corner.x, corner.y), kPanel, 30)) << "rounded corner " << str(png.at(corner.x, corner.y));
+    EXPECT_FALSE(near(png.at(corner.x, corner.y), kPanel, 30))
+        << "rounded corner " << str(png.at(corner.x, corner.y));
     Pixel edge = canvasPx(146, 300);
-    EXPECT_TRUE(near(png.at(edge.x, edge.y), kPanel)) << "panel edge " << str(png.at(edge.x, edge.y));
+    EXPECT_TRUE(near(png.at(edge.x, edge.y), kPanel))
+        << "panel edge " << str(png.at(edge.x, edge.y));
     int textPixels = 0;
     Pixel t0 = canvasPx(140, 500), t1 = canvasPx(940, 300);
     for (int y = t0.y; y < t1.y; ++y)
@@ -312,13 +319,15 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
 
     // Canvas order: the sortOrder -1 canvas is beneath; where the panel is not, it shows.
     Pixel greenOnly = canvasPx(90, 60);
-    EXPECT_TRUE(near(png.at(greenOnly.x, greenOnly.y), kUnder)) << str(png.at(greenOnly.x, greenOnly.y));
+    EXPECT_TRUE(near(png.at(greenOnly.x, greenOnly.y), kUnder))
+        << str(png.at(greenOnly.x, greenOnly.y));
     // Fill amount: the left half of the bar is drawn, the right half is not.
     Pixel filled = canvasPx(340, 640), empty = canvasPx(740, 640);
     EXPECT_TRUE(near(png.at(filled.x, filled.y), kBar)) << str(png.at(filled.x, filled.y));
     EXPECT_FALSE(near(png.at(empty.x, empty.y), kBar, 40)) << str(png.at(empty.x, empty.y));
     Pixel gone = canvasPx(240, 900);
-    EXPECT_FALSE(near(png.at(gone.x, gone.y), kBar, 40)) << "hidden image " << str(png.at(gone.x, gone.y));
+    EXPECT_FALSE(near(png.at(gone.x, gone.y), kBar, 40))
+        << "hidden image " << str(png.at(gone.x, gone.y));
 }
 
 TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
