@@ -206,7 +206,7 @@ void buildCameraAndLight(World& world) {
     const Vec3 target{0, 0, -0.5f};
     const Vec3 forward{0, -std::sin(pitch * kDegToRad), std::cos(pitch * kDegToRad)};
     camera.transform().setPosition(target - forward * distance);
-    camera.transform().setRotation(Quat::euler(-pitch, 180.0f, 0.0f));
+    camera.transform().setRotation(Quat::euler(pitch, 0.0f, 0.0f));
 
     auto& light = world.createObject("Directional Light");
     auto& l = light.addComponent<Light>();

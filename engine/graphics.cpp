@@ -22,11 +22,17 @@ void Trail::onFrame() {
     while (points_.size() > kTrailMaxPoints) points_.pop_front();
 }
 
-// The camera looks along its local -z with its local +y up, as GL does: an unturned camera
-// looks toward -z.
+// The camera looks along its local +z with its local +y up and its local +x to the right of
+// the picture, so the world shows as the game's axes have it: x to the right, y up, z away.
+// Those axes make a mirrored (left-handed) picture of GL's eye space, which looks along -z:
+// the view flips z. The renderer draws without face culling, so the flipped winding of
+// triangles does not matter.
 Mat4 Camera::view() const {
     Quat inv = transform().rotation().conjugate();
-    return Mat4::trs(inv * -transform().position(), inv, Vec3::one());
+    Mat4 toCamera = Mat4::trs(inv * -transform().position(), inv, Vec3::one());
+    Mat4 flipZ;
+    flipZ.at(2, 2) = -1;
+    return flipZ * toCamera;
 }
 
 Mat4 Camera::projection(float aspect) const {

@@ -96,8 +96,9 @@ private:
     std::deque<Point> points_;
 };
 
-// Looks along its local -z with local +y up (the GL convention): an unturned camera looks
-// toward world -z. view() ignores scale.
+// Looks along its local +z with local +y up and local +x to the right of the picture: an
+// unturned camera looks toward world +z, with +x on the right, as the board is laid out.
+// view() ignores scale.
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     app.add_option("--height", window.height, "Window height (window)")
         ->check(CLI::Range(64, 16384))
         ->capture_default_str();
+    bool offline = false, online = false;
+    app.add_flag("--offline", offline, "No web requests (the default for scripted runs)");
+    app.add_flag("--online", online, "Allow web requests in a scripted run");
 
     try {
         app.parse(argc, argv);
@@ -82,6 +85,11 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? 0 : kBadArguments;
     }
+
+    // Scripted runs (headless, or a counted number of frames) are for tests and tools: they
+    // stay off the network unless asked, so a test never reaches out of the machine.
+    const bool scripted = headless || frames.has_value();
+    host.offline = offline || (scripted && !online);
 
     if (!headless) {
         tb::Host services(host);

@@ -2,9 +2,9 @@
 //
 //   build/<preset>/bench/render/bench_render     (sets SDL_VIDEODRIVER=offscreen itself)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +51,7 @@ double median(std::vector<double> v) {
 
 // The main scene at level 1 on a real store, as the game builds it, then the desktop loop.
 DesktopStats runLevelOne(const std::string& moves, int frames,
-                         std::chrono::steady_clock::time_point start, bool finish = false) {
+                         std::chrono::steady_clock::time_point start) {
     std::string folder = tempFolder("data");
     Log log;
     SqliteStore store(folder, &log);
@@ -72,7 +72,6 @@ DesktopStats runLevelOne(const std::string& moves, int frames,
     o.frames = frames;
     o.moves = moves;
     o.startTime = start;
-    o.finishEachFrame = finish;
     o.takesInput = [&world, pc] {
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
@@ -105,7 +104,7 @@ void BM_RollFrames(benchmark::State& state) {
     std::string moves;
     for (int i = 0; i < 12; ++i) moves += "RL";
     for (auto _ : state) {
-        DesktopStats s = runLevelOne(moves, 320, std::chrono::steady_clock::now(), true);
+        DesktopStats s = runLevelOne(moves, 320, std::chrono::steady_clock::now());
         std::vector<double> rolling(s.frameMs.begin() + std::min<std::size_t>(5, s.frameMs.size()),
                                     s.frameMs.end());
         double med = median(rolling);

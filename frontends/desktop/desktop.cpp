@@ -351,7 +351,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     audio_ = dynamic_cast<SdlAudio*>(world_.services().audio);
     haptics_ = dynamic_cast<SdlHaptics*>(world_.services().haptics);
     if (audio_) {
-        audio_->setLog(&world_.log());
+        if (!audio_->log()) audio_->setLog(&world_.log());
         audio_->open();
     }
 
@@ -385,6 +385,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
     while (running_) {
         Uint64 frameStart = now();
+        if (o_.beforeFrame) o_.beforeFrame(frameNo_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (!running_) break;
@@ -424,7 +425,9 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             }
         }
         SDL_GL_SwapWindow(w_.window);
-        if (o_.finishEachFrame) renderer.finish();
+        // An offscreen (pbuffer) swap neither waits for the software rasteriser nor hands it
+        // the frame: queued frames would pile up in memory and frame times leave drawing out.
+        if (offscreen) renderer.finish();
         Uint64 end = now();
         stats_.frameMs.push_back(static_cast<double>(end - frameStart) * 1000.0 / freq);
         if (frameNo_ == 1) {

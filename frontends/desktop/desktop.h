@@ -35,9 +35,9 @@ struct DesktopOptions {
     // Writes the last frame as PNG there.
     std::string screenshotPath;
 
-    // Waits for GL to finish each frame before timing it (benchmarks: offscreen swaps do not
-    // wait for the software rasteriser, so frame times would leave its work out).
-    bool finishEachFrame = false;
+    // Called at the start of each frame, before its events are read (frame counts from 0);
+    // tests push SDL events here to drive the real input path.
+    std::function<void(std::uint64_t frame)> beforeFrame;
 
     // Fonts for the renderer; empty: DejaVu Sans from the system.
     std::string fontPath;
@@ -49,12 +49,14 @@ struct DesktopOptions {
 
 // What a run measured, for benchmarks and tests.
 struct DesktopStats {
-    double enterMs = -1;          // start to the entry of runDesktop (the world's build before it)
-    double windowMs = -1;         // start to a window with a GL context
-    double rendererMs = -1;       // start to the renderer ready (shaders, fonts)
-    double firstFrameMs = -1;     // start to the first presented frame
-    std::vector<double> frameMs;  // per presented frame: input, world frame, draw and swap
-    int idleWaits = 0;            // times the loop slept waiting for an event or a wake
+    double enterMs = -1;       // start to the entry of runDesktop (the world's build before it)
+    double windowMs = -1;      // start to a window with a GL context
+    double rendererMs = -1;    // start to the renderer ready (shaders, fonts)
+    double firstFrameMs = -1;  // start to the first presented frame
+    // Per presented frame: input, the world's frame, drawing and the swap (offscreen also GL
+    // finishing the frame).
+    std::vector<double> frameMs;
+    int idleWaits = 0;  // times the loop slept waiting for an event or a wake
     std::string glDescription;
 };
 

@@ -25,6 +25,7 @@ class SdlAudio : public Audio {
     // dummy driver takes the sound, with one log line; true when either opened.
     bool open();
     bool usingDummyDriver() const { return dummy_; }
+    Log* log() const { return log_; }
     void setLog(Log* log) { log_ = log; }
 
     void play(AudioSource& source, float delaySeconds) override;

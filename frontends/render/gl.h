@@ -38,6 +38,7 @@
     X(PFNGLENABLEPROC, glEnable)                                   \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray) \
     X(PFNGLFINISHPROC, glFinish)                                   \
+    X(PFNGLFLUSHPROC, glFlush)                                     \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                           \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                         \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                 \
@@ -99,6 +100,7 @@ TB_GL_FUNCTIONS(TB_GL_DECLARE)
 #define glEnable tbgl_glEnable
 #define glEnableVertexAttribArray tbgl_glEnableVertexAttribArray
 #define glFinish tbgl_glFinish
+#define glFlush tbgl_glFlush
 #define glGenBuffers tbgl_glGenBuffers
 #define glGenTextures tbgl_glGenTextures
 #define glGenVertexArrays tbgl_glGenVertexArrays

@@ -660,6 +660,10 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     if (m.frames % 300 == 0) m.sweep();
 }
 
+void Renderer::flush() {
+    if (impl_->ready) glFlush();
+}
+
 void Renderer::finish() {
     if (impl_->ready) glFinish();
 }

@@ -63,6 +63,8 @@ class Renderer {
     // pressed scale.
     void setPressedPoint(std::optional<Vec2> canvasPoint);
 
+    // Hands the frame's commands to GL now (offscreen swaps do not, and queued frames pile up).
+    void flush();
     // Waits until GL has finished every command given so far (for honest frame timings).
     void finish();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 using nlohmann::json;
@@ -26,8 +27,7 @@ struct ProcessRun {
 };
 
 std::string binaryPath() {
-    const char* dir = std::getenv("TIPBOX_BINARY_DIR");
-    return dir && *dir ? std::string(dir) + "/app/tipbox/tipbox" : std::string();
+    return tb::testpaths::binaryDir() + "/app/tipbox/tipbox";
 }
 
 std::string slurp(const std::string& path) {
@@ -104,9 +104,6 @@ std::string makeContent(const tb::TempDir& dir, const std::vector<std::pair<int,
 
 class HeadlessApp : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (binaryPath().empty()) GTEST_SKIP() << "TIPBOX_BINARY_DIR is not set";
-    }
     tb::TempDir dir_{"tipbox-app"};
 };
 

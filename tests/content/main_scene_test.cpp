@@ -271,10 +271,8 @@ TEST_F(MainSceneTest, CameraFramesTheBoardOnAPortraitScreen) {
         << "+z is up the screen";
 }
 
-// The game's axes (x to the right, z up the screen, y up) seen from above make a mirrored
-// basis, which no turn of a camera that looks along its local -z can give. Enable this once
-// the camera's view takes the mirror in.
-TEST_F(MainSceneTest, DISABLED_CameraShowsPlusXToTheRight) {
+// A right swipe moves the block to the right on the screen.
+TEST_F(MainSceneTest, CameraShowsPlusXToTheRight) {
     EXPECT_GT(project(world(), {3, 0.5f, 0}).ndc.x, project(world(), {-3, 0.5f, 0}).ndc.x);
 }
 

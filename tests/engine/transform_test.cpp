@@ -148,19 +148,30 @@ TEST(Transform, TranslateAndRotateLocal) {
     expectNear(child.localPosition(), {1, -1, 0});
 }
 
-TEST(Camera, LooksAlongItsLocalMinusZ) {
+TEST(Camera, LooksAlongItsLocalPlusZWithPlusXOnTheRight) {
     World world;
     GameObject& o = world.createObject("Camera");
     auto& cam = o.addComponent<Camera>();
-    o.transform().setPosition({0, 5, 10});
-    // Unturned: the point straight ahead is on the view's -z axis.
+    o.transform().setPosition({0, 5, -10});
+    // Unturned: the point straight ahead is on GL's viewing axis (eye -z), +x to the right
+    // and +y up in the picture.
     expectNear(cam.view().transformPoint({0, 5, 0}), {0, 0, -10});
-    // Turned 90 degrees about y (its -z now points along -x).
+    expectNear(cam.view().transformPoint({2, 6, 0}), {2, 1, -10});
+    // Turned 90 degrees about y: its +z now points along +x, and world -z is on the right.
     o.transform().setRotation(Quat::angleAxis(90, {0, 1, 0}));
-    expectNear(cam.view().transformPoint({-3, 5, 10}), {0, 0, -3});
-    Mat4 lookAt = Mat4::lookAt({0, 5, 10}, {-3, 5, 10}, {0, 1, 0});
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(cam.view().m[i], lookAt.m[i], kEps) << i;
+    expectNear(cam.view().transformPoint({3, 5, -10}), {0, 0, -3});
+    expectNear(cam.view().transformPoint({3, 5, -12}), {2, 0, -3});
+    // Looking straight down at the board from above, with +z up the picture: +x is on the
+    // right (no turn of a GL-style camera gives this).
+    o.transform().setPosition({0, 10, 0});
+    o.transform().setRotation(Quat::euler(90, 0, 0));
+    Vec3 right = cam.view().transformPoint({1, 0, 0}), up = cam.view().transformPoint({0, 0, 1});
+    EXPECT_GT(right.x, 0);
+    EXPECT_GT(up.y, 0);
+    EXPECT_LT(right.z, 0) << "in front";
     // A point ahead lands inside the clip volume.
+    o.transform().setPosition({0, 5, 10});
+    o.transform().setRotation(Quat::angleAxis(-90, {0, 1, 0}));
     Mat4 p = cam.projection(9.0f / 16.0f);
     Vec3 v = cam.view().transformPoint({-20, 5, 10});
     float w = -v.z;

@@ -6,6 +6,7 @@
 
 #include "kits/settings_loader.h"
 #include "platform/settings.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace tb {
@@ -136,12 +137,10 @@ TEST_F(SettingsLoader, AMissingUserFileIsNotAnError) {
 }
 
 TEST(SettingsShipped, TheDefaultsFileReadsCleanly) {
-    const char* source = std::getenv("TIPBOX_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     Log log;
     Settings settings;
-    ASSERT_TRUE(
-        applySettingsFile(settings, std::string(source) + "/content/settings.json", log, true));
+    ASSERT_TRUE(applySettingsFile(settings, testpaths::sourceDir() + "/content/settings.json", log,
+                                  true));
     EXPECT_FALSE(log.contains(LogLevel::Warning, "settings"));
     EXPECT_EQ(settings.getString("netTimeURL").rfind("https://", 0), 0u);
     EXPECT_EQ(settings.getString("storeURL"),

@@ -14,6 +14,7 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/paths.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -22,9 +23,7 @@ using namespace tb;
 namespace {
 
 std::string readShipped(const std::string& name) {
-    const char* root = std::getenv("TIPBOX_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/content/Resources/" + name,
-                     std::ios::binary);
+    std::ifstream in(testpaths::sourceDir() + "/content/Resources/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

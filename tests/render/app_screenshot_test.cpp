@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "platform/ui.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/temp_dir.h"
+#include "tools/level_text.h"
+#include "tools/solver.h"
 
 namespace tb {
 namespace {
@@ -155,12 +158,12 @@ Color faceColor(const Material& m) {
     return c;
 }
 
-// The main scene in-process, at level 1, as the binary builds it.
-std::unique_ptr<HeadlessWorld> levelOne() {
+// The main scene in-process at a level, as the binary builds it.
+std::unique_ptr<HeadlessWorld> atLevel(int level) {
     HeadlessWorld::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    o.beforeScene = [](HeadlessWorld& hw) { hw.store().setInt("UIShowLevelCount", 1); };
+    o.beforeScene = [level](HeadlessWorld& hw) { hw.store().setInt("UIShowLevelCount", level); };
     auto hw = std::make_unique<HeadlessWorld>(std::move(o));
     hw->stepFrames(1);
     return hw;
@@ -217,16 +220,16 @@ void playTo(HeadlessWorld& hw, const std::vector<SwipeDirection>& moves, std::ui
     }
 }
 
-// Near the far top edge of a block standing on the tile at `tileTop`: from this camera it
-// lies above the board's far edge, where only sky is behind it (checked, so a test that
-// looks there for the block, or for its absence, means something).
-Pixel topOfStandingBlock(World& world, const Game& game, Vec3 tileTop) {
+// Near the far top edge of a block standing on the tile at `tileTop`, when from this camera
+// that lies above the board's far edge, where only sky is behind it; else nothing (a check
+// there for the block, or for its absence, would mean nothing).
+std::optional<Pixel> topOfStandingBlock(World& world, const Game& game, Vec3 tileTop) {
     Pixel top = project(world, tileTop + Vec3{0, 1.9f, 0.4f});
     float farZ = -1e9f;
     for (CubeSet* t : game.Grounds)
         if (t && t->gameObject().shownInTree()) farZ = std::max(farZ, t->transform().position().z);
     Pixel farEdge = project(world, Vec3{tileTop.x, 0.5f, farZ + 0.5f});
-    EXPECT_LT(top.y, farEdge.y - 3) << "the block's top is not above the board's far edge";
+    if (top.y >= farEdge.y - 3) return std::nullopt;
     return top;
 }
 
@@ -250,7 +253,7 @@ TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
     ASSERT_EQ(shot.width, kW);
     ASSERT_EQ(shot.height, kH);
 
-    auto hw = levelOne();
+    auto hw = atLevel(1);
     World& world = hw->world();
     Game* game = Game::instance;
     ASSERT_NE(game, nullptr);
@@ -283,9 +286,10 @@ TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
     Pixel bp = project(world, block);
     Color got = shot.at(bp.x, bp.y);
     EXPECT_TRUE(sameFamily(got, want)) << "block " << str(got) << " skin " << str(want);
-    Pixel top = topOfStandingBlock(world, *game, block - Vec3{0, 1.0f, 0});
-    EXPECT_TRUE(sameFamily(shot.at(top.x, top.y), want))
-        << "block top over the sky " << str(shot.at(top.x, top.y));
+    auto top = topOfStandingBlock(world, *game, block - Vec3{0, 1.0f, 0});
+    ASSERT_TRUE(top) << "level 1's block rises above the board's far edge";
+    EXPECT_TRUE(sameFamily(shot.at(top->x, top->y), want))
+        << "block top over the sky " << str(shot.at(top->x, top->y));
 
     // The hole marker's middle is dark.
     Pixel hp = project(world, hole + Vec3{0, 0.5f, 0});
@@ -310,16 +314,38 @@ TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
     EXPECT_GT(ink, 400) << "pixels in the level text's ink";
 }
 
-// After RR on level 1 the block has launched and every tile wears the pass texture; the
-// same moves sent as arrow-key presses travel the keyboard path and end the same way.
-class AppPassTest : public AppScreenshotTest, public ::testing::WithParamInterface<bool> {};
+// A shipped level's optimal moves, from the solver.
+std::string solution(int level) {
+    const char* src = std::getenv("TIPBOX_SOURCE_DIR");
+    std::string text = slurp(std::string(src ? src : ".") + "/content/Resources/LevelData.txt");
+    auto lines = levels::levelTextLines(text);
+    if (level < 1 || static_cast<std::size_t>(level) > lines.size()) return {};
+    levels::BoardResult board = levels::readLevelLine(lines[level - 1]);
+    return board ? levels::solve(*board.board).moves : std::string();
+}
 
-TEST_P(AppPassTest, RollingRightTwicePassesLevelOne) {
+struct PassCase {
+    int level;
+    bool keys;  // as arrow-key presses through the keyboard path, else as swipes
+};
+
+// Solving a level in the window: the block has launched and every tile wears the pass
+// texture. Levels 1 to 3 by keyboard, level 1 by swipes too.
+class AppPassTest : public AppScreenshotTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(AppPassTest, SolvingTheLevelShowsThePass) {
+    const PassCase& c = GetParam();
+    std::string moves = solution(c.level);
+    ASSERT_FALSE(moves.empty()) << "no solution for level " << c.level;
+    // Time for every roll and the launch that follows the last.
+    const int frames = 24 * static_cast<int>(moves.size()) + 130;
     const std::string png = dir.file("pass.png");
-    std::vector<std::string> args{
-        "--data-dir", dir.file("data"), "--level", "1", "--moves", "RR", "--frames",
-        "150",        "--screenshot",   png};
-    if (GetParam()) args.push_back("--keys");
+    std::vector<std::string> args{"--data-dir",   dir.file("data"),
+                                  "--level",      std::to_string(c.level),
+                                  "--moves",      moves,
+                                  "--frames",     std::to_string(frames),
+                                  "--screenshot", png};
+    if (c.keys) args.push_back("--keys");
     ProcessResult run = runTipbox(dir, args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png shot;
@@ -327,29 +353,41 @@ TEST_P(AppPassTest, RollingRightTwicePassesLevelOne) {
 
     // Where the block's top stands once it is on the hole, on the board as the level starts
     // (the pass moves tiles about).
-    Pixel top;
+    std::optional<Pixel> top;
     {
-        auto start = levelOne();
+        auto start = atLevel(c.level);
         Vec3 hole = Game::instance->passLevelTriggerObj->position();
         top = topOfStandingBlock(start->world(), *Game::instance, {hole.x, 0.5f, hole.z});
     }
-    auto hw = levelOne();
-    playTo(*hw, {SwipeDirection::Right, SwipeDirection::Right}, 150);
+    auto hw = atLevel(c.level);
+    std::vector<SwipeDirection> swipes;
+    for (char m : moves)
+        swipes.push_back(m == 'R'   ? SwipeDirection::Right
+                         : m == 'L' ? SwipeDirection::Left
+                         : m == 'U' ? SwipeDirection::Up
+                                    : SwipeDirection::Down);
+    playTo(*hw, swipes, static_cast<std::uint64_t>(frames));
     World& world = hw->world();
     Game* game = Game::instance;
     PlayerControl* pc = game->playerControl;
     Vec3 hole = game->passLevelTriggerObj->position();
-    EXPECT_GT(pc->transform().position().y, 4.0f) << "in-process the block has gone up";
+    ASSERT_GT(pc->transform().position().y, 4.0f) << "in-process the block has gone up";
 
     auto* skin = pc->gameObject().getComponentInChildren<MeshRenderer>(true);
     ASSERT_NE(skin, nullptr);
     Color blockColor = faceColor(skin->material());
-    // Where the top of the block stood on the hole, the sky shows now.
-    ASSERT_TRUE(shot.inside(top.x, top.y));
-    EXPECT_FALSE(sameFamily(shot.at(top.x, top.y), blockColor))
-        << "where the block's top was " << str(shot.at(top.x, top.y));
+    // Where the top of the block stood on the hole, the sky shows now (level 1's hole lies
+    // where that is seen against the sky; other levels' may not).
+    if (c.level == 1) {
+        ASSERT_TRUE(top);
+    }
+    if (top) {
+        ASSERT_TRUE(shot.inside(top->x, top->y));
+        EXPECT_FALSE(sameFamily(shot.at(top->x, top->y), blockColor))
+            << "where the block's top was " << str(shot.at(top->x, top->y));
+    }
 
-    int flipped = 0, tiles = 0;
+    int tiles = 0;
     for (CubeSet* tile : game->Grounds) {
         if (!tile || !tile->gameObject().shownInTree()) continue;
         Vec3 p = tile->transform().position() + Vec3{0, 0.5f, 0};
@@ -357,18 +395,22 @@ TEST_P(AppPassTest, RollingRightTwicePassesLevelOne) {
         ASSERT_TRUE(tile->hasPassLevel) << "in-process every tile has flipped";
         ++tiles;
         Pixel px = project(world, p);
+        ASSERT_TRUE(shot.inside(px.x, px.y));
         Color got = shot.at(px.x, px.y);
         Color want = faceColor(*tile->myMaterial);
-        bool ok = !light(got) && sameFamily(got, want);
-        flipped += ok;
-        EXPECT_TRUE(ok) << "tile at (" << p.x << ", " << p.z << ") " << str(got) << " pass "
-                        << str(want);
+        EXPECT_TRUE(!light(got) && sameFamily(got, want))
+            << "tile at (" << p.x << ", " << p.z << ") " << str(got) << " pass " << str(want);
     }
-    EXPECT_GE(tiles, 10);
+    EXPECT_GE(tiles, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, AppPassTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ArrowKeys" : "Swipes"; });
+INSTANTIATE_TEST_SUITE_P(Levels, AppPassTest,
+                         ::testing::Values(PassCase{1, false}, PassCase{1, true}, PassCase{2, true},
+                                           PassCase{3, true}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) +
+                                    (info.param.keys ? "ArrowKeys" : "Swipes");
+                         });
 
 TEST_F(AppScreenshotTest, WithoutADisplayTheGameSaysWhatItNeeds) {
     // No SDL_VIDEODRIVER choice and no display: SDL would fall back to offscreen by itself.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontends/desktop/desktop.h"
+#include "platform/gestures.h"
 #include "platform/graphics.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -122,12 +123,12 @@ std::shared_ptr<Mesh> cubeMesh() {
 }
 
 // Where a point of the plane z = planeZ lands in the picture, worked out from the camera
-// (at z = 10 looking down -z, 60 degree vertical field) independently of the renderer's math.
+// (at z = -10 looking along +z, 60 degree vertical field) independently of the renderer's math.
 struct Pixel {
     int x, y;
 };
 Pixel project(float x, float y, float planeZ, int width = kW, int offsetX = 0) {
-    float d = 10.0f - planeZ;
+    float d = 10.0f + planeZ;
     float t = std::tan(30.0f * kDegToRad);
     float aspect = 1080.0f / 1920.0f;
     float nx = x / (d * t * aspect), ny = y / (d * t);
@@ -181,13 +182,13 @@ std::unique_ptr<World> buildScene() {
     World& w = *world;
     w.beginBuild();
     GameObject& cam = w.createObject("Camera");
-    cam.transform().setLocalPosition({0, 0, 10});
+    cam.transform().setLocalPosition({0, 0, -10});  // looking along +z at the cubes' fronts
     auto& camera = cam.addComponent<Camera>();
     camera.background = kSkyTop;
     camera.backgroundBottom = kSkyBottom;
 
     GameObject& sun = w.createObject("Light");
-    sun.transform().setLocalEulerAngles({0, 180, 0});  // shining toward -z, onto the cubes' fronts
+    // Unturned, the sun shines along +z, onto the cubes' fronts (their -z faces).
     sun.addComponent<Light>();
 
     auto cube = cubeMesh();
@@ -279,7 +280,7 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
     ASSERT_EQ(png.height, kH);
 
     // 3D: each cube's front face centre, after the changes made at frame 3.
-    Pixel red = project(-2, 2, 0.5f), white = project(2, 2, 0.5f), tex = project(0, 2, 0.5f);
+    Pixel red = project(-2, 2, -0.5f), white = project(2, 2, -0.5f), tex = project(0, 2, -0.5f);
     EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 1, 0, 1)))
         << "faded cube " << str(png.at(red.x, red.y));
     EXPECT_TRUE(near(png.at(tex.x, tex.y), Color(0, 1, 0, 1)))
@@ -288,7 +289,7 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
     EXPECT_GE(std::min({lit.r, lit.g, lit.b}), 240) << "a lit white face reads white " << str(lit);
     // Between the cubes: the sky, a gradient from top to bottom.
     EXPECT_TRUE(near(png.at(kW / 2, 2), kSkyTop, 16)) << str(png.at(kW / 2, 2));
-    Pixel hidden = project(0, -1, 0.5f);
+    Pixel hidden = project(0, -1, -0.5f);
     Rgb there = png.at(hidden.x, hidden.y);
     EXPECT_FALSE(there.r > 200 && there.g < 80) << "a hidden cube is not drawn " << str(there);
 
@@ -349,7 +350,7 @@ TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
     }
     Pixel mid = canvasPx(540, 200, off);
     EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << str(png.at(mid.x, mid.y));
-    Pixel red = project(-2, 2, 0.5f, kW, off);
+    Pixel red = project(-2, 2, -0.5f, kW, off);
     EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 0, 0, 1))) << str(png.at(red.x, red.y));
 }
 
@@ -387,6 +388,95 @@ TEST(DesktopNoDisplay, ExitsWithStatusTwo) {
     else
         unsetenv("XDG_RUNTIME_DIR");
     useOffscreenDrivers();
+}
+
+// Records what the gesture layer reports, one entry per physics step that saw a swipe.
+class SwipeLog : public Component {
+  public:
+    std::vector<SwipeDirection> seen;
+    void onPhysicsStep() override {
+        if (world().gestures().hasGesture()) seen.push_back(world().gestures().swipeDirection());
+    }
+};
+
+void pushMouse(Uint32 type, int x, int y) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+}
+
+void pushKey(SDL_Scancode sc) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+}
+
+// Mouse drags, clicks and keys pushed as SDL events through the running loop, in a window
+// wider than the canvas so clicks go through the letterbox.
+TEST(DesktopInput, DragsSwipeClicksTapKeysSwipe) {
+    SKIP_WITHOUT_GL();
+    World world;
+    world.beginBuild();
+    auto& log = world.createObject("Log").addComponent<SwipeLog>();
+    GameObject& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    // Canvas (100, 100)-(300, 300): window pixels x 180..280 (130 + 50..150), y 810..910.
+    GameObject& button = uiElement(world, canvas, "Button", 100, 100, 200, 200);
+    button.addComponent<Image>();
+    int clicks = 0;
+    button.addComponent<Button>().onClick.add([&clicks] { ++clicks; });
+    world.endBuild();
+
+    DesktopOptions o;
+    o.width = 800;
+    o.frames = 16;
+    o.beforeFrame = [](std::uint64_t frame) {
+        const int cx = 400, cy = 480;  // the window's middle
+        switch (frame) {
+            case 1:  // 40 px right: past the 30 px threshold
+                pushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+                pushMouse(SDL_MOUSEMOTION, cx + 15, cy + 2);
+                pushMouse(SDL_MOUSEMOTION, cx + 40, cy + 3);
+                pushMouse(SDL_MOUSEBUTTONUP, cx + 40, cy + 3);
+                break;
+            case 4:  // a click on the button (a few pixels of jitter is still a click)
+                pushMouse(SDL_MOUSEBUTTONDOWN, 230, 860);
+                pushMouse(SDL_MOUSEMOTION, 233, 861);
+                pushMouse(SDL_MOUSEBUTTONUP, 233, 861);
+                break;
+            case 7:  // up and to the left at 45 degrees: no axis
+                pushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+                pushMouse(SDL_MOUSEMOTION, cx - 40, cy - 40);
+                pushMouse(SDL_MOUSEBUTTONUP, cx - 40, cy - 40);
+                break;
+            case 10:  // a click on the bar left of the canvas reaches nothing
+                pushMouse(SDL_MOUSEBUTTONDOWN, 20, 860);
+                pushMouse(SDL_MOUSEBUTTONUP, 20, 860);
+                break;
+            case 12:
+                pushKey(SDL_SCANCODE_W);
+                break;
+            case 14:
+                pushKey(SDL_SCANCODE_LEFT);
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(runDesktop(world, o), kDesktopOk);
+    EXPECT_EQ(log.seen, (std::vector<SwipeDirection>{SwipeDirection::Right, SwipeDirection::Other,
+                                                     SwipeDirection::Up, SwipeDirection::Left}));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(DesktopMoves, BadMovesAreRejectedBeforeAWindowOpens) {

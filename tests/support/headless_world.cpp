@@ -1,5 +1,6 @@
 // The headless world: services for tests, scene set-up and the scripted input helpers.
 #include "tests/support/headless_world.h"
+#include "tests/support/paths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -85,10 +86,7 @@ std::optional<SwipeDirection> swipeFromLetter(char c) {
 
 namespace {
 
-std::string sourceDir() {
-    const char* dir = std::getenv("TIPBOX_SOURCE_DIR");
-    return dir && *dir ? std::string(dir) : std::string();
-}
+std::string sourceDir() { return testpaths::sourceDir(); }
 
 std::string contentFolder() {
     std::string src = sourceDir();
