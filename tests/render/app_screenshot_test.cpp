@@ -27,6 +27,7 @@
 #include "platform/graphics.h"
 #include "platform/ui.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
@@ -37,8 +38,7 @@ namespace {
 constexpr int kW = 540, kH = 960;
 
 std::string binaryPath() {
-    const char* dir = std::getenv("TIPBOX_BINARY_DIR");
-    return dir && *dir ? std::string(dir) + "/app/tipbox/tipbox" : std::string();
+    return testpaths::binaryDir() + "/app/tipbox/tipbox";
 }
 
 std::string slurp(const std::string& path) {
@@ -236,7 +236,6 @@ std::optional<Pixel> topOfStandingBlock(World& world, const Game& game, Vec3 til
 class AppScreenshotTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(binaryPath().empty()) << "run through ctest, which sets TIPBOX_BINARY_DIR";
         ASSERT_EQ(access(binaryPath().c_str(), X_OK), 0) << binaryPath() << " is not built";
         if (!glContextPossible()) GTEST_SKIP() << "no GL context can be made here";
     }
@@ -316,8 +315,7 @@ TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
 
 // A shipped level's optimal moves, from the solver.
 std::string solution(int level) {
-    const char* src = std::getenv("TIPBOX_SOURCE_DIR");
-    std::string text = slurp(std::string(src ? src : ".") + "/content/Resources/LevelData.txt");
+    std::string text = slurp(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
     auto lines = levels::levelTextLines(text);
     if (level < 1 || static_cast<std::size_t>(level) > lines.size()) return {};
     levels::BoardResult board = levels::readLevelLine(lines[level - 1]);
