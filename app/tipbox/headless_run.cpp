@@ -112,33 +112,6 @@ class BlockWatch {
 
 }  // namespace
 
-std::optional<std::vector<SwipeDirection>> parseMoves(const std::string& text) {
-    std::vector<SwipeDirection> moves;
-    for (char c : text) {
-        switch (c) {
-            case 'R':
-            case 'r':
-                moves.push_back(SwipeDirection::Right);
-                break;
-            case 'L':
-            case 'l':
-                moves.push_back(SwipeDirection::Left);
-                break;
-            case 'U':
-            case 'u':
-                moves.push_back(SwipeDirection::Up);
-                break;
-            case 'D':
-            case 'd':
-                moves.push_back(SwipeDirection::Down);
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return moves;
-}
-
 int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     Tracer tracer(out, options.trace);
     TracingStore store(host.store(), tracer);

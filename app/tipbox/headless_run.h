@@ -21,9 +21,6 @@ struct HeadlessOptions {
     std::uint64_t seed = 1;
 };
 
-// Move letters R, L, U, D (either case); none when any other character is in the text.
-std::optional<std::vector<SwipeDirection>> parseMoves(const std::string& text);
-
 // 0 when the run went as asked; 1 when the moves could not all be played (the block stopped
 // taking input, or the frame cap was reached) or the scene has no block.
 int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, std::ostream& err);

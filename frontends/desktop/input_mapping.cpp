@@ -19,31 +19,12 @@ SwipeDirection classifyDrag(float dx, float dy) {
     return SwipeDirection::Other;
 }
 
-std::optional<SwipeDirection> moveSwipe(char letter) {
-    switch (letter) {
-        case 'R':
-        case 'r':
-            return SwipeDirection::Right;
-        case 'L':
-        case 'l':
-            return SwipeDirection::Left;
-        case 'U':
-        case 'u':
-            return SwipeDirection::Up;
-        case 'D':
-        case 'd':
-            return SwipeDirection::Down;
-        default:
-            return std::nullopt;
-    }
-}
-
 bool parseMoves(std::string_view moves, std::vector<SwipeDirection>& out, std::string* error) {
     out.clear();
     for (std::size_t i = 0; i < moves.size(); ++i) {
         char c = moves[i];
         if (c == ' ' || c == ',') continue;
-        auto s = moveSwipe(c);
+        auto s = swipeFromLetter(c);
         if (!s) {
             out.clear();
             if (error) {

@@ -18,9 +18,6 @@ float swipeThreshold(float canvasWidthPixels);
 // of an axis it is that axis's direction, mostly diagonal drags are Other.
 SwipeDirection classifyDrag(float dx, float dy);
 
-// A move letter (R, L, U, D, either case) as a swipe.
-std::optional<SwipeDirection> moveSwipe(char letter);
-
 // Parses a moves string; spaces and commas separate. On a bad character, false with the
 // reason in `error` and `out` left empty.
 bool parseMoves(std::string_view moves, std::vector<SwipeDirection>& out, std::string* error);

@@ -62,25 +62,6 @@ int RecordingHaptics::count(HapticKind kind) const {
     return n;
 }
 
-std::optional<SwipeDirection> swipeFromLetter(char c) {
-    switch (c) {
-        case 'R':
-        case 'r':
-            return SwipeDirection::Right;
-        case 'L':
-        case 'l':
-            return SwipeDirection::Left;
-        case 'U':
-        case 'u':
-            return SwipeDirection::Up;
-        case 'D':
-        case 'd':
-            return SwipeDirection::Down;
-        default:
-            return std::nullopt;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // HeadlessWorld
 

@@ -73,8 +73,6 @@ class RecordingHaptics : public Haptics {
     std::vector<HapticKind> pulses_;
 };
 
-// Swipe directions from the move letters R, L, U, D (either case); nothing for anything else.
-std::optional<SwipeDirection> swipeFromLetter(char c);
 
 class HeadlessWorld {
   public:
