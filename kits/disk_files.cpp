@@ -1,5 +1,6 @@
 // Disk files: reads bounded in size, writes through a synced temp file renamed over the target.
 #include "kits/disk_files.h"
+#include "kits/posix_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,19 +27,6 @@ std::string absoluteEnv(const char* name) {
     const char* v = std::getenv(name);
     if (!v || v[0] != '/') return {};
     return v;
-}
-
-bool writeAll(int fd, const char* p, std::size_t left) {
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 std::string parentOf(const std::string& path) {

@@ -1,5 +1,6 @@
 // Log sinks: stderr and the log file, both one escaped line per entry and never throwing.
 #include "kits/log_sinks.h"
+#include "kits/posix_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,21 +54,6 @@ std::string utcStamp() {
     return buf;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The open log file, shared by the sink's copies.
 class LogFile {
   public:
@@ -95,7 +81,7 @@ class LogFile {
         line += '\n';
         if (size_ + static_cast<long long>(line.size()) > maxBytes_ && size_ > 0) rotate();
         if (fd_ < 0) return;
-        if (writeAll(fd_, line)) size_ += static_cast<long long>(line.size());
+        if (writeAll(fd_, line.data(), line.size())) size_ += static_cast<long long>(line.size());
     }
 
   private:
