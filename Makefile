@@ -29,7 +29,7 @@ wasm-check:
 	@cmake --build --preset wasm-check -j $(JOBS)
 
 bench: build
-	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
