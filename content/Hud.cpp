@@ -83,12 +83,29 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     return b;
 }
 
-// A translucent mark over a round button, telling that its feature is switched off.
+// A round button showing an icon instead of a caption.
+Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                   Vec2 position, float diameter, Color color,
+                   const std::shared_ptr<Texture>& icon) {
+    auto& o = element(world, name, parent, anchor, position, {diameter, diameter});
+    image(o, color, diameter * 0.5f);
+    auto& b = o.addComponent<Button>();
+    auto& glyph = element(world, "Icon", &o, kCentre, {0, 0}, {diameter * 0.72f, diameter * 0.72f});
+    image(glyph, Color::white()).texture = icon;
+    return b;
+}
+
+// A slash over a round button, telling that its feature is switched off.
 GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter) {
-    auto& o = fullScreen(world, name, &over);
-    image(o, Color(kRed.r, kRed.g, kRed.b, 0.8f), diameter * 0.5f);
-    caption(world, o, "OFF", 34);
+    auto& o = element(world, name, &over, kCentre, {0, 0}, {diameter, diameter});
+    image(o, Color::white()).texture = art().offMark;
     return o;
+}
+
+// A white five-pointed star on a gold disc: what the six-level row ends with on a reward run.
+void starBadge(World& world, GameObject& disc, float size) {
+    auto& star = element(world, "Star", &disc, kCentre, {0, 2}, {size * 0.8f, size * 0.8f});
+    image(star, Color::white()).texture = art().starIcon;
 }
 
 }  // namespace
@@ -104,16 +121,16 @@ void buildHud(World& world, Game& game) {
     auto& starRoot = element(world, "StarCountRoot", &hud, kTopRight, {-170, -130}, {260, 100});
     image(starRoot, kPaper, 50);
     auto& starIcon = element(world, "StarIcon", &starRoot, kLeft, {55, 0}, {70, 70});
-    image(starIcon, Color::white(), 35).texture = art().starTexture;
+    image(starIcon, kGold).texture = art().starIcon;
     game.StarCount =
         &label(world, "StarCount", &starRoot, kCentre, {35, 0}, {160, 90}, "0", 60, kInk, true);
     game.starTweenAni = &starRoot.transform();
 
     game.ShakeBtn =
-        &button(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, {120, 120}, kBlue, "VIB", 34);
+        &iconButton(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, 120, kBlue, art().vibrateIcon);
     game.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
     game.SoundBtn =
-        &button(world, "SoundBtn", &hud, kTopLeft, {250, -130}, {120, 120}, kBlue, "SND", 34);
+        &iconButton(world, "SoundBtn", &hud, kTopLeft, {250, -130}, 120, kBlue, art().speakerIcon);
     game.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
 
     // The six-level cycle: five ordinary levels lit one by one, then the special one, whose
@@ -132,7 +149,7 @@ void buildHud(World& world, Game& game) {
     game.ChallengeObjInNormalLevel = &challengeMark.gameObject();
     auto& rewardMark =
         panel(world, "RewardObjInNormalLevel", &normal, kCentre, {250, 0}, {64, 64}, kGold, 32);
-    rewardMark.texture = art().starTexture;
+    starBadge(world, rewardMark.gameObject(), 64);
     game.RewardObjInNormalLevel = &rewardMark.gameObject();
     game.NormalLevelRootObj = &normal;
 
@@ -170,8 +187,8 @@ void buildHud(World& world, Game& game) {
     game.TipsUI->hide();
 
     // The skin and IQ buttons at the bottom corners, with the tips that introduce them.
-    game.SkinBtn = &button(world, "SkinBtn", &hud, kBottomLeft, {140, 190}, {150, 150},
-                           Color(1.0f, 0.6f, 0.25f), "BOX", 40);
+    game.SkinBtn = &iconButton(world, "SkinBtn", &hud, kBottomLeft, {140, 190}, 150,
+                               Color(1.0f, 0.6f, 0.25f), art().boxIcon);
     game.SkinTipsUI =
         &panel(world, "SkinTipsUI", &hud, kBottomLeft, {260, 350}, {380, 100}, kPaper, 30)
              .gameObject();

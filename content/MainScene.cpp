@@ -69,7 +69,7 @@ Board buildBoard(World& world) {
         auto& tile = world.createObject(name, b.groundRoot);
         tile.setLayer(layers::Ground);
         tile.transform().setLocalPosition(tileCentre(i));
-        tile.addComponent<MeshRenderer>(a.cube, tileMaterial);
+        tile.addComponent<MeshRenderer>(a.tileCube, tileMaterial);
         tile.addComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1}, false);
         auto& cube = tile.addComponent<CubeSet>();
         cube.DefaultTex = a.tile;

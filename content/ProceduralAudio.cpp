@@ -39,10 +39,6 @@ float triangle(float phase) {
     return 4.0f * std::fabs(x - 0.5f) - 1.0f;
 }
 
-float square(float phase) {
-    return std::sin(phase) >= 0 ? 1.0f : -1.0f;
-}
-
 std::shared_ptr<AudioClip> backgroundLoop() {
     // Four bars of arpeggiated chords (C, A minor, F, G), one second each, at low level.
     static const float chords[4][3] = {
@@ -89,8 +85,11 @@ const Sounds& sounds() {
             return 0.8f * body + 0.25f * noiseAt(t) * std::exp(-t * 90);
         });
         s.warn = synthesize("warn", 0.22f, [](float t) {
+            // A few odd harmonics instead of a raw square: a buzz, but not a harsh one.
             float wobble = 0.6f + 0.4f * std::sin(kTwoPi * 30 * t);
-            return 0.35f * square(kTwoPi * 150 * t) * wobble * std::exp(-t * 6);
+            float p = kTwoPi * 150 * t;
+            float buzz = std::sin(p) + std::sin(3 * p) / 3 + std::sin(5 * p) / 5;
+            return 0.3f * buzz * wobble * std::exp(-t * 6);
         });
         s.jump = synthesize("jump", 0.28f, [](float t) {
             float vibrato = std::sin(kTwoPi * 18 * t) * 0.6f;

@@ -19,9 +19,16 @@ void BlackScreenFade::onShow() {
     tween::colorTo(*image, clear, fade).setDelay(hold).onComplete([self] { self->hide(); });
 }
 
-void Spin::onFrame() {
-    const float step = degreesPerSecond * static_cast<float>(world().deltaTime());
-    transform().setRotation(Quat::angleAxis(step, Vec3::up()) * transform().rotation());
+void Spin::onStart() {
+    startSequence("Spin", turn());
+}
+
+Sequence Spin::turn() {
+    for (;;) {
+        const float step = degreesPerSecond * static_cast<float>(world().deltaTime());
+        transform().setRotation(Quat::angleAxis(step, Vec3::up()) * transform().rotation());
+        co_await nextFrame();
+    }
 }
 
 }  // namespace tb::content

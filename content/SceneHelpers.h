@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/sequence.h"
 
 namespace tb::content {
 
@@ -16,11 +17,16 @@ class BlackScreenFade : public Component {
 };
 
 // Turns its object about the world's up axis, for collectibles that should catch the eye.
+// The turn runs as a sequence that waits frame by frame, so the world counts as busy and an
+// idle desktop loop keeps drawing it instead of sleeping with the stars frozen.
 class Spin : public Component {
   public:
     float degreesPerSecond = 90.0f;
 
-    void onFrame() override;
+    void onStart() override;
+
+  private:
+    Sequence turn();
 };
 
 }  // namespace tb::content

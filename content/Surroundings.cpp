@@ -1,5 +1,6 @@
-// The decorative surroundings of the board: four sets, one shown per level, none under the
-// board itself (an empty cell must look empty).
+// The decorative surroundings of the board: four sets (meadow with trees, pillars, floating
+// rocks, islands in the sea), one shown per level, none under the board (an empty cell must
+// look empty).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,6 +28,32 @@ Vec3 ringPoint(int i, int count, float margin, float y) {
     return {rx * std::cos(a), y, rz * std::sin(a)};
 }
 
+// Pushes a point outward from the board until a piece `halfWidth` across clears the board's
+// 6 x 9 footprint with a little room, so scenery never hides under or over a tile.
+Vec3 clearOfBoard(Vec3 p, float halfWidth) {
+    const float gap = 0.6f;
+    for (int i = 0; i < 40; ++i) {
+        if (std::fabs(p.x) - halfWidth > 3.0f + gap || std::fabs(p.z) - halfWidth > 4.5f + gap)
+            return p;
+        p.x *= 1.08f, p.z *= 1.08f;
+    }
+    return p;
+}
+
+// A tree from simple shapes: a trunk under two stacked, turned crowns.
+void tree(World& world, GameObject& set, const std::string& name, Vec3 foot, float height,
+          const std::shared_ptr<Material>& bark, const std::shared_ptr<Material>& leaves,
+          float turn) {
+    addBox(world, name + "Trunk", &set, foot + Vec3(0, height * 0.3f, 0),
+           {0.22f * height, height * 0.6f, 0.22f * height}, bark);
+    auto& low = addBox(world, name + "Crown", &set, foot + Vec3(0, height * 0.7f, 0),
+                       {0.8f * height, 0.45f * height, 0.8f * height}, leaves);
+    low.transform().setLocalRotation(Quat::euler(0, turn, 0));
+    auto& high = addBox(world, name + "Top", &set, foot + Vec3(0, height * 1.0f, 0),
+                        {0.5f * height, 0.35f * height, 0.5f * height}, leaves);
+    high.transform().setLocalRotation(Quat::euler(0, turn + 45.0f, 0));
+}
+
 void meadow(World& world, GameObject& set) {
     auto grass = makeMaterial("meadow_grass", Color(0.45f, 0.75f, 0.35f));
     auto earth = makeMaterial("meadow_earth", Color(0.55f, 0.4f, 0.28f));
@@ -45,6 +72,13 @@ void meadow(World& world, GameObject& set) {
                          {s, s * 0.8f, s}, rock);
         r.transform().setLocalRotation(Quat::euler(0, 360.0f * jitter(i, 3), 0));
     }
+    auto bark = makeMaterial("meadow_bark", Color(0.5f, 0.34f, 0.2f));
+    auto leaves = makeMaterial("meadow_leaves", Color(0.25f, 0.6f, 0.3f));
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p = clearOfBoard(ringPoint(i, 8, 3.5f + 3.0f * jitter(i, 20), -0.7f), 1.0f);
+        tree(world, set, "Tree" + std::to_string(i), p, 1.4f + 0.8f * jitter(i, 21), bark, leaves,
+             360.0f * jitter(i, 22));
+    }
 }
 
 void pillars(World& world, GameObject& set) {
@@ -61,36 +95,49 @@ void pillars(World& world, GameObject& set) {
     }
 }
 
-void crystals(World& world, GameObject& set) {
-    const Color tints[3] = {Color(0.55f, 0.8f, 1.0f), Color(0.8f, 0.6f, 1.0f),
-                            Color(0.6f, 1.0f, 0.85f)};
-    std::shared_ptr<Material> materials[3];
-    for (int k = 0; k < 3; ++k) {
-        materials[k] = makeMaterial("crystal" + std::to_string(k), tints[k]);
-        materials[k]->emission = Color(tints[k].r * 0.2f, tints[k].g * 0.2f, tints[k].b * 0.2f, 1);
-    }
-    for (int i = 0; i < 14; ++i) {
-        Vec3 p = ringPoint(i, 14, 2.5f + 3.0f * jitter(i, 6), -1.5f + 2.0f * jitter(i, 7));
-        float s = 0.5f + 0.9f * jitter(i, 8);
-        auto& c = addBox(world, "Crystal" + std::to_string(i), &set, p, {s, s * 1.6f, s},
-                         materials[i % 3]);
-        c.transform().setLocalRotation(
-            Quat::euler(30.0f * jitter(i, 9), 360.0f * jitter(i, 10), 45.0f * jitter(i, 11)));
+void floatingRocks(World& world, GameObject& set) {
+    auto rock = makeMaterial("floating_rock", Color(0.6f, 0.55f, 0.52f));
+    auto under = makeMaterial("floating_rock_under", Color(0.45f, 0.4f, 0.38f));
+    auto turf = makeMaterial("floating_turf", Color(0.45f, 0.78f, 0.35f));
+    auto bark = makeMaterial("floating_bark", Color(0.5f, 0.34f, 0.2f));
+    auto leaves = makeMaterial("floating_leaves", Color(0.3f, 0.65f, 0.3f));
+    for (int i = 0; i < 10; ++i) {
+        float w = 1.0f + 1.4f * jitter(i, 8);
+        Vec3 p = clearOfBoard(ringPoint(i, 10, 2.5f + 3.0f * jitter(i, 6), 0), w * 0.75f);
+        p.y = -2.5f + 3.0f * jitter(i, 7);
+        const std::string n = "Rock" + std::to_string(i);
+        const float turn = 360.0f * jitter(i, 10);
+        // A turf-topped slab over a narrower, darker underside: a rock adrift in the sky.
+        addBox(world, n + "Turf", &set, p + Vec3(0, 0.3f * w, 0), {w, 0.15f * w, w}, turf)
+            .transform()
+            .setLocalRotation(Quat::euler(0, turn, 0));
+        addBox(world, n, &set, p, {w * 0.95f, 0.5f * w, w * 0.95f}, rock)
+            .transform()
+            .setLocalRotation(Quat::euler(0, turn, 0));
+        addBox(world, n + "Under", &set, p - Vec3(0, 0.45f * w, 0),
+               {w * 0.55f, 0.5f * w, w * 0.55f}, under)
+            .transform()
+            .setLocalRotation(Quat::euler(0, turn + 20.0f, 0));
+        if (i % 2 == 0)
+            tree(world, set, n + "Tree", p + Vec3(0, 0.375f * w, 0), 0.9f + 0.5f * jitter(i, 11),
+                 bark, leaves, turn);
     }
 }
 
 void islands(World& world, GameObject& set) {
     auto sand = makeMaterial("island_sand", Color(0.95f, 0.88f, 0.65f));
     auto palm = makeMaterial("island_green", Color(0.3f, 0.7f, 0.4f));
-    auto sea = makeMaterial("island_sea", Color(0.3f, 0.6f, 0.85f, 1));
+    auto sea = makeMaterial("island_sea", Color(0.18f, 0.45f, 0.75f, 1));
+    auto bark = makeMaterial("island_bark", Color(0.55f, 0.38f, 0.22f));
     // The sea is well below the board, so empty cells still read as a drop.
     addBox(world, "Sea", &set, {0, -8.0f, 0}, {60, 0.5f, 60}, sea);
     for (int i = 0; i < 8; ++i) {
         Vec3 p = ringPoint(i, 8, 3.0f + 2.0f * jitter(i, 12), -2.5f - 1.5f * jitter(i, 13));
         float w = 1.5f + 1.5f * jitter(i, 14);
+        p = clearOfBoard(p, w * 0.5f);
         addBox(world, "Island" + std::to_string(i), &set, p, {w, 0.6f, w}, sand);
-        addBox(world, "Bush" + std::to_string(i), &set, p + Vec3(0, 0.6f, 0), {0.6f, 0.6f, 0.6f},
-               palm);
+        tree(world, set, "Palm" + std::to_string(i), p + Vec3(0, 0.3f, 0),
+             1.0f + 0.6f * jitter(i, 15), bark, palm, 360.0f * jitter(i, 16));
     }
 }
 
@@ -119,7 +166,7 @@ std::vector<GameObject*> buildSurroundings(World& world, GameObject& root) {
     const std::pair<const char*, Builder> sets[] = {
         {"OutGround_Meadow", meadow},
         {"OutGround_Pillars", pillars},
-        {"OutGround_Crystals", crystals},
+        {"OutGround_FloatingRocks", floatingRocks},
         {"OutGround_Islands", islands},
     };
     std::vector<GameObject*> out;
