@@ -27,7 +27,7 @@ class AudioSource;
 
 // The backend that makes sound. play() after `delay` seconds; stop() silences at once.
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     virtual void play(AudioSource& source, float delaySeconds) = 0;
     virtual void stop(AudioSource& source) = 0;
@@ -37,11 +37,11 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
-    float spatialBlend = 0.0f;  // 0: 2D, 1: 3D at the object's position
+    float spatialBlend = 0.0f;   // 0: 2D, 1: 3D at the object's position
     float minDistance = 1.0f;    // 3D: full volume within this distance
     float maxDistance = 500.0f;  // 3D: no further attenuation beyond this distance
     bool playOnShow = false;

@@ -9,7 +9,7 @@
 namespace tb {
 
 class Event {
-public:
+  public:
     using Handler = std::function<void()>;
 
     // Adds a listener; the token removes it again. An owner removes all of its listeners at once.
@@ -52,7 +52,7 @@ public:
     }
     bool empty() const { return size() == 0; }
 
-private:
+  private:
     struct Listener {
         std::uint64_t token;
         const void* owner;

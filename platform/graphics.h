@@ -24,11 +24,15 @@ struct Texture {
     std::uint64_t version = 1;
 
     Texture() = default;
-    Texture(std::string n, int w, int h) : name(std::move(n)), width(w), height(h), pixels(w * h * 4, 255) {}
+    Texture(std::string n, int w, int h)
+        : name(std::move(n)), width(w), height(h), pixels(w * h * 4, 255) {}
     void setPixel(int x, int y, Color c) {
-        auto clamp8 = [](float v) { return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
+        auto clamp8 = [](float v) {
+            return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
+        };
         std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        pixels[i] = clamp8(c.r), pixels[i + 1] = clamp8(c.g), pixels[i + 2] = clamp8(c.b), pixels[i + 3] = clamp8(c.a);
+        pixels[i] = clamp8(c.r), pixels[i + 1] = clamp8(c.g), pixels[i + 2] = clamp8(c.b),
+        pixels[i + 3] = clamp8(c.a);
     }
     void touch() { ++version; }
 };
@@ -58,7 +62,7 @@ struct Material {
 
 // Draws a mesh with one material (or one per submesh; the first is used for a single mesh).
 class MeshRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Mesh> mesh;
     std::vector<std::shared_ptr<Material>> materials;
 
@@ -75,7 +79,7 @@ public:
 
 // A ribbon that follows the object while emitting; points fade out after `time` seconds.
 class Trail : public Component {
-public:
+  public:
     float time = 0.5f;
     float startWidth = 0.6f;
     float endWidth = 0.0f;
@@ -92,7 +96,7 @@ public:
     void onFrame() override;
     void onHide() override { points_.clear(); }
 
-private:
+  private:
     std::deque<Point> points_;
 };
 
@@ -100,7 +104,7 @@ private:
 // unturned camera looks toward world +z, with +x on the right, as the board is laid out.
 // view() ignores scale.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 200.0f;
@@ -112,7 +116,7 @@ public:
 
 // A directional key light (along the object's forward axis) with ambient fill.
 class Light : public Component {
-public:
+  public:
     Color color = Color::white();
     float intensity = 0.8f;
     Color ambient = Color(0.45f, 0.45f, 0.5f, 1);

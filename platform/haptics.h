@@ -3,23 +3,38 @@
 
 namespace tb {
 
-enum class HapticKind { Selection, Warning, HeavyImpact, LightImpact, MediumImpact, Success, Failure };
+enum class HapticKind {
+    Selection,
+    Warning,
+    HeavyImpact,
+    LightImpact,
+    MediumImpact,
+    Success,
+    Failure
+};
 
 inline const char* hapticName(HapticKind k) {
     switch (k) {
-        case HapticKind::Selection: return "selection";
-        case HapticKind::Warning: return "warning";
-        case HapticKind::HeavyImpact: return "heavy";
-        case HapticKind::LightImpact: return "light";
-        case HapticKind::MediumImpact: return "medium";
-        case HapticKind::Success: return "success";
-        case HapticKind::Failure: return "failure";
+        case HapticKind::Selection:
+            return "selection";
+        case HapticKind::Warning:
+            return "warning";
+        case HapticKind::HeavyImpact:
+            return "heavy";
+        case HapticKind::LightImpact:
+            return "light";
+        case HapticKind::MediumImpact:
+            return "medium";
+        case HapticKind::Success:
+            return "success";
+        case HapticKind::Failure:
+            return "failure";
     }
     return "unknown";
 }
 
 class Haptics {
-public:
+  public:
     virtual ~Haptics() = default;
     virtual void pulse(HapticKind kind) = 0;
 };

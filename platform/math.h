@@ -44,19 +44,31 @@ struct Vec3 {
     static constexpr Vec3 forward() { return {0, 0, 1}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline float length(Vec3 v) { return std::sqrt(dot(v, v)); }
+constexpr Vec3 mul(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline float length(Vec3 v) {
+    return std::sqrt(dot(v, v));
+}
 inline Vec3 normalize(Vec3 v) {
     float l = length(v);
     return l > 0 ? v / l : Vec3{};
 }
-inline float distance(Vec3 a, Vec3 b) { return length(a - b); }
-constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
+constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 // Rounds each coordinate to the nearest multiple of step (used to snap to the tile lattice).
 inline Vec3 roundTo(Vec3 v, float step) {
     return {std::round(v.x / step) * step, std::round(v.y / step) * step,
@@ -240,12 +252,24 @@ struct Color {
         float r1 = 0, g1 = 0, b1 = 0;
         int sector = static_cast<int>(hp) % 6;
         switch (sector) {
-            case 0: r1 = c, g1 = x; break;
-            case 1: r1 = x, g1 = c; break;
-            case 2: g1 = c, b1 = x; break;
-            case 3: g1 = x, b1 = c; break;
-            case 4: r1 = x, b1 = c; break;
-            default: r1 = c, b1 = x; break;
+            case 0:
+                r1 = c, g1 = x;
+                break;
+            case 1:
+                r1 = x, g1 = c;
+                break;
+            case 2:
+                g1 = c, b1 = x;
+                break;
+            case 3:
+                g1 = x, b1 = c;
+                break;
+            case 4:
+                r1 = x, b1 = c;
+                break;
+            default:
+                r1 = c, b1 = x;
+                break;
         }
         float m = v - c;
         return {r1 + m, g1 + m, b1 + m, 1};

@@ -16,7 +16,7 @@ namespace tb {
 // A box in the object's local space (centre and size), under its world transform with
 // rotation and scale. Its layer is the object's layer. Triggers report overlaps.
 class BoxCollider : public Component {
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
     bool isTrigger = false;
@@ -37,7 +37,7 @@ struct RayHit {
 constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 class Physics {
-public:
+  public:
     explicit Physics(World& world) : world_(world) {}
     // Layer index of a name ("Default", "Ground", "Player", "UI"); -1 when unknown.
     static int nameToLayer(std::string_view name);
@@ -59,7 +59,7 @@ public:
     // A collider left the world (hidden or destroyed): its overlaps end without notification.
     void forget(const BoxCollider& collider);
 
-private:
+  private:
     // One overlapping pair of colliders. A collider is named by its address and its object's id,
     // so a stale entry can never be taken for a new collider at a reused address.
     struct Contact {

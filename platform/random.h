@@ -7,7 +7,7 @@
 namespace tb {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { setSeed(seed); }
     void setSeed(std::uint64_t seed);
     // Whole number in [min, max); min when max <= min.
@@ -20,7 +20,7 @@ public:
     void clearScript() { scripted_.clear(); }
     std::uint64_t nextRaw();
 
-private:
+  private:
     std::uint64_t state_[2]{};
     std::deque<double> scripted_;
 };

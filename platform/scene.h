@@ -45,7 +45,7 @@ constexpr int UI = 5;
 
 // Position, rotation and scale of one object relative to its parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -91,7 +91,7 @@ public:
     // Descendant by a '/'-separated path of child names, e.g. "Panel/NextBtn".
     Transform* find(std::string_view path) const;
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     void markDirty();
@@ -108,7 +108,7 @@ private:
 // A scene object. Created by World::createObject or World::instantiate, owned by the world,
 // removed at the end of the frame in which World::destroy was called.
 class GameObject {
-public:
+  public:
     GameObject(World& world, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -189,7 +189,7 @@ public:
     bool keepAcrossLoads() const { return keepAcrossLoads_; }
     void setKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     void attach(std::unique_ptr<Component> component);
@@ -221,7 +221,7 @@ private:
 // destruction; onStart once before its first frame while shown; onPhysicsStep each fixed
 // step of 0.02 s; onFrame each frame; trigger begin/end with the other object.
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
@@ -255,7 +255,7 @@ public:
     bool isSequenceRunning(std::string_view name) const;
     int runningSequenceCount(std::string_view name) const;
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* object_ = nullptr;
@@ -293,7 +293,7 @@ struct Services {
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
 class World {
-public:
+  public:
     static constexpr std::int64_t kPhysicsStepMicros = 20000;
     static constexpr int kMaxPhysicsStepsPerFrame = 5;
     // A longer frame (a stall, a tab in the background) counts as this long, so game time
@@ -373,7 +373,7 @@ public:
     struct State;
     State& state() { return *state_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     Services services_;

@@ -35,7 +35,7 @@ void sequenceFailed(SequenceRun* run, std::exception_ptr error);
 // Component::startSequence (first step at once) or awaited by another sequence (nested:
 // the inner one starts at once and the outer resumes when it ends).
 class [[nodiscard]] Sequence {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -93,7 +93,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -109,12 +109,15 @@ struct WaitSeconds {
     void await_suspend(Sequence::Handle h) {
         // Negative or NaN waits end at the next frame; absurdly long ones are capped (no overflow).
         double us = seconds * 1e6 + 0.5;
-        std::int64_t micros = us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
+        std::int64_t micros =
+            us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
         detail::sequenceWaitMicros(h.promise().run, h, micros);
     }
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(double seconds) { return {seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return {seconds};
+}
 
 // co_await nextFrame(): resumes in the next frame.
 struct NextFrame {
@@ -122,7 +125,9 @@ struct NextFrame {
     void await_suspend(Sequence::Handle h) { detail::sequenceWaitFrame(h.promise().run, h); }
     void await_resume() const noexcept {}
 };
-inline NextFrame nextFrame() { return {}; }
+inline NextFrame nextFrame() {
+    return {};
+}
 
 // co_await until(cond): resumes in the first later frame in which cond() holds.
 // Use it for a web request's completion: co_await until([&] { return request->done(); }).
@@ -134,6 +139,8 @@ struct WaitUntil {
     }
     void await_resume() const noexcept {}
 };
-inline WaitUntil until(std::function<bool()> cond) { return {std::move(cond)}; }
+inline WaitUntil until(std::function<bool()> cond) {
+    return {std::move(cond)};
+}
 
 }  // namespace tb

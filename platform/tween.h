@@ -44,7 +44,7 @@ enum class Axis { X, Y, Z };
 // A handle to a running tween; setters return the handle so they chain. Harmless once the
 // tween has ended.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     TweenHandle(World* world, std::uint64_t id) : world_(world), id_(id) {}
 
@@ -60,7 +60,7 @@ public:
     bool alive() const;
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     World* world_ = nullptr;
     std::uint64_t id_ = 0;
 };

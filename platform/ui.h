@@ -16,13 +16,15 @@ namespace tb {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // x, y: bottom-left corner
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
 };
 
 // Marks the root of a UI tree. Canvases draw over the 3D scene, in sortOrder.
 class Canvas : public Component {
-public:
+  public:
     static constexpr float kReferenceWidth = 1080.0f;
     static constexpr float kReferenceHeight = 1920.0f;
     int sortOrder = 0;
@@ -32,7 +34,7 @@ public:
 // a pivot (fraction of its own size), a position of the pivot relative to the anchors,
 // and a size added to the anchors' span.
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -46,11 +48,13 @@ public:
 
     // Helpers for layout code.
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
-    void stretch() { anchorMin = {0, 0}, anchorMax = {1, 1}, sizeDelta = {0, 0}, anchoredPosition = {}; }
+    void stretch() {
+        anchorMin = {0, 0}, anchorMax = {1, 1}, sizeDelta = {0, 0}, anchoredPosition = {};
+    }
 };
 
 class Image : public Component {
-public:
+  public:
     Color color = Color::white();
     std::shared_ptr<Texture> texture;  // none: a flat colour
     float cornerRadius = 0;            // canvas units
@@ -61,7 +65,7 @@ public:
 enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {
-public:
+  public:
     std::string text;
     float fontSize = 48;  // canvas units
     Color color = Color::black();
@@ -71,7 +75,7 @@ public:
 
 // Taps on the element's rectangle call the listeners while interactable.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     Event onClick;
     // Scale pulse on press, read by the renderer.
@@ -80,7 +84,7 @@ public:
 
 // A surface that shows a video file (drawn as a placeholder until video decoding exists).
 class VideoSurface : public Component {
-public:
+  public:
     std::string path;
     bool playing = false;
     bool loop = true;

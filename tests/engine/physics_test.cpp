@@ -304,7 +304,7 @@ TEST_F(PhysicsTest, BothSidesHearEachPairOnce) {
 
 TEST_F(PhysicsTest, AnObjectWithSeveralCollidersEndsWithItsLastOverlap) {
     GameObject& a = box("A", {}, {1, 1, 1}, layers::Default, true);
-    a.addComponent<BoxCollider>(Vec3{1.5f, 0, 0}, Vec3{1, 1, 1}, true);  // reaches x 1..2
+    a.addComponent<BoxCollider>(Vec3{1.5f, 0, 0}, Vec3{1, 1, 1}, true);    // reaches x 1..2
     GameObject& b = box("B", {0.9f, 0, 0}, {0.6f, 1, 1}, layers::Ground);  // x 0.6..1.2
     step();
     EXPECT_EQ(take(), (Log{"A begin B", "B begin A"}));

@@ -139,8 +139,8 @@ TEST_F(SettingsLoader, AMissingUserFileIsNotAnError) {
 TEST(SettingsShipped, TheDefaultsFileReadsCleanly) {
     Log log;
     Settings settings;
-    ASSERT_TRUE(applySettingsFile(settings, testpaths::sourceDir() + "/content/settings.json", log,
-                                  true));
+    ASSERT_TRUE(
+        applySettingsFile(settings, testpaths::sourceDir() + "/content/settings.json", log, true));
     EXPECT_FALSE(log.contains(LogLevel::Warning, "settings"));
     EXPECT_EQ(settings.getString("netTimeURL").rfind("https://", 0), 0u);
     EXPECT_EQ(settings.getString("storeURL"),

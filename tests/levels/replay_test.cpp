@@ -59,8 +59,7 @@ struct Player {
         hw->stepFrames(1);
         const int before = passes;
         if (!hw->swipe(moves))
-            return ::testing::AssertionFailure()
-                   << "a move was not taken in " << moves;
+            return ::testing::AssertionFailure() << "a move was not taken in " << moves;
         hw->stepSeconds(2.6);
         if (passes != before + 1)
             return ::testing::AssertionFailure() << (passes - before) << " passes after " << moves;
@@ -72,7 +71,8 @@ struct Player {
 
 TEST(ShippedLevels, EveryMainLevelIsWonByTheSolversAnswer) {
     const std::string text = readShipped("LevelData.txt");
-    std::vector<levels::BoardResult> boards = levels::readLevels(text, levels::LevelFormat::LevelText);
+    std::vector<levels::BoardResult> boards =
+        levels::readLevels(text, levels::LevelFormat::LevelText);
     ASSERT_GE(boards.size(), 200u);
     Player p;
     ASSERT_NE(p.pc, nullptr);
@@ -91,7 +91,8 @@ TEST(ShippedLevels, EveryTileListLevelIsWonByTheSolversAnswer) {
     // The gold mode's boards, turned into level lines (the same tiles, start and hole) and
     // played by the same block: line k of the tile list is level k.
     const std::string text = readShipped("TileLevels.txt");
-    std::vector<levels::BoardResult> boards = levels::readLevels(text, levels::LevelFormat::TileList);
+    std::vector<levels::BoardResult> boards =
+        levels::readLevels(text, levels::LevelFormat::TileList);
     ASSERT_GE(boards.size(), 60u);
     Player p;
     ASSERT_NE(p.pc, nullptr);

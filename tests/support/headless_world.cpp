@@ -67,7 +67,9 @@ int RecordingHaptics::count(HapticKind kind) const {
 
 namespace {
 
-std::string sourceDir() { return testpaths::sourceDir(); }
+std::string sourceDir() {
+    return testpaths::sourceDir();
+}
 
 std::string contentFolder() {
     std::string src = sourceDir();

@@ -73,7 +73,6 @@ class RecordingHaptics : public Haptics {
     std::vector<HapticKind> pulses_;
 };
 
-
 class HeadlessWorld {
   public:
     struct Options {

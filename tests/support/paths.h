@@ -11,7 +11,11 @@ inline std::string fromEnv(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : std::string(fallback);
 }
-inline std::string sourceDir() { return fromEnv("TIPBOX_SOURCE_DIR", TIPBOX_TEST_SOURCE_DIR); }
-inline std::string binaryDir() { return fromEnv("TIPBOX_BINARY_DIR", TIPBOX_TEST_BINARY_DIR); }
+inline std::string sourceDir() {
+    return fromEnv("TIPBOX_SOURCE_DIR", TIPBOX_TEST_SOURCE_DIR);
+}
+inline std::string binaryDir() {
+    return fromEnv("TIPBOX_BINARY_DIR", TIPBOX_TEST_BINARY_DIR);
+}
 
 }  // namespace tb::testpaths
