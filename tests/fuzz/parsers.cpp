@@ -1,0 +1,137 @@
+// The parsers under fuzz, each with the round trips it promises checked on what it accepts.
+#include "tests/fuzz/parsers.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "flow/levels/LevelText.h"
+#include "kits/settings_loader.h"
+#include "platform/gestures.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/web.h"
+#include "tests/support/fake_device.h"
+#include "time/DateTime.h"
+#include "time/HttpDate.h"
+#include "time/MyDailyRewards.h"
+#include "tools/check.h"
+#include "tools/level_text.h"
+
+namespace tb::fuzz {
+
+namespace {
+
+// A broken promise is a crash the fuzzer reports.
+void require(bool ok) {
+    if (!ok) std::abort();
+}
+
+void gameLevelText(std::string_view input) {
+    std::vector<std::string> lines = LevelText::SplitAt(input, '\n');
+    int count = LevelText::LevelCountOf(lines);
+    require(count >= 0 && count < static_cast<int>(lines.size()) + 1);
+    Random random(7);
+    for (int level : {-1, 0, 1, count, count + 1, count + 1000}) {
+        int line = LevelText::ChooseLevelLine(level, count, random);
+        require(line >= 0 && line <= count);  // never past the level list
+    }
+    for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
+        std::vector<std::string> codes = LevelText::SplitAt(lines[i], ',');
+        for (std::size_t c = 0; c < codes.size(); ++c)
+            (void)LevelText::EffectiveCode(codes[c], c + 1 == codes.size());
+    }
+    (void)LevelText::ParseWholeNumber(input);
+}
+
+void toolLevelTexts(std::string_view input) {
+    using namespace levels;
+    for (LevelFormat format : {LevelFormat::LevelText, LevelFormat::TileList}) {
+        for (const BoardResult& r : readLevels(input, format)) {
+            if (r) require(readLevelLine(writeLevelLine(*r.board)).board == r.board);
+        }
+        (void)checkLevels(input, format);
+    }
+    (void)detectFormat(input);
+}
+
+void settingsText(std::string_view input) {
+    Settings settings;
+    settings.set("kept", "yes");
+    Log log;
+    bool ok = applySettingsText(settings, std::string(input), "fuzz.json", log);
+    // A file that fails changes nothing.
+    if (!ok) require(settings.getString("kept", "") == "yes");
+    applySettingsOverrides(settings, {std::string(input)}, log);
+}
+
+void httpDates(std::string_view input) {
+    FakeDevice device;
+    for (auto parsed :
+         {parseRfc1123(input), parseDateWithOffset(input), parseHttpDateGeneral(input)})
+        if (parsed) require(parsed->ticks() >= 0 && parsed->ticks() <= DateTime::kMaxTicks);
+    (void)dateHeaderToLocal(std::string(input), device);
+}
+
+void timeStamps(std::string_view input) {
+    FakeDevice device;
+    std::optional<DateTime> stamp = DateTime::parseRoundTrip(input, device);
+    if (stamp) {
+        // What is read writes back to a stamp that reads as the same instant and kind.
+        std::optional<DateTime> again =
+            DateTime::parseRoundTrip(stamp->toRoundTrip(device), device);
+        require(again && again->ticks() == stamp->ticks() && again->kind() == stamp->kind());
+    }
+}
+
+void webAddresses(std::string_view input) {
+    bool ok = isWebAddress(input);
+    std::string logged = webAddressForLog(input);
+    require(logged.size() <= 303);
+    // The log form never carries a query or user information.
+    if (ok)
+        require(logged.find('?') == std::string::npos || logged.find("?...") != std::string::npos);
+    WebResponse r;
+    r.headers.push_back({std::string(input), "v"});
+    (void)r.header(input);
+}
+
+void moveStrings(std::string_view input) {
+    auto moves = parseMoves(input);
+    if (moves) require(moves->size() == input.size());
+}
+
+}  // namespace
+
+const std::vector<Parser>& parsers() {
+    static const std::vector<Parser> all = {
+        {"game level text",
+         gameLevelText,
+         {"0,1,2,3\n1,1,1\n", "2,1,1,3\r\n0,0, 1,3\r\n", "1\n2\n3", ""}},
+        {"tool level texts",
+         toolLevelTexts,
+         {"0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1,1,1,1,1,2,1,1,3,1,1,1,1,1,1,1,1,0,0,0,0,0,0,0,0,"
+          "0,0,0,0,0,0,0,0,0,0\n",
+          "8,15,16,40\n8,15,16,40\n20,3", "1,54\n"}},
+        {"settings file",
+         settingsText,
+         {"{\"netTimeURL\": \"https://example.org/\", \"volume\": 1, \"flag\": true}",
+          "{\"a\": [1, 2], \"b\": {\"c\": null}}", "key=value"}},
+        {"http dates",
+         httpDates,
+         {"Wed, 23 Dec 2026 02:20:26 GMT", "Wed, 23 Dec 2026 02:20:26 +0000",
+          "Wednesday, 23-Dec-26 02:20:26 GMT", "Wed Dec 23 02:20:26 2026"}},
+        {"time stamps",
+         timeStamps,
+         {"2026-12-23T10:20:00.0000000+08:00", "2026-12-23T02:20:00.0000000Z",
+          "2026-12-23T02:20:00.0000000"}},
+        {"web addresses",
+         webAddresses,
+         {"https://user:pw@example.org:8443/path?q=1#f", "http://127.0.0.1/",
+          "file:///etc/passwd"}},
+        {"move strings", moveStrings, {"RRDD", "rlud", "R R"}},
+    };
+    return all;
+}
+
+}  // namespace tb::fuzz
