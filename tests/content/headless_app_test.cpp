@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/support/run_tipbox.h"
 #include "tests/support/temp_dir.h"
 
 using nlohmann::json;
@@ -26,41 +27,13 @@ struct ProcessRun {
     std::vector<json> events;  // the stdout lines that are JSON objects
 };
 
-std::string binaryPath() {
-    return tb::testpaths::binaryDir() + "/app/tipbox/tipbox";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the binary without a shell, stdout and stderr into files of `dir`.
-ProcessRun runTipbox(const tb::TempDir& dir, const std::vector<std::string>& args) {
+// Runs the binary without a shell and reads the JSON lines of its stdout.
+ProcessRun runApp(const tb::TempDir& dir, const std::vector<std::string>& args) {
+    tb::TipboxRun r = tb::runTipbox(dir, args);
     ProcessRun run;
-    const std::string exe = binaryPath();
-    const std::string outPath = dir.file("stdout.txt"), errPath = dir.file("stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
+    run.exitCode = r.exitCode;
+    run.out = std::move(r.out);
+    run.err = std::move(r.err);
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         json j = json::parse(line, nullptr, false);
@@ -110,8 +83,8 @@ class HeadlessApp : public ::testing::Test {
 }  // namespace
 
 TEST_F(HeadlessApp, LevelOneRightRightRollsTwiceAndPasses) {
-    ProcessRun run = runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data"), "--level", "1",
-                                      "--moves", "RR", "--trace"});
+    ProcessRun run = runApp(dir_, {"--headless", "--data-dir", dir_.file("data"), "--level", "1",
+                                   "--moves", "RR", "--trace"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const auto& e : run.events) {
         EXPECT_TRUE(e.contains("frame") && e.contains("time") && e.contains("event")) << e.dump();
@@ -165,7 +138,7 @@ TEST_F(HeadlessApp, BadArgumentsExitWithTwoAndSayWhy) {
         {"--headless", "--data-dir", data, "--no-such-option"},
     };
     for (const auto& args : cases) {
-        ProcessRun run = runTipbox(dir_, args);
+        ProcessRun run = runApp(dir_, args);
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_EQ(run.exitCode, 2) << shown;
@@ -177,9 +150,8 @@ TEST_F(HeadlessApp, BadArgumentsExitWithTwoAndSayWhy) {
 TEST_F(HeadlessApp, AFallRestartsTheLevel) {
     // Level 3 (no scripted moves): the block stands alone on tile 26, the hole is on tile 29.
     const std::string content = makeContent(dir_, {{26, '2'}, {29, '3'}});
-    ProcessRun run =
-        runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data"), "--content-dir", content,
-                         "--level", "3", "--moves", "L", "--trace"});
+    ProcessRun run = runApp(dir_, {"--headless", "--data-dir", dir_.file("data"), "--content-dir",
+                                   content, "--level", "3", "--moves", "L", "--trace"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto finishes = eventsNamed(run, "roll_finish");
     ASSERT_EQ(finishes.size(), 1u) << run.out;
@@ -199,17 +171,16 @@ TEST_F(HeadlessApp, AFallRestartsTheLevel) {
 TEST_F(HeadlessApp, MovesTheBlockNoLongerTakesFailTheRun) {
     // R lies the block on tiles 25 and 26, R stands it on the hole: the third R is never taken.
     const std::string content = makeContent(dir_, {{24, '2'}, {25, '1'}, {26, '1'}, {27, '3'}});
-    ProcessRun run =
-        runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data"), "--content-dir", content,
-                         "--level", "3", "--moves", "RRR", "--trace"});
+    ProcessRun run = runApp(dir_, {"--headless", "--data-dir", dir_.file("data"), "--content-dir",
+                                   content, "--level", "3", "--moves", "RRR", "--trace"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("1 of 3 moves left"), std::string::npos) << run.err;
     EXPECT_EQ(eventsNamed(run, "pass").size(), 1u) << run.out;
 
     // With a fixed number of frames the run is what was asked, moves left or not.
     ProcessRun fixed =
-        runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data2"), "--content-dir", content,
-                         "--level", "3", "--moves", "RRR", "--frames", "30"});
+        runApp(dir_, {"--headless", "--data-dir", dir_.file("data2"), "--content-dir", content,
+                      "--level", "3", "--moves", "RRR", "--frames", "30"});
     EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("30 frames, 2 of 3 moves swiped"), std::string::npos) << fixed.out;
 }

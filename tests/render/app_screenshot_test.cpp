@@ -28,6 +28,7 @@
 #include "platform/ui.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/paths.h"
+#include "tests/support/run_tipbox.h"
 #include "tests/support/temp_dir.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr int kW = 540, kH = 960;
 
 std::string binaryPath() {
-    return testpaths::binaryDir() + "/app/tipbox/tipbox";
+    return tipboxPath();
 }
 
 std::string slurp(const std::string& path) {
@@ -48,35 +49,10 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-struct ProcessResult {
-    int exitCode = -1;
-    std::string err;
-};
-
 // Runs the binary without a shell, offscreen and on the dummy sound driver.
-ProcessResult runTipbox(const TempDir& dir, const std::vector<std::string>& args) {
-    ProcessResult run;
-    const std::string exe = binaryPath(), errPath = dir.file("stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.err = slurp(errPath);
-    return run;
+TipboxRun runOffscreen(const TempDir& dir, const std::vector<std::string>& args) {
+    return tb::runTipbox(dir, args,
+                         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 bool glContextPossible() {
@@ -244,8 +220,8 @@ class AppScreenshotTest : public ::testing::Test {
 
 TEST_F(AppScreenshotTest, LevelOneShowsTilesBlockHoleAndHud) {
     const std::string png = dir.file("level1.png");
-    ProcessResult run = runTipbox(dir, {"--data-dir", dir.file("data"), "--level", "1", "--frames",
-                                        "30", "--screenshot", png});
+    TipboxRun run = runOffscreen(dir, {"--data-dir", dir.file("data"), "--level", "1", "--frames",
+                                       "30", "--screenshot", png});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png shot;
     ASSERT_TRUE(shot.load(png)) << run.err;
@@ -344,7 +320,7 @@ TEST_P(AppPassTest, SolvingTheLevelShowsThePass) {
                                   "--frames",     std::to_string(frames),
                                   "--screenshot", png};
     if (c.keys) args.push_back("--keys");
-    ProcessResult run = runTipbox(dir, args);
+    TipboxRun run = runOffscreen(dir, args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png shot;
     ASSERT_TRUE(shot.load(png)) << run.err;
