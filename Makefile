@@ -13,7 +13,7 @@ build: setup
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 play: build
-	./build/$(PRESET)/app/tipbox $(ARGS)
+	./build/$(PRESET)/app/tipbox/tipbox $(ARGS)
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
