@@ -262,9 +262,22 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
         r.headers.clear();
         r.status = 0;
     }
-    if (r.outcome != WebOutcome::Success && log_)
-        log_->info("web: GET " + webAddressForLog(t.request->url()) + ": " +
-                   webOutcomeName(r.outcome) + " (" + r.error + ")");
+    if (log_) {
+        std::string where = webAddressForLog(t.request->url());
+        if (r.outcome == WebOutcome::Success) {
+            if (lastFailure_.erase(where) > 0) log_->info("web: GET " + where + " works again");
+        } else {
+            std::string what = std::string(webOutcomeName(r.outcome)) + " (" + r.error + ")";
+            auto it = lastFailure_.find(where);
+            bool repeat = it != lastFailure_.end() && it->second == what;
+            // The first failure goes to the log; the same failure again is only debug detail.
+            log_->write(repeat ? LogLevel::Debug : LogLevel::Info,
+                        "web: GET " + where + ": " + what + (repeat ? " (again)" : ""));
+            // Bounded: a game asks a handful of addresses.
+            if (!repeat && (it != lastFailure_.end() || lastFailure_.size() < 64))
+                lastFailure_[where] = what;
+        }
+    }
     t.request->complete(std::move(r));
 }
 

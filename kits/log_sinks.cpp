@@ -63,10 +63,19 @@ class LogFile {
     }
 
     bool open() {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // Non-blocking open: a named pipe in the file's place would block a plain open until
+        // something read it. Only a regular file is written to.
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                     0644);
         if (fd_ < 0) return false;
         struct stat st {};
-        size_ = ::fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EINVAL;
+            return false;
+        }
+        size_ = static_cast<long long>(st.st_size);
         return true;
     }
 
