@@ -57,6 +57,7 @@ struct DesktopStats {
     // finishing the frame).
     std::vector<double> frameMs;
     int idleWaits = 0;  // times the loop slept waiting for an event or a wake
+    int webWaits = 0;   // of those, times the world waited only on conditions while requests flew
     std::string glDescription;
 };
 
