@@ -28,7 +28,7 @@ class CurlWeb : public Web {
     void release(std::size_t index);
 
     Log* log_;
-    // The kind of the last failure logged for each address (for the log): a request retried against the
+    // The kind of the last failure logged for each address: a request retried against the
     // same unreachable server is logged once, not on every attempt, until it works again.
     std::map<std::string, std::string, std::less<>> lastFailure_;
     std::string userAgent_;

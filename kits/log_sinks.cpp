@@ -65,8 +65,8 @@ class LogFile {
     bool open() {
         // Non-blocking open: a named pipe in the file's place would block a plain open until
         // something read it. Only a regular file is written to.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                     0644);
+        fd_ = ::open(path_.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
         struct stat st {};
         if (fd_ < 0) {
             // A pipe without a reader refuses a non-blocking open (ENXIO): say what it is.

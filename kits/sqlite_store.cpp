@@ -95,8 +95,9 @@ void SqliteStore::retryAtExit() {
     }
     std::size_t count = pending_.size();
     std::string what = pendingDeleteAll_ ? "clearing all values" : "";
-    if (count) what += std::string(what.empty() ? "" : " and ") + std::to_string(count) +
-                       (count == 1 ? " value (" : " values (") + keys + ")";
+    if (count)
+        what += std::string(what.empty() ? "" : " and ") + std::to_string(count) +
+                (count == 1 ? " value (" : " values (") + keys + ")";
     log_->error("store: " + what + " could not be saved to " + path_ + " (" + lastError_ +
                 ", after waiting " + std::to_string(options_.exitRetryMs) +
                 " ms); these changes are lost");

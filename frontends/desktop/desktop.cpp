@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/world_state.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/desktop/screenshot.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
-#include "engine/world_state.h"
 #include "frontends/render/renderer.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -346,8 +346,7 @@ std::int64_t Loop::timerWakeMicros() const {
         if (best < 0 || at < best) best = at;
     };
     for (const auto& r : s.runs)
-        if (!r->dead && !r->finished && !r->stopped &&
-            r->wait == detail::SequenceRun::Wait::Micros)
+        if (!r->dead && !r->finished && !r->stopped && r->wait == detail::SequenceRun::Wait::Micros)
             consider(r->wakeAt);
     for (const auto& t : s.tweens) {
         if (t->dead) continue;

@@ -67,8 +67,9 @@ bool SdlAudio::open() {
         ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && openMixer();
         dummy_ = ok;
         // One line for the player; the reason is detail for the log file.
-        if (log_) log_->info("audio: no sound device opened (" + why + ")" +
-                             (ok ? "; using SDL's dummy driver" : "; no dummy driver either"));
+        if (log_)
+            log_->info("audio: no sound device opened (" + why + ")" +
+                       (ok ? "; using SDL's dummy driver" : "; no dummy driver either"));
         warn("no sound device, playing silently");
     } else {
         const char* driver = SDL_GetCurrentAudioDriver();

@@ -158,10 +158,10 @@ TEST_F(HeadlessApp, NamedPipesInPlaceOfSettingsOrLevelsAreRefusedNotWaitedOn) {
     const std::string config = dir_.file("config");
     std::filesystem::create_directories(config + "/tipbox");
     ASSERT_EQ(::mkfifo((config + "/tipbox/settings.json").c_str(), 0644), 0);
-    tb::TipboxRun r = tb::runTipbox(dir_,
-                                    {"--headless", "--data-dir", dir_.file("data"), "--level", "1",
-                                     "--moves", "RR", "--trace"},
-                                    {{"XDG_CONFIG_HOME", config}});
+    tb::TipboxRun r = tb::runTipbox(
+        dir_,
+        {"--headless", "--data-dir", dir_.file("data"), "--level", "1", "--moves", "RR", "--trace"},
+        {{"XDG_CONFIG_HOME", config}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("not a regular file (a named pipe)"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("\"event\":\"pass\""), std::string::npos) << r.out;
@@ -170,9 +170,9 @@ TEST_F(HeadlessApp, NamedPipesInPlaceOfSettingsOrLevelsAreRefusedNotWaitedOn) {
     const std::string levels = content + "/Resources/LevelData.txt";
     std::filesystem::remove(levels);
     ASSERT_EQ(::mkfifo(levels.c_str(), 0644), 0);
-    tb::TipboxRun l = tb::runTipbox(
-        dir_, {"--headless", "--data-dir", dir_.file("data2"), "--content-dir", content, "--level",
-               "1", "--frames", "10"});
+    tb::TipboxRun l =
+        tb::runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data2"), "--content-dir",
+                             content, "--level", "1", "--frames", "10"});
     EXPECT_NE(l.exitCode, -1) << "it ends";
     EXPECT_NE(l.err.find("LevelData.txt is not read: not a regular file (a named pipe)"),
               std::string::npos)
