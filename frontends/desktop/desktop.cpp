@@ -325,10 +325,17 @@ bool Loop::waitingOnTheWeb() const {
     bool conditions = false;
     for (const auto& r : s.runs) {
         if (r->dead || r->finished || r->stopped) continue;
-        if (r->wait == detail::SequenceRun::Wait::Until)
+        if (r->wait == detail::SequenceRun::Wait::Until) {
+            // A condition met already is due at the next frame: no waiting for it.
+            try {
+                if (!r->cond || r->cond()) return false;
+            } catch (...) {
+                return false;  // the frame reports it
+            }
             conditions = true;
-        else if (r->wait != detail::SequenceRun::Wait::Micros)
+        } else if (r->wait != detail::SequenceRun::Wait::Micros) {
             return false;
+        }
     }
     if (!conditions) return false;
     for (const auto& t : s.tweens) {

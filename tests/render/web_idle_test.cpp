@@ -72,6 +72,13 @@ WindowRun runFor(World& world, std::chrono::milliseconds span) {
     return run;
 }
 
+// Machines without an offscreen driver or a GL context (llvmpipe) skip these, as the other
+// window tests do.
+bool noWindowHere(const WindowRun& run, const Log& log) {
+    return run.status == kDesktopNoDisplay ||
+           (run.status == kDesktopFailed && log.contains("no window with a GL"));
+}
+
 class DesktopWebWait : public ::testing::Test {
   protected:
     DesktopWebWait() {
@@ -93,7 +100,7 @@ TEST_F(DesktopWebWait, AStalledRequestKeepsAnIdleWindowIdle) {
     fetcher.url = server.url("/time");
 
     WindowRun run = runFor(world, 2500ms);
-    if (run.status == kDesktopNoDisplay) GTEST_SKIP() << "no offscreen video driver here";
+    if (noWindowHere(run, log)) GTEST_SKIP() << "no offscreen window with GL can be made here";
     ASSERT_EQ(run.status, kDesktopOk);
     EXPECT_FALSE(fetcher.done);
     EXPECT_EQ(web.inFlight(), 1u) << "the request was still waiting when the window closed";
@@ -137,7 +144,7 @@ TEST_F(DesktopWebWait, AnAnswerAfterADelayIsTakenUpAtOnce) {
         ended = true;
         closer.join();
     }
-    if (run.status == kDesktopNoDisplay) GTEST_SKIP() << "no offscreen video driver here";
+    if (noWindowHere(run, log)) GTEST_SKIP() << "no offscreen window with GL can be made here";
     ASSERT_EQ(run.status, kDesktopOk);
     ASSERT_TRUE(fetcher.done);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(fetcher.doneAt - start);
@@ -147,6 +154,39 @@ TEST_F(DesktopWebWait, AnAnswerAfterADelayIsTakenUpAtOnce) {
     EXPECT_LT(took, 900ms);
     EXPECT_LE(run.stats.frameMs.size(), 12u);
     RecordProperty("framesUntilAnswered", static_cast<int>(run.stats.frameMs.size()));
+}
+
+// A condition about something else (here a flag another thread sets) is still seen while a
+// request stalls: the waiting window runs a frame once a second.
+class FlagWaiter : public Component {
+  public:
+    std::atomic<bool> flag{false};
+    std::atomic<bool> seen{false};
+    void onStart() override { startSequence("flag", waitForFlag()); }
+    Sequence waitForFlag() {
+        co_await until([this] { return flag.load(); });
+        seen = true;
+    }
+};
+
+TEST_F(DesktopWebWait, OtherConditionsAreStillSeenWithinASecond) {
+    server.on("/time", LoopbackReply::stall());
+    Services services;
+    services.web = &web;
+    services.log = &log;
+    World world(services);
+    world.createObject("Fetcher").addComponent<Fetcher>().url = server.url("/time");
+    auto& waiter = world.createObject("Waiter").addComponent<FlagWaiter>();
+    std::thread setter([&waiter] {
+        std::this_thread::sleep_for(300ms);
+        waiter.flag = true;
+    });
+    WindowRun run = runFor(world, 1800ms);
+    setter.join();
+    if (noWindowHere(run, log)) GTEST_SKIP() << "no offscreen window with GL can be made here";
+    ASSERT_EQ(run.status, kDesktopOk);
+    EXPECT_TRUE(waiter.seen) << "seen at the once-a-second frame";
+    EXPECT_LE(run.stats.frameMs.size(), 10u);
 }
 
 }  // namespace
