@@ -36,7 +36,7 @@ constexpr int kWebPollMs = 20;
 constexpr int kConditionFrameMs = 1000;
 
 const char* const kNoDisplayMessage =
-    "tipbox: there is no display to open a window on. Run it in a desktop session "
+    "there is no display to open a window on. Run it in a desktop session "
     "(X11 or Wayland), or set SDL_VIDEODRIVER=offscreen for scripted runs "
     "(--frames N --screenshot out.png).";
 
@@ -439,7 +439,6 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     if (!renderer.init(glProc, ro, &err)) {
         std::string text = "desktop: the GL context cannot be used: " + err;
         world_.log().error(text);
-        SDL_Log("%s", text.c_str());
         return kDesktopFailed;
     }
     stats_.rendererMs = sinceStart();
@@ -494,7 +493,6 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             if (!why.empty()) {
                 std::string text = "desktop: screenshot not written: " + why;
                 world_.log().error(text);
-                SDL_Log("%s", text.c_str());
                 status = kDesktopFailed;
             }
         }
@@ -566,7 +564,6 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     std::string err;
     if (!parseMoves(o.moves, moves, &err)) {
         log.error(err);
-        SDL_Log("%s", err.c_str());
         return kDesktopFailed;
     }
 
@@ -575,14 +572,13 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log.error(kNoDisplayMessage);
-        SDL_Log("%s (%s)", kNoDisplayMessage, SDL_GetError());
+        log.info(std::string("desktop: SDL's video start failed: ") + SDL_GetError());
         return kDesktopNoDisplay;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = sameName(driver, "offscreen") || sameName(driver, "dummy");
     if (offscreen && !sameName(asked, driver)) {
         log.error(kNoDisplayMessage);
-        SDL_Log("%s", kNoDisplayMessage);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return kDesktopNoDisplay;
     }
@@ -593,7 +589,6 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     if (!openWindow(o, offscreen, w, err, log)) {
         std::string text = "desktop: no window with a GL 3.3 or GLES 3.0 context: " + err;
         log.error(text);
-        SDL_Log("%s", text.c_str());
         status = kDesktopFailed;
     } else {
         st.windowMs = sinceStart();
