@@ -354,6 +354,125 @@ TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
     EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 0, 0, 1))) << str(png.at(red.x, red.y));
 }
 
+const Color kNear = Color(0.8f, 0.1f, 0.8f, 1);
+const Color kCard = Color(0.9f, 0.15f, 0.1f, 1);
+const Color kUnderModel = Color(1, 0.85f, 0.1f, 1);
+const Color kSkin = Color(0.1f, 0.75f, 0.3f, 1);
+const Color kBig = Color(0.1f, 0.8f, 0.9f, 1);
+
+std::shared_ptr<Material> unlitSkin(const char* name, Color c) {
+    auto tex = std::make_shared<Texture>(name, 2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->setPixel(x, y, c);
+    auto m = std::make_shared<Material>();
+    m->mainTexture = tex;
+    m->unlit = true;
+    return m;
+}
+
+// A panel over a 3D face right in front of the camera, holding a card turned about y, a
+// square turned about z, and a textured box in a model view between two painted parts.
+std::unique_ptr<World> buildPanelScene() {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    cam.addComponent<Camera>();
+    // 0.3 in front of the camera, filling the picture: its depth is far below the model's, so
+    // the model shows only if the depth buffer is cleared for it.
+    auto cube = cubeMesh();
+    GameObject& nearFace = w.createObject("Near");
+    nearFace.transform().setLocalPosition({0, 0, -9.5f});
+    nearFace.transform().setLocalScale({0.4f, 0.4f, 0.4f});
+    auto nearMat = std::make_shared<Material>();
+    nearMat->color = kNear;
+    nearMat->unlit = true;
+    nearFace.addComponent<MeshRenderer>(cube, nearMat);
+
+    GameObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& panel = uiElement(w, canvas, "Panel", 140, 200, 800, 1500);
+    auto& panelImage = panel.addComponent<Image>();
+    panelImage.color = kPanel;
+    panelImage.blocksInput = true;
+    // Centred on (540, 1450) (panel units: 400, 1250), turned 70 degrees about y.
+    GameObject& card = uiElement(w, panel, "Card", 200, 1130, 400, 240);
+    card.getComponent<RectTransform>()->pivot = {.5f, .5f};
+    card.getComponent<RectTransform>()->anchoredPosition = {400, 1250};
+    card.addComponent<Image>().color = kCard;
+    card.transform().setLocalEulerAngles({0, 70, 0});
+    // A square about (300, 1100), turned 45 degrees about z.
+    GameObject& diamond = uiElement(w, panel, "Diamond", 0, 0, 160, 160);
+    diamond.getComponent<RectTransform>()->pivot = {.5f, .5f};
+    diamond.getComponent<RectTransform>()->anchoredPosition = {160, 900};
+    diamond.addComponent<Image>().color = kCard;
+    diamond.transform().setLocalEulerAngles({0, 0, 45});
+
+    // Painted before the model: it lies under it. Its left part, x 300..500, at y 800.
+    uiElement(w, panel, "Under", 160, 500, 200, 200).addComponent<Image>().color = kUnderModel;
+    // The model view: 400 x 400 about (540, 800), a unit box 4.5 away at 30 degrees, so the
+    // box's front face spans about 83 units either side of the centre.
+    GameObject& view = uiElement(w, panel, "GiftView", 200, 400, 400, 400);
+    auto& mv = view.addComponent<ModelView>();
+    mv.distance = 5;
+    mv.fieldOfView = 30;
+    GameObject& box = w.createObject("Box", &view);
+    box.addComponent<MeshRenderer>(cube, unlitSkin("skin", kSkin));
+    // Painted after: a white bar across the box's lower part.
+    uiElement(w, panel, "Over", 200, 520, 400, 40).addComponent<Image>().color = Color::white();
+    // A box far bigger than its 200 x 200 element (740..940, 300..500): cut to the element.
+    GameObject& small = uiElement(w, panel, "SmallView", 600, 100, 200, 200);
+    small.addComponent<ModelView>().distance = 3;
+    GameObject& big = w.createObject("Big", &small);
+    big.transform().setLocalScale({4, 4, 4});
+    big.addComponent<MeshRenderer>(cube, unlitSkin("big", kBig));
+    w.endBuild();
+    return world;
+}
+
+TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
+    SKIP_WITHOUT_GL();
+    auto world = buildPanelScene();
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 2;
+    o.screenshotPath = shot("panel");
+    ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    auto at = [&](float x, float y) {
+        Pixel p = canvasPx(x, y);
+        return png.at(p.x, p.y);
+    };
+    struct Probe {
+        const char* what;
+        Vec2 point;
+        Color expected;
+    } probes[] = {
+        {"the 3D face outside the panel", {60, 100}, kNear},
+        {"the turned card's centre", {540, 1450}, kCard},
+        {"inside its narrowed width (137 of 400)", {600, 1450}, kCard},
+        {"where its edge was before the turn", {700, 1450}, kPanel},
+        {"beside the narrowed edge", {625, 1450}, kPanel},
+        {"the diamond's middle", {300, 1100}, kCard},
+        {"inside the diamond, outside the square", {300, 1200}, kCard},
+        {"inside the square, outside the diamond", {370, 1170}, kPanel},
+        {"the box in the model view", {540, 820}, kSkin},
+        {"the box over what was painted before it", {480, 820}, kSkin},
+        {"what was painted before, beside the box", {400, 820}, kUnderModel},
+        {"the bar painted after the box", {540, 740}, Color::white()},
+        {"the model view's rectangle beside the box", {680, 820}, kPanel},
+        {"the big box inside its element", {840, 400}, kBig},
+        {"the big box cut below its element", {840, 280}, kPanel},
+        {"and beside it", {720, 400}, kPanel},
+    };
+    for (const Probe& p : probes) {
+        Rgb c = at(p.point.x, p.point.y);
+        EXPECT_TRUE(near(c, p.expected, 20)) << p.what << ": " << str(c);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
