@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ProceduralArt.h"
 #include "frontends/desktop/desktop.h"
 #include "platform/gestures.h"
 #include "platform/graphics.h"
@@ -471,6 +472,99 @@ TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
         Rgb c = at(p.point.x, p.point.y);
         EXPECT_TRUE(near(c, p.expected, 20)) << p.what << ": " << str(c);
     }
+}
+
+const Color kSheet = Color(0.95f, 0.93f, 0.88f, 1);
+
+// The nine skins on the game's own block mesh, lit, each in a card of a 3 x 3 grid the way a
+// skin list shows them; the middle card is turned 60 degrees about y and its box narrows with it.
+std::unique_ptr<World> buildSkinGallery() {
+    const content::Art& art = content::art();
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    w.createObject("Camera").addComponent<Camera>();
+    GameObject& sun = w.createObject("Light");
+    sun.addComponent<Light>();
+    sun.transform().setRotation(Quat::euler(50.0f, 30.0f, 0.0f));
+    GameObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& sheet = uiElement(w, canvas, "Sheet", 90, 360, 900, 1200);
+    auto& sheetImage = sheet.addComponent<Image>();
+    sheetImage.color = kSheet;
+    sheetImage.cornerRadius = 40;
+    for (int i = 0; i < 9; ++i) {
+        float cx = 150 + 300 * static_cast<float>(i % 3),
+              cy = 1000 - 400 * static_cast<float>(i / 3);
+        GameObject& card = uiElement(w, sheet, "Card", 0, 0, 260, 360);
+        auto* rt = card.getComponent<RectTransform>();
+        rt->pivot = {.5f, .5f};
+        rt->anchoredPosition = {cx, cy};
+        auto& cardImage = card.addComponent<Image>();
+        cardImage.color = kPanel;
+        cardImage.cornerRadius = 30;
+        if (i == 4) card.transform().setLocalEulerAngles({0, 60, 0});
+        GameObject& view = w.createObject("View", &card);
+        view.addComponent<RectTransform>().stretch();
+        auto& mv = view.addComponent<ModelView>();
+        mv.distance = 6;
+        mv.turn = {-20, 35, 0};
+        GameObject& box = w.createObject("Box", &view);
+        auto skin = std::make_shared<Material>();
+        skin->mainTexture = art.skins[static_cast<std::size_t>(i)];
+        box.addComponent<MeshRenderer>(art.block, skin);
+    }
+    w.endBuild();
+    return world;
+}
+
+TEST_P(RenderTest, SkinBoxesInTurnedCards) {
+    SKIP_WITHOUT_GL();
+    auto world = buildSkinGallery();
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 2;
+    o.screenshotPath = shot("skins");
+    ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    auto at = [&](float x, float y) {
+        Pixel p = canvasPx(x, y);
+        return png.at(p.x, p.y);
+    };
+    // Card centres on the canvas: x 240, 540, 840; y 1360, 960, 560.
+    for (int i = 0; i < 9; ++i) {
+        float x = 240 + 300 * static_cast<float>(i % 3), y = 1360 - 400 * static_cast<float>(i / 3);
+        Rgb c = at(x, y);
+        EXPECT_FALSE(near(c, kPanel, 40)) << "a box in card " << i << " " << str(c);
+    }
+    // The skins are the real ones: the default box is light, the sci-fi one dark, wood brown.
+    Rgb plain = at(240, 1360), sci = at(540, 1360), wood = at(540, 560);
+    EXPECT_GT(std::min({plain.r, plain.g, plain.b}), 150) << str(plain);
+    EXPECT_LT(sci.r, 110) << str(sci);
+    EXPECT_TRUE(wood.r > wood.g && wood.g > wood.b) << str(wood);
+
+    // Across the middle row: the box in the card turned 60 degrees about y is about half as
+    // wide as its neighbour's, and stays inside the card's narrowed 130 units.
+    auto boxSpan = [&](float x0, float x1, float y, float& first, float& last) {
+        int n = 0;
+        first = 1e9f, last = -1e9f;
+        for (float x = x0; x <= x1; x += 2) {
+            Rgb c = at(x, y);
+            if (near(c, kPanel, 40) || near(c, kSheet, 20)) continue;
+            ++n;
+            first = std::min(first, x), last = std::max(last, x);
+        }
+        return n;
+    };
+    float f0, l0, f1, l1;
+    int side = boxSpan(100, 380, 960, f0, l0);
+    int turned = boxSpan(400, 680, 960, f1, l1);
+    EXPECT_GT(side, 40);
+    EXPECT_GT(turned, side / 4);
+    EXPECT_LT(turned, side * 2 / 3) << "the box narrows with its card";
+    EXPECT_GE(f1, 474.0f);
+    EXPECT_LE(l1, 606.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
