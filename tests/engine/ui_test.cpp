@@ -429,6 +429,32 @@ TEST_F(UiTest, TapsGoThroughTheSameMap) {
     }
 }
 
+// A card flip as the game plays it: a relative turn of 180 degrees about y narrows the card to
+// an edge and widens it again, and at the edge it takes no taps.
+TEST_F(UiTest, AFlipNarrowsToAnEdgeAndBack) {
+    GameObject& root = canvas("Canvas");
+    GameObject& card = aboutCentre(button("Card", root, 340, 860, 400, 200));
+    RectTransform& rt = *card.getComponent<RectTransform>();
+    tween::rotateLocalBy(card.transform(), {0, 180, 0}, 1.0f).setEase(Ease::Linear);
+    struct Step {
+        int frames;     // frames of 1/60 s since the last step
+        float width;    // drawn width: 400 |cos(angle)|
+        bool tappable;  // at the card's centre
+    } steps[] = {
+        {15, 400 * std::cos(45 * kDegToRad), true},
+        {15, 0, false},  // edge-on
+        {15, 400 * std::cos(45 * kDegToRad), true},
+        {20, 400, true},  // over: a full card again (seen from the back)
+    };
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.frames; ++i) world.frame(1.0 / 60);
+        SCOPED_TRACE(world.time());
+        EXPECT_NEAR(rt.screenRect().width, s.width, 0.5f);
+        EXPECT_NEAR(rt.screenRect().height, 200, 1e-3f);
+        EXPECT_EQ(tap(540, 960), s.tappable ? "Card" : "");
+    }
+}
+
 // Point in a convex quad by the signs of the edge cross products: how a painter's four mapped
 // corners cover the canvas, worked out apart from the inverse map the tap test uses.
 bool insideQuad(const Vec2 (&q)[4], Vec2 p) {

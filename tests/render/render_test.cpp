@@ -434,43 +434,48 @@ std::unique_ptr<World> buildPanelScene() {
 
 TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
     SKIP_WITHOUT_GL();
-    auto world = buildPanelScene();
-    DesktopOptions o;
-    o.gles = GetParam();
-    o.frames = 2;
-    o.screenshotPath = shot("panel");
-    ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
-    Png png;
-    ASSERT_TRUE(png.load(o.screenshotPath));
-    auto at = [&](float x, float y) {
-        Pixel p = canvasPx(x, y);
-        return png.at(p.x, p.y);
-    };
-    struct Probe {
-        const char* what;
-        Vec2 point;
-        Color expected;
-    } probes[] = {
-        {"the 3D face outside the panel", {60, 100}, kNear},
-        {"the turned card's centre", {540, 1450}, kCard},
-        {"inside its narrowed width (137 of 400)", {600, 1450}, kCard},
-        {"where its edge was before the turn", {700, 1450}, kPanel},
-        {"beside the narrowed edge", {625, 1450}, kPanel},
-        {"the diamond's middle", {300, 1100}, kCard},
-        {"inside the diamond, outside the square", {300, 1200}, kCard},
-        {"inside the square, outside the diamond", {370, 1170}, kPanel},
-        {"the box in the model view", {540, 820}, kSkin},
-        {"the box over what was painted before it", {480, 820}, kSkin},
-        {"what was painted before, beside the box", {400, 820}, kUnderModel},
-        {"the bar painted after the box", {540, 740}, Color::white()},
-        {"the model view's rectangle beside the box", {680, 820}, kPanel},
-        {"the big box inside its element", {840, 400}, kBig},
-        {"the big box cut below its element", {840, 280}, kPanel},
-        {"and beside it", {720, 400}, kPanel},
-    };
-    for (const Probe& p : probes) {
-        Rgb c = at(p.point.x, p.point.y);
-        EXPECT_TRUE(near(c, p.expected, 20)) << p.what << ": " << str(c);
+    // Also in a window wider than the canvas, where the model views' boxes are offset by the bar.
+    for (int width : {kW, 800}) {
+        SCOPED_TRACE("window width " + std::to_string(width));
+        auto world = buildPanelScene();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.width = width;
+        o.frames = 2;
+        o.screenshotPath = shot(width == kW ? "panel" : "panel_wide");
+        ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        auto at = [&](float x, float y) {
+            Pixel p = canvasPx(x, y, (width - kW) / 2);
+            return png.at(p.x, p.y);
+        };
+        struct Probe {
+            const char* what;
+            Vec2 point;
+            Color expected;
+        } probes[] = {
+            {"the 3D face outside the panel", {60, 100}, kNear},
+            {"the turned card's centre", {540, 1450}, kCard},
+            {"inside its narrowed width (137 of 400)", {600, 1450}, kCard},
+            {"where its edge was before the turn", {700, 1450}, kPanel},
+            {"beside the narrowed edge", {625, 1450}, kPanel},
+            {"the diamond's middle", {300, 1100}, kCard},
+            {"inside the diamond, outside the square", {300, 1200}, kCard},
+            {"inside the square, outside the diamond", {370, 1170}, kPanel},
+            {"the box in the model view", {540, 820}, kSkin},
+            {"the box over what was painted before it", {480, 820}, kSkin},
+            {"what was painted before, beside the box", {400, 820}, kUnderModel},
+            {"the bar painted after the box", {540, 740}, Color::white()},
+            {"the model view's rectangle beside the box", {680, 820}, kPanel},
+            {"the big box inside its element", {840, 400}, kBig},
+            {"the big box cut below its element", {840, 280}, kPanel},
+            {"and beside it", {720, 400}, kPanel},
+        };
+        for (const Probe& p : probes) {
+            Rgb c = at(p.point.x, p.point.y);
+            EXPECT_TRUE(near(c, p.expected, 20)) << p.what << ": " << str(c);
+        }
     }
 }
 
