@@ -88,6 +88,7 @@ void findCanvases(GameObject& object, std::vector<Canvas*>& out) {
     for (GameObject* child : object.children()) findCanvases(*child, out);
 }
 
+// One canvas's subtree in draw order, each element placed in its parent's layout and map.
 void walkTree(GameObject& object, const Layout& parent,
               const std::function<void(const ui::Element&)>& visit, const Button* pressed) {
     if (!object.shown() || object.isDestroyed()) return;

@@ -1,5 +1,6 @@
 // The UI tree: rectangles under a canvas (1080 x 1920 reference, origin at the bottom left),
-// with images, texts, buttons and video surfaces. UI objects are ordinary scene objects.
+// with images, texts, buttons, video surfaces and 3D model views. UI objects are ordinary scene
+// objects.
 #pragma once
 
 #include <functional>
@@ -40,15 +41,11 @@ struct Affine2 {
     // Nothing when the map squashes the plane onto a line (a card turned edge-on).
     std::optional<Affine2> inverse() const;
 
-    static Affine2 translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
-    // `linear` (a, b, c, d of a map) about the fixed point `centre`.
+    // The linear part (a, b, c, d) about the fixed point `centre`.
     static Affine2 about(Vec2 centre, float a, float b, float c, float d) {
-        return {a,
-                b,
-                c,
-                d,
-                centre.x - (a * centre.x + c * centre.y),
-                centre.y - (b * centre.x + d * centre.y)};
+        float tx = centre.x - (a * centre.x + c * centre.y);
+        float ty = centre.y - (b * centre.x + d * centre.y);
+        return {a, b, c, d, tx, ty};
     }
 };
 
