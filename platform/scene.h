@@ -61,6 +61,8 @@ class Transform {
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
 
+    // World position; for a UI element (an object with a RectTransform) its canvas point, so
+    // moves to another element's position land on it.
     Vec3 position() const;
     void setPosition(Vec3 p);
     Quat rotation() const;
@@ -103,6 +105,7 @@ class Transform {
     mutable bool worldDirty_ = true;
     mutable Mat4 worldMatrix_{};
     mutable Quat worldRotation_{};
+    bool onCanvas_ = false;  // has a RectTransform: positions are canvas points
 };
 
 // A scene object. Created by World::createObject or World::instantiate, owned by the world,
@@ -150,6 +153,7 @@ class GameObject {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        if constexpr (requires { T::kPlacesOnCanvas; }) transform_.onCanvas_ = true;
         attach(std::move(owned));
         return ref;
     }
