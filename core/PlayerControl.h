@@ -35,7 +35,7 @@ class PlayerControl : public tb::Component {
     PassLevelTrigger* passLevelTrigger = nullptr;
     std::shared_ptr<tb::Material> passLevelTriggerMaterial;  // taken at creation
     bool isPlayerDie = false;
-    tb::Event PassLevelEvent;  // raised once per pass, when the launch has played out
+    tb::Event<> PassLevelEvent;  // raised once per pass, when the launch has played out
     tb::Color SciBoxColor1, SciBoxColor2;
     tb::Color SpeakerBoxColor1, SpeakerBoxColor2;
     tb::Color ColorBoxColor1, ColorBoxColor2, ColorBoxColor3, ColorBoxColor4, ColorBoxColor5;
