@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LevelController.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/graphics.h"
@@ -12,7 +13,6 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-class Game;
 class PassLevelTrigger;
 
 class PlayerControl : public tb::Component {
@@ -29,7 +29,7 @@ class PlayerControl : public tb::Component {
     tb::GameObject* StoneBoxTypeObj = nullptr;
     tb::GameObject* WoodBoxTypeObj = nullptr;
     tb::GameObject* GrassBoxTypeObj = nullptr;
-    Game* game = nullptr;
+    tb::Ref<LevelController> game;       // the controller of the block's scene, set by the scene
     tb::Trail* trailRenderer = nullptr;  // taken from the block at creation
     tb::Transform* OutGroundRoot = nullptr;
     PassLevelTrigger* passLevelTrigger = nullptr;

@@ -258,7 +258,8 @@ TEST(LevelLoad, ChallengeClockStartsWithTheFirstMoveOnly) {
     EXPECT_EQ(w.game().timeLimit, 20);
     w.Move('R');
     w.Move('R');
-    EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 1);
+    EXPECT_EQ(w.game().runningSequenceCount("StartTimeCounter"), 1);
+    EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 0);
     w.Seconds(3);
     EXPECT_EQ(w.game().timeLimit, 17);
     EXPECT_EQ(w.scene().timeCount->text, "17");

@@ -125,7 +125,9 @@ TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
     star.transform().setPosition(w.scene().tiles[4 * 6 + 3]->transform().position() +
                                  tb::Vec3(0, 1, 0));
     star.addComponent<tb::BoxCollider>(tb::Vec3{}, tb::Vec3{0.5f, 0.5f, 0.5f}, true);
-    star.addComponent<Star>().touchStarClip = w.scene().clip;
+    auto& pickup = star.addComponent<Star>();
+    pickup.touchStarClip = w.scene().clip;
+    pickup.game = &w.game();
     const int stars = w.game().starCount;
     const float y0 = star.transform().position().y;
 
