@@ -1,5 +1,6 @@
 // What the block and the stars need of the controller of their scene: the main Game today, the
-// gold-based controller in its own scene. The scene set-up hands it to them.
+// gold-based controller in its own scene. The scene set-up hands it to them; it is a component,
+// so they hold it as a weak reference.
 #pragma once
 
 #include "core/TypeId.h"
@@ -27,7 +28,7 @@ class LevelController : public tb::Component {
     virtual void RestartLevel() = 0;
     // The pass has played out; the block's PassLevelEvent hands over to this.
     virtual void OnPassLevel() = 0;
-    // The block is landing on the hole for good: every tile turns over.
+    // In the pass, when the block has dropped back onto the hole: every tile turns over.
     virtual void FlipingGrounds() = 0;
 
     // The tutorial's tips: hidden at a pass of levels 1 and 2; on level 2 the up-down tip
