@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -148,8 +149,9 @@ struct Renderer::Impl {
     Lighting sceneLighting(Vec3 travel) const;
 
     void collect(GameObject& o);
+    // afterOpaque runs between the opaque and the blended meshes (the sky goes there).
     void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view, const Mat4& viewProj,
-                    const Lighting& lighting);
+                    const Lighting& lighting, const std::function<void()>& afterOpaque = {});
     void drawTrails(const Mat4& viewProj, Vec3 eye);
     void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
     void paintText(const Text& text, const Affine2& map, Rect box);
@@ -304,21 +306,24 @@ Renderer::Impl::Lighting Renderer::Impl::sceneLighting(Vec3 travel) const {
 }
 
 void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
-                                const Mat4& viewProj, const Lighting& lighting) {
+                                const Mat4& viewProj, const Lighting& lighting,
+                                const std::function<void()>& afterOpaque) {
     // Blended: flagged transparent, or faded below full alpha so fades show.
     solid.clear();
     blended.clear();
     for (MeshDraw& d : draws) {
         const Material* mat =
             d.renderer->materials.empty() ? nullptr : d.renderer->materials.front().get();
-        if (mat && (mat->transparent || mat->color.a < 0.999f)) {
-            Vec3 p = view.transformPoint({d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)});
-            d.depth = p.z;
+        Vec3 p = view.transformPoint({d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)});
+        d.depth = p.z;
+        if (mat && (mat->transparent || mat->color.a < 0.999f))
             blended.push_back(d);
-        } else {
+        else
             solid.push_back(d);
-        }
     }
+    // Opaque near to far, so the depth test spares the hidden pixels their shading.
+    std::stable_sort(solid.begin(), solid.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
     // Far to near (view space looks down -z, so the most negative z first).
     std::stable_sort(blended.begin(), blended.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth < b.depth; });
@@ -364,6 +369,12 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (const MeshDraw& d : solid) draw(d);
+    if (afterOpaque) {
+        afterOpaque();
+        glUseProgram(meshProgram);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
     if (!blended.empty()) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -703,23 +714,34 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     float wu, wv;
     m.fonts.whiteUv(wu, wv);
 
-    // Sky gradient.
+    // The sky gradient lies at the far plane and is drawn after the opaque meshes, so only the
+    // pixels nothing covers are shaded for it; what blends comes after it.
     Color top = m.camera ? m.camera->background : Color(0.1f, 0.1f, 0.12f, 1);
     Color bottom = m.camera ? m.camera->backgroundBottom : top;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    m.painter.begin(canvasMatrix);
-    m.painter.quad(m.fonts.whiteTexture(), render::QuadMode::Coverage, full, full, wu, wv, wu, wv,
-                   top, bottom, 0);
-    m.painter.end();
+    auto sky = [&] {
+        Mat4 atFar = canvasMatrix;
+        atFar.at(2, 0) = atFar.at(2, 1) = atFar.at(2, 2) = 0;
+        atFar.at(2, 3) = 1;  // z = w: depth 1, which only the cleared pixels still hold
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        m.painter.begin(atFar);
+        m.painter.quad(m.fonts.whiteTexture(), render::QuadMode::Coverage, full, full, wu, wv, wu,
+                       wv, top, bottom, 0);
+        m.painter.end();
+        glDepthMask(GL_TRUE);
+    };
 
     if (m.camera) {
         float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
         Mat4 view = m.camera->view();
         Mat4 viewProj = m.camera->projection(aspect) * view;
         Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
-        m.drawMeshes(m.meshDraws, view, viewProj, m.sceneLighting(travel));
+        m.drawMeshes(m.meshDraws, view, viewProj, m.sceneLighting(travel), sky);
         m.drawTrails(viewProj, m.camera->transform().position());
+    } else {
+        sky();
     }
 
     // The UI, from the same walk the tap tests take, so pixels and taps agree.
