@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <unordered_map>
@@ -96,6 +97,34 @@ struct Renderer::Impl {
         std::uint64_t version = 0;
         GLsizei count = 0;
         bool indexed = false;
+        bool flat = false;  // every triangle's vertices share its normal: light per vertex
+    };
+    // A mesh program and where its uniforms are.
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, texture = -1, toLight = -1, lightColor = -1, ambient = -1;
+    };
+    enum MeshShading { kSmooth = 0, kFlat = 1, kFlatPlain = 2 };
+    // One object's pose and material colours, as the instanced attributes read them.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float emission[4];  // w: 1 when unlit
+    };
+    // Instances sharing a mesh, a texture and a pixel shader: one draw call.
+    struct Group {
+        MeshEntry* mesh;
+        GLuint texture;
+        int shading;
+        std::size_t first = 0, count = 0;
+        bool blended = false;
+    };
+    // A buffer of instances for one mesh pass of the frame, and what it was last given, so a
+    // pass whose objects did not change is not uploaded again.
+    struct InstanceBuffer {
+        GLuint vbo = 0;
+        std::vector<Instance> uploaded;
     };
 
     RendererOptions options;
@@ -103,11 +132,10 @@ struct Renderer::Impl {
     Stats stats;
     std::uint64_t frames = 0;
 
-    GLuint meshProgram = 0, colorProgram = 0;
-    struct {
-        GLint model, viewProj, normal, texture, color, emission, toLight, lightColor, ambient,
-            unlit;
-    } mu{};
+    MeshProgram meshPrograms[3];
+    GLuint colorProgram = 0;
+    std::vector<InstanceBuffer> instanceBuffers;
+    std::size_t meshPass = 0;  // mesh passes so far this frame
     GLint colorMatrix = -1;
     GLuint colorVao = 0, colorVbo = 0;
     std::size_t colorCapacity = 0;
@@ -124,6 +152,9 @@ struct Renderer::Impl {
 
     // Per-frame scratch.
     std::vector<MeshDraw> meshDraws, modelDraws, solid, blended;
+    std::vector<Instance> instances;
+    std::vector<Group> groups;
+    std::vector<std::pair<std::size_t, std::size_t>> members;  // (group, draw)
     std::vector<Trail*> trails;
     Camera* camera = nullptr;
     Light* light = nullptr;
@@ -234,6 +265,11 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+        // The instance attributes advance once per instance; each draw points them at its run.
+        for (GLuint a = 3; a <= 11; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
     } else {
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
@@ -247,6 +283,14 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
                      m->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     e.count = static_cast<GLsizei>(e.indexed ? m->indices.size() : n);
+    e.flat = e.count % 3 == 0;
+    auto vertexAt = [&](std::size_t k) -> const Vertex& {
+        return m->vertices[e.indexed ? m->indices[k] : k];
+    };
+    for (std::size_t k = 0; e.flat && k < static_cast<std::size_t>(e.count); k += 3) {
+        const Vec3& n0 = vertexAt(k).normal;
+        e.flat = vertexAt(k + 1).normal == n0 && vertexAt(k + 2).normal == n0;
+    }
     ++stats.meshUploads;
     return &e;
 }
@@ -328,57 +372,139 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     std::stable_sort(blended.begin(), blended.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth < b.depth; });
 
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform1i(mu.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
+    // Groups by mesh, texture and pixel shader. The opaque ones in the order of their nearest
+    // member, each member near to far; the blended ones keep their far-to-near order, a run of
+    // neighbours alike sharing a draw.
+    static const Material kDefault;
+    auto materialOf = [](const MeshDraw& d) -> const Material& {
+        return d.renderer->materials.empty() || !d.renderer->materials.front()
+                   ? kDefault
+                   : *d.renderer->materials.front();
+    };
+    groups.clear();
+    members.clear();
+    std::size_t opaqueGroups = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<MeshDraw>& list = pass == 0 ? solid : blended;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            MeshEntry* e = mesh(list[i].renderer->mesh);
+            if (!e) continue;
+            GLuint tex = texture(materialOf(list[i]).mainTexture);
+            int shading = !e->flat ? kSmooth : tex == whiteRgba ? kFlatPlain : kFlat;
+            std::size_t g = groups.size();
+            if (pass == 0) {
+                for (std::size_t k = 0; k < groups.size(); ++k)
+                    if (groups[k].mesh == e && groups[k].texture == tex &&
+                        groups[k].shading == shading)
+                        g = k;
+            } else if (groups.size() > opaqueGroups) {
+                const Group& last = groups.back();
+                if (last.mesh == e && last.texture == tex && last.shading == shading)
+                    g = groups.size() - 1;
+            }
+            if (g == groups.size()) groups.push_back({e, tex, shading, 0, 0, pass == 1});
+            ++groups[g].count;
+            members.emplace_back(g, pass == 0 ? i : solid.size() + i);
+        }
+        if (pass == 0) opaqueGroups = groups.size();
+    }
+    if (groups.empty()) {
+        if (afterOpaque) afterOpaque();
+        return;
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    instances.resize(members.size());
+    for (std::size_t k = 0, g = ~std::size_t{0}; k < members.size(); ++k) {
+        if (members[k].first != g) {
+            g = members[k].first;
+            groups[g].first = k;
+        }
+        std::size_t di = members[k].second;
+        const MeshDraw& d = di < solid.size() ? solid[di] : blended[di - solid.size()];
+        const Material& mat = materialOf(d);
+        Instance& in = instances[k];
+        std::copy(d.model.m, d.model.m + 16, in.model);
+        normalMatrix(d.model, in.normal);
+        in.color[0] = mat.color.r, in.color[1] = mat.color.g, in.color[2] = mat.color.b,
+        in.color[3] = mat.color.a;
+        in.emission[0] = mat.emission.r, in.emission[1] = mat.emission.g,
+        in.emission[2] = mat.emission.b, in.emission[3] = mat.unlit ? 1.0f : 0.0f;
+    }
+
+    // The pass's instances, uploaded only when they differ from this pass's last frame.
+    if (meshPass >= instanceBuffers.size()) instanceBuffers.emplace_back();
+    InstanceBuffer& buffer = instanceBuffers[meshPass++];
+    if (!buffer.vbo) glGenBuffers(1, &buffer.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+    const std::size_t bytes = instances.size() * sizeof(Instance);
+    if (buffer.uploaded.size() != instances.size() ||
+        std::memcmp(buffer.uploaded.data(), instances.data(), bytes) != 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances.data(),
+                     GL_DYNAMIC_DRAW);
+        buffer.uploaded = instances;
+        ++stats.instanceUploads;
+    }
+
     const Vec3& toLight = lighting.toLight;
     const Color& lc = lighting.color;
     float li = lighting.intensity;
     const Color& amb = lighting.ambient;
-    glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(mu.lightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(mu.ambient, amb.r, amb.g, amb.b);
+    for (const MeshProgram& p : meshPrograms) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform1i(p.texture, 0);
+        glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(p.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(p.ambient, amb.r, amb.g, amb.b);
+    }
+    glActiveTexture(GL_TEXTURE0);
 
-    static const Material kDefault;
-    auto draw = [&](const MeshDraw& d) {
-        MeshEntry* e = mesh(d.renderer->mesh);
-        if (!e) return;
-        const Material& mat = d.renderer->materials.empty() || !d.renderer->materials.front()
-                                  ? kDefault
-                                  : *d.renderer->materials.front();
-        float nm[9];
-        normalMatrix(d.model, nm);
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.m);
-        glUniformMatrix3fv(mu.normal, 1, GL_FALSE, nm);
-        glUniform4f(mu.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform3f(mu.emission, mat.emission.r, mat.emission.g, mat.emission.b);
-        glUniform1f(mu.unlit, mat.unlit ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, texture(mat.mainTexture));
-        glBindVertexArray(e->vao);
-        if (e->indexed)
-            glDrawElements(GL_TRIANGLES, e->count, GL_UNSIGNED_INT, nullptr);
+    int current = -1;
+    auto draw = [&](const Group& g) {
+        if (g.shading != current) {
+            current = g.shading;
+            glUseProgram(meshPrograms[current].id);
+        }
+        glBindVertexArray(g.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+        auto at = [&](std::size_t field) {
+            return reinterpret_cast<const void*>(g.first * sizeof(Instance) + field);
+        };
+        constexpr GLsizei stride = sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        const auto n = static_cast<GLsizei>(g.count);
+        if (g.mesh->indexed)
+            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
         else
-            glDrawArrays(GL_TRIANGLES, 0, e->count);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, g.mesh->count, n);
         ++stats.drawCalls;
-        ++stats.meshes;
+        stats.meshes += n;
     };
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    for (const MeshDraw& d : solid) draw(d);
+    for (std::size_t g = 0; g < opaqueGroups; ++g) draw(groups[g]);
     if (afterOpaque) {
         afterOpaque();
-        glUseProgram(meshProgram);
+        current = -1;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
     }
-    if (!blended.empty()) {
+    if (groups.size() > opaqueGroups) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        for (const MeshDraw& d : blended) draw(d);
+        for (std::size_t g = opaqueGroups; g < groups.size(); ++g) draw(groups[g]);
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
@@ -598,22 +724,21 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    m.meshProgram =
-        render::buildProgram(options.gles, render::kMeshVertex, render::kMeshFragment, &err);
-    if (!m.meshProgram) {
-        if (error) *error = err;
-        return false;
+    const char* const fragments[3] = {render::kMeshFragment, render::kFlatFragment,
+                                      render::kFlatPlainFragment};
+    for (int k = 0; k < 3; ++k) {
+        Impl::MeshProgram& p = m.meshPrograms[k];
+        p.id = render::buildProgram(options.gles, render::kMeshVertex, fragments[k], &err);
+        if (!p.id) {
+            if (error) *error = err;
+            return false;
+        }
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
+        p.toLight = glGetUniformLocation(p.id, "uToLight");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
     }
-    m.mu.model = glGetUniformLocation(m.meshProgram, "uModel");
-    m.mu.viewProj = glGetUniformLocation(m.meshProgram, "uViewProj");
-    m.mu.normal = glGetUniformLocation(m.meshProgram, "uNormalMatrix");
-    m.mu.texture = glGetUniformLocation(m.meshProgram, "uTexture");
-    m.mu.color = glGetUniformLocation(m.meshProgram, "uColor");
-    m.mu.emission = glGetUniformLocation(m.meshProgram, "uEmission");
-    m.mu.toLight = glGetUniformLocation(m.meshProgram, "uToLight");
-    m.mu.lightColor = glGetUniformLocation(m.meshProgram, "uLightColor");
-    m.mu.ambient = glGetUniformLocation(m.meshProgram, "uAmbient");
-    m.mu.unlit = glGetUniformLocation(m.meshProgram, "uUnlit");
 
     m.colorProgram =
         render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
@@ -685,6 +810,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     if (!m.ready || drawableWidth <= 0 || drawableHeight <= 0) return;
     ++m.frames;
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
+    m.meshPass = 0;
     m.painter.resetCounters();
     m.lb = letterbox(drawableWidth, drawableHeight);
 

@@ -69,6 +69,8 @@ TEST(Pixels, ScreenshotsMatchTheReferencePictures) {
         {"level1_rest.png", {"--level", "1", "--frames", "60"}},  // the HUD and a hint
         {"level3_roll.png", {"--level", "3", "--moves", "RL", "--frames", "24"}},  // mid-roll
         {"level3_fade.png", {"--level", "3", "--moves", "R", "--frames", "10"}},   // UI over 3D
+        // The GLES 3.0 / WebGL2 shaders draw the same picture.
+        {"level3_roll.png", {"--level", "3", "--moves", "RL", "--frames", "24", "--gles"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
