@@ -19,5 +19,8 @@ inline std::string editorTileName(int k) {
     return "EditorTile" + std::to_string(k);
 }
 
+// Builds the editor's scene into the world: the main scene with the editor on it.
+void buildEditorScene(tb::World& world, const EditorSceneOptions& options);
+
 // Registers the editor's scene under kEditorSceneName (the main scene with the editor on it).
 void registerEditorScene(tb::World& world, EditorSceneOptions options);

@@ -274,9 +274,10 @@ void LevelEditor::PlaceTargets() {
         if (!rt) continue;
         rt->anchoredPosition = c;
         rt->sizeDelta = {std::fabs(right.x - c.x) * 1.9f, std::fabs(up.y - c.y) * 1.9f};
+        // Faded rather than hidden, so the trace of the panel stays about the panel.
         if (i < static_cast<int>(TileGhosts.size()) && TileGhosts[static_cast<std::size_t>(i)])
-            TileGhosts[static_cast<std::size_t>(i)]->gameObject().setShown(!Shown(i) &&
-                                                                           codes_[i] != "3");
+            TileGhosts[static_cast<std::size_t>(i)]->color.a =
+                !Shown(i) && codes_[static_cast<std::size_t>(i)] != "3" ? 0.25f : 0.0f;
     }
 }
 

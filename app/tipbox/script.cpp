@@ -259,27 +259,24 @@ bool ScriptRunner::tapNamed(const std::string& name, const ScriptStep& step,
 }
 
 void UiWatch::observe() {
-    // depth: 0 outside every canvas; a canvas's children are 1, their children 2, and so on.
-    std::function<void(GameObject&, int)> walk = [&](GameObject& object, int depth) {
-        const bool traced = depth >= 1 && object.getComponent<RectTransform>() &&
-                            (depth <= 2 || object.getComponent<Button>() != nullptr);
-        if (traced) {
-            const bool now = object.shownInTree();
+    // Every UI element under a canvas, by its own shown flag: what the game shows or hides,
+    // not the children that go along with a panel. New elements are taken as they come.
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& object, bool underCanvas) {
+        if (underCanvas && object.getComponent<RectTransform>()) {
+            const bool now = object.shown();
             auto it = shown_.find(object.id());
             if (it == shown_.end()) {
                 shown_.emplace(object.id(), now);
-                if (primed_ && now) tracer_.emit("shown", {{"name", object.name()}});
             } else if (it->second != now) {
                 it->second = now;
                 tracer_.emit(now ? "shown" : "hidden", {{"name", object.name()}});
             }
         }
-        const int inner = object.getComponent<Canvas>() ? 1 : depth >= 1 ? depth + 1 : 0;
+        const bool inner = underCanvas || object.getComponent<Canvas>() != nullptr;
         for (GameObject* child : object.children()) walk(*child, inner);
     };
     for (GameObject* root : world_.roots())
-        if (!root->isDestroyed()) walk(*root, 0);
-    primed_ = true;
+        if (!root->isDestroyed()) walk(*root, false);
 }
 
 }  // namespace tb

@@ -104,18 +104,17 @@ class ScriptRunner {
 // The shown button of that name under a canvas, or null.
 GameObject* findShownButton(World& world, std::string_view name);
 
-// Traces UI objects that change their shown state (in the tree): every button under a canvas
-// and every element within two levels of one (panels, tips, notices), whoever added them.
+// Traces UI elements whose own shown flag changes (panels, buttons, tips, notices, marks),
+// whoever added them: every element under a canvas is watched.
 class UiWatch {
   public:
     UiWatch(World& world, Tracer& tracer) : world_(world), tracer_(tracer) {}
-    // The first call takes the state without reporting; later calls report the changes.
+    // The first sight of an element takes its state; later calls report the changes.
     void observe();
 
   private:
     World& world_;
     Tracer& tracer_;
-    bool primed_ = false;
     std::unordered_map<std::uint64_t, bool> shown_;
 };
 

@@ -16,14 +16,6 @@ using namespace tb;
 
 namespace {
 
-// Lets go of a request the sequence no longer waits for (stopped, or its object destroyed).
-struct RequestRelease {
-    std::shared_ptr<WebRequest> request;
-    ~RequestRelease() {
-        if (request && !request->done()) request->cancel();
-    }
-};
-
 // The file's lines as a text reader gives them: split at line feeds, a carriage return before
 // the feed dropped, and no empty line after a final feed.
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -104,9 +96,15 @@ void Game::DownloadLevelConfigTxt() {
 }
 
 Sequence Game::DownloadTxt(std::string url) {
-    RequestRelease hold{world().web().get(url)};
-    co_await until([request = hold.request] { return request->done(); });
-    const WebResponse& response = hold.request->response();
+    // Released with the sequence's frame, also when the sequence is stopped: the web layer
+    // lets go of a request nobody holds.
+    std::shared_ptr<WebRequest> request = world().web().get(url);
+    // The frame owns the request; the wait looks at it through a plain pointer (a copy of the
+    // shared pointer captured in the awaited lambda was released twice by g++ 12).
+    WebRequest* pending = request.get();
+    co_await nextFrame();
+    co_await until([pending] { return pending->done(); });
+    const WebResponse& response = request->response();
     const std::string where = webAddressForLog(url);
     if (response.outcome != WebOutcome::Success) {
         // Also a body the web layer could not take: nothing of it is written.
