@@ -275,6 +275,7 @@ void buildMainScene(World& world) {
     game.GetStarClip = s.getStar;
 
     buildHud(world, game);
+    buildLanguages(world, game);
     world.endBuild();
 }
 
