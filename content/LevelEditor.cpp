@@ -261,6 +261,19 @@ void LevelEditor::OnClickNextLevel() {
 
 void LevelEditor::PlaceTargets() {
     if (!camera || !game) return;
+    // Where the block is on the screen: outlines there would be drawn over it.
+    Rect blockRect{0, 0, -1, -1};
+    if (block && block->gameObject().shown()) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 corner{k & 1 ? 0.5f : -0.5f, k & 2 ? 1.0f : -1.0f, k & 4 ? 0.5f : -0.5f};
+            Vec2 p;
+            if (!ToCanvas(*camera, block->transform().transformPoint(corner), p)) continue;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (x1 > x0) blockRect = {x0, y0, x1 - x0, y1 - y0};
+    }
     for (int i = 0; i < kTiles && i < static_cast<int>(TileTargets.size()); ++i) {
         CubeSet* tile = game->Grounds[static_cast<std::size_t>(i)];
         if (!tile || !TileTargets[static_cast<std::size_t>(i)]) continue;
@@ -275,9 +288,10 @@ void LevelEditor::PlaceTargets() {
         rt->anchoredPosition = c;
         rt->sizeDelta = {std::fabs(right.x - c.x) * 1.9f, std::fabs(up.y - c.y) * 1.9f};
         // Faded rather than hidden, so the trace of the panel stays about the panel.
+        const bool ghost = !Shown(i) && codes_[static_cast<std::size_t>(i)] != "3" &&
+                           !(blockRect.width > 0 && blockRect.contains(c));
         if (i < static_cast<int>(TileGhosts.size()) && TileGhosts[static_cast<std::size_t>(i)])
-            TileGhosts[static_cast<std::size_t>(i)]->color.a =
-                !Shown(i) && codes_[static_cast<std::size_t>(i)] != "3" ? 0.25f : 0.0f;
+            TileGhosts[static_cast<std::size_t>(i)]->color.a = ghost ? 0.25f : 0.0f;
     }
 }
 
