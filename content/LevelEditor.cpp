@@ -237,7 +237,7 @@ void LevelEditor::OnClickSave() {
     game->GroundIDs = codes_;
     game->SaveLevelData(level);
     if (game->maxLevelCount != before + 1) {
-        Message("Not saved: the level file cannot be written", kBad);
+        Message("Not saved: the level file cannot be read or written", kBad);
         return;
     }
     const int savedAs = level <= before ? std::max(level, 1) : game->maxLevelCount;

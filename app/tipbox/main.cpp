@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
     // Scripted runs (headless, or a counted number of frames) are for tests and tools: they
     // stay off the network unless asked, so a test never reaches out of the machine.
     const bool scripted = headless || frames.has_value();
+    // The editor reads and writes the same file whatever folder the game looks in.
+    if (!levelFile.empty()) {
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(levelFile, ec);
+        if (!ec) levelFile = absolute.lexically_normal().string();
+    }
     // --moves first, then --script: both were checked above.
     // With --keys the desktop loop types the moves itself, on the keyboard path.
     std::vector<tb::ScriptStep> steps;

@@ -140,6 +140,10 @@ TEST(ScriptedRun, TheTraceShowsTapsPanelsAndTheFlowsSequences) {
     }
     EXPECT_TRUE(coverShown && coverHidden) << run.out;
     EXPECT_TRUE(markShown && markHidden) << run.out;
+    // From level 4 on, each load starts the skip button's timer by its name.
+    auto sequences = Named(events, "sequence");
+    ASSERT_FALSE(sequences.empty()) << run.out;
+    EXPECT_EQ(sequences[0]["name"], "ChechIfShouldShowSkipBtn");
 }
 
 TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
