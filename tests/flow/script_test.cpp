@@ -193,7 +193,11 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
         dir,
         {"--data-dir", dir.file("data"), "--content-dir", content, "--editor", "--level", "201",
          "--script", kMakeLevel, "--frames", "60", "--screenshot", shot, "--trace"},
-        {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+        // The system's GL driver keeps allocations the sanitizer build's leak check would
+        // report against the game.
+        {{"SDL_VIDEODRIVER", "offscreen"},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"ASAN_OPTIONS", "detect_leaks=0"}});
     if (run.exitCode == 2) GTEST_SKIP() << "no display: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
