@@ -1,4 +1,4 @@
-// The language switch and the small scene helpers: the groups by language, the scene's tips
+// The language switch and the small scene components: the groups by language, the scene's tips
 // in two languages, the scene switch by name and the recogniser's UI mode.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include "flow/Game.h"
 #include "flow/shared/GameData.h"
 #include "platform/gestures.h"
+#include "presentation/Ball.h"
 #include "presentation/Language.h"
-#include "presentation/SceneHelpers.h"
+#include "presentation/LoadExamples.h"
+#include "presentation/UICompatibility.h"
 #include "tests/support/headless_world.h"
 
 using namespace tb;
@@ -66,7 +68,7 @@ TEST(Language, TheTipsOfTheMainSceneInTheBuildsLanguage) {
     }
 }
 
-TEST(SceneHelpers, SwitchScenesByNameAndSetTheUiMode) {
+TEST(SceneComponents, SwitchScenesByNameAndSetTheUiMode) {
     HeadlessWorld hw;
     World& w = hw.world();
     int built = 0;
@@ -75,10 +77,10 @@ TEST(SceneHelpers, SwitchScenesByNameAndSetTheUiMode) {
         world.createObject("GoldRoot");
     });
     w.beginBuild();
-    auto& helpers = w.createObject("Helpers");
-    auto& loader = helpers.addComponent<LoadExamples>();
-    auto& compatibility = helpers.addComponent<UICompatibility>();
-    helpers.addComponent<Ball>();
+    auto& holder = w.createObject("Buttons");
+    auto& loader = holder.addComponent<LoadExamples>();
+    auto& compatibility = holder.addComponent<UICompatibility>();
+    holder.addComponent<Ball>();
     w.endBuild();
 
     compatibility.SetCompatibility(true);
@@ -93,5 +95,5 @@ TEST(SceneHelpers, SwitchScenesByNameAndSetTheUiMode) {
     EXPECT_EQ(built, 1);
     EXPECT_EQ(w.sceneName(), "GoldScene");
     EXPECT_NE(w.findAny("GoldRoot"), nullptr);
-    EXPECT_EQ(w.findAny("Helpers"), nullptr);  // the old scene's objects are gone
+    EXPECT_EQ(w.findAny("Buttons"), nullptr);  // the old scene's objects are gone
 }
