@@ -1,5 +1,6 @@
-// The headless run: builds the real main scene on the host's services, feeds the moves as
-// swipes whenever the block takes input, and traces what the game does frame by frame.
+// The headless run: builds the real main scene (or the editor's) on the host's services, plays
+// the script (swipes whenever the block takes input, taps, waits), and traces what the game
+// does frame by frame.
 #include "app/tipbox/headless_run.h"
 
 #include <cstddef>
@@ -15,7 +16,6 @@
 #include "engine/defaults.h"
 #include "engine/world_state.h"
 #include "flow/Game.h"
-#include "flow/shared/MyData.h"
 #include "kits/sqlite_store.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
