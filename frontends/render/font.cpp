@@ -287,7 +287,8 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
         float a = static_cast<float>(m.advance);
         if (i + 1 < cps.size() && cps[i + 1] != '\n' && faces[i + 1] == g) {
             const auto& n = g->metricsOf(cps[i + 1]);
-            a += static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
+            a +=
+                static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
         }
         return a * g->unitsToEm * fontSize;
     };

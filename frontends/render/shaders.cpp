@@ -125,23 +125,28 @@ void main() {
 }
 )";
 
+// One instance per quad: the corner attribute picks which of its four corners this vertex is.
 const char* const kUiVertex = R"(precision highp float;
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aShape;   // offset from the rectangle's centre, half its size
-layout(location = 4) in vec2 aParams;  // corner radius, mode (0 image, 1 coverage atlas)
+layout(location = 0) in vec2 aCorner;   // 0 or 1 along each edge
+layout(location = 1) in vec2 aOrigin;   // the bottom left corner, canvas units
+layout(location = 2) in vec4 aEdges;    // the edges along x and along y, canvas units
+layout(location = 3) in vec4 aUv;       // uv at the bottom left, uv at the top right
+layout(location = 4) in vec4 aBottom;   // colour at the bottom edge
+layout(location = 5) in vec4 aTop;      // colour at the top edge
+layout(location = 6) in vec4 aOffset;   // the corner's offset from the shape's centre, area size
+layout(location = 7) in vec4 aShape;    // half the shape's size, corner radius, mode
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
 out vec2 vParams;
 void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vShape = aShape;
-    vParams = aParams;
-    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+    vec2 p = aOrigin + aEdges.xy * aCorner.x + aEdges.zw * aCorner.y;
+    vUv = mix(aUv.xy, aUv.zw, aCorner);
+    vColor = aCorner.y > 0.5 ? aTop : aBottom;
+    vShape = vec4(aOffset.xy + aOffset.zw * aCorner, aShape.xy);
+    vParams = aShape.zw;
+    gl_Position = uMatrix * vec4(p, 0.0, 1.0);
 }
 )";
 
