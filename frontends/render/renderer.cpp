@@ -75,6 +75,79 @@ bool validTexture(const Texture& t) {
            t.pixels.size() >= static_cast<std::size_t>(t.width) * t.height * 4;
 }
 
+// True when a mesh is a closed box: every position a corner of its bounds, and each of the six
+// faces of the bounds covered by triangles of its area (so its picture is the bounds').
+bool fillsItsBounds(const Mesh& m, bool indexed, Vec3 lo, Vec3 hi) {
+    Vec3 size = hi - lo;
+    if (!(size.x > 0 && size.y > 0 && size.z > 0)) return false;
+    auto corner = [&](float v, float a, float b) { return v == a || v == b; };
+    for (const Vertex& v : m.vertices)
+        if (!corner(v.position.x, lo.x, hi.x) || !corner(v.position.y, lo.y, hi.y) ||
+            !corner(v.position.z, lo.z, hi.z))
+            return false;
+    // Area per face of the bounds (-x, +x, -y, +y, -z, +z), from triangles lying in it.
+    double area[6] = {0, 0, 0, 0, 0, 0};
+    std::size_t n = indexed ? m.indices.size() : m.vertices.size();
+    for (std::size_t k = 0; k + 2 < n; k += 3) {
+        Vec3 p[3];
+        for (int j = 0; j < 3; ++j) p[j] = m.vertices[indexed ? m.indices[k + j] : k + j].position;
+        float a = 0.5f * length(cross(p[1] - p[0], p[2] - p[0]));
+        const float pl[3][3] = {
+            {p[0].x, p[1].x, p[2].x}, {p[0].y, p[1].y, p[2].y}, {p[0].z, p[1].z, p[2].z}};
+        const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                float w = side ? his[axis] : los[axis];
+                if (pl[axis][0] == w && pl[axis][1] == w && pl[axis][2] == w)
+                    area[axis * 2 + side] += a;
+            }
+    }
+    const double faces[3] = {static_cast<double>(size.y) * size.z,
+                             static_cast<double>(size.x) * size.z,
+                             static_cast<double>(size.x) * size.y};
+    for (int f = 0; f < 6; ++f)
+        if (std::fabs(area[f] - faces[f / 2]) > 1e-3 * faces[f / 2]) return false;
+    return true;
+}
+
+// True when the box `lo`..`hi` under `toClip` lies wholly between the near and far planes and
+// its picture covers the whole view: then nothing behind it can show, the sky included. The
+// picture of a box is the convex hull of its corners' pictures; the view is covered when each
+// of its four corners lies in a triangle of those points.
+bool boxCoversView(const Mat4& toClip, Vec3 lo, Vec3 hi) {
+    Vec2 pts[8];
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float x =
+            toClip.at(0, 0) * c.x + toClip.at(0, 1) * c.y + toClip.at(0, 2) * c.z + toClip.at(0, 3);
+        float y =
+            toClip.at(1, 0) * c.x + toClip.at(1, 1) * c.y + toClip.at(1, 2) * c.z + toClip.at(1, 3);
+        float z =
+            toClip.at(2, 0) * c.x + toClip.at(2, 1) * c.y + toClip.at(2, 2) * c.z + toClip.at(2, 3);
+        float w =
+            toClip.at(3, 0) * c.x + toClip.at(3, 1) * c.y + toClip.at(3, 2) * c.z + toClip.at(3, 3);
+        if (!(w > 1e-6f) || !(z > -w) || !(z < w)) return false;
+        pts[i] = {x / w, y / w};
+    }
+    auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    };
+    for (Vec2 q : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        bool inside = false;
+        for (int a = 0; a < 8 && !inside; ++a)
+            for (int b = a + 1; b < 8 && !inside; ++b)
+                for (int c = b + 1; c < 8 && !inside; ++c) {
+                    float s1 = side(pts[a], pts[b], q), s2 = side(pts[b], pts[c], q),
+                          s3 = side(pts[c], pts[a], q);
+                    inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+                    // A degenerate triangle (all on a line) holds no area.
+                    if (inside && side(pts[a], pts[b], pts[c]) == 0) inside = false;
+                }
+        if (!inside) return false;
+    }
+    return true;
+}
+
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -98,6 +171,8 @@ struct Renderer::Impl {
         GLsizei count = 0;
         bool indexed = false;
         bool flat = false;  // every triangle's vertices share its normal: light per vertex
+        bool box = false;   // a closed box filling its bounds (the sky test relies on it)
+        Vec3 min{}, max{};  // bounds of the positions
     };
     // A mesh program and where its uniforms are.
     struct MeshProgram {
@@ -180,7 +255,8 @@ struct Renderer::Impl {
     Lighting sceneLighting(Vec3 travel) const;
 
     void collect(GameObject& o);
-    // afterOpaque runs between the opaque and the blended meshes (the sky goes there).
+    // afterOpaque runs between the opaque and the blended meshes (the sky goes there), unless an
+    // opaque box covers the whole view.
     void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view, const Mat4& viewProj,
                     const Lighting& lighting, const std::function<void()>& afterOpaque = {});
     void drawTrails(const Mat4& viewProj, Vec3 eye);
@@ -291,6 +367,14 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
         const Vec3& n0 = vertexAt(k).normal;
         e.flat = vertexAt(k + 1).normal == n0 && vertexAt(k + 2).normal == n0;
     }
+    e.min = e.max = m->vertices.front().position;
+    for (const Vertex& v : m->vertices) {
+        e.min = {std::min(e.min.x, v.position.x), std::min(e.min.y, v.position.y),
+                 std::min(e.min.z, v.position.z)};
+        e.max = {std::max(e.max.x, v.position.x), std::max(e.max.y, v.position.y),
+                 std::max(e.max.z, v.position.z)};
+    }
+    e.box = e.count % 3 == 0 && fillsItsBounds(*m, e.indexed, e.min, e.max);
     ++stats.meshUploads;
     return &e;
 }
@@ -495,7 +579,15 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (std::size_t g = 0; g < opaqueGroups; ++g) draw(groups[g]);
-    if (afterOpaque) {
+    // The sky is left out when an opaque box hides all of it (the sea, seen from above).
+    bool covered = false;
+    for (std::size_t k = 0; k < members.size() && afterOpaque && !covered; ++k) {
+        std::size_t di = members[k].second;
+        if (di >= solid.size() || !groups[members[k].first].mesh->box) continue;
+        const MeshEntry& e = *groups[members[k].first].mesh;
+        covered = boxCoversView(viewProj * solid[di].model, e.min, e.max);
+    }
+    if (afterOpaque && !covered) {
         afterOpaque();
         current = -1;
         glEnable(GL_DEPTH_TEST);
