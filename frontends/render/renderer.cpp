@@ -255,6 +255,16 @@ struct Renderer::Impl {
     Lighting sceneLighting(Vec3 travel) const;
 
     void collect(GameObject& o);
+    // The backdrop: the farthest opaque thing when it is a plain box (flat faces, no texture)
+    // that covers the whole view and turns one face to the eye, with everything else in
+    // front of that face. That face has one colour wherever it shows, so the frame is cleared
+    // with it and the box is not drawn (nor the sky, which it hides).
+    struct Backdrop {
+        const MeshRenderer* renderer = nullptr;
+        Color color;
+    };
+    std::optional<Backdrop> findBackdrop(const Mat4& viewProj, Vec3 eye, const Lighting& lighting);
+    const MeshRenderer* skipped = nullptr;  // the backdrop of this frame, not drawn
     // afterOpaque runs between the opaque and the blended meshes (the sky goes there), unless an
     // opaque box covers the whole view.
     void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view, const Mat4& viewProj,
@@ -440,6 +450,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     solid.clear();
     blended.clear();
     for (MeshDraw& d : draws) {
+        if (d.renderer == skipped) continue;
         const Material* mat =
             d.renderer->materials.empty() ? nullptr : d.renderer->materials.front().get();
         Vec3 p = view.transformPoint({d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)});
@@ -580,7 +591,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     glDisable(GL_BLEND);
     for (std::size_t g = 0; g < opaqueGroups; ++g) draw(groups[g]);
     // The sky is left out when an opaque box hides all of it (the sea, seen from above).
-    bool covered = false;
+    bool covered = skipped != nullptr;
     for (std::size_t k = 0; k < members.size() && afterOpaque && !covered; ++k) {
         std::size_t di = members[k].second;
         if (di >= solid.size() || !groups[members[k].first].mesh->box) continue;
@@ -801,6 +812,85 @@ void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix
     if (auto* text = o.getComponent<Text>()) paintText(*text, map, r);
 }
 
+std::optional<Renderer::Impl::Backdrop> Renderer::Impl::findBackdrop(const Mat4& viewProj, Vec3 eye,
+                                                                     const Lighting& lighting) {
+    static const Material kDefault;
+    auto materialOf = [](const MeshDraw& d) -> const Material& {
+        return d.renderer->materials.empty() || !d.renderer->materials.front()
+                   ? kDefault
+                   : *d.renderer->materials.front();
+    };
+    for (const MeshDraw& d : meshDraws) {
+        const Material& mat = materialOf(d);
+        if (mat.transparent || mat.color.a < 0.999f) continue;
+        MeshEntry* e = mesh(d.renderer->mesh);
+        if (!e || !e->flat || !e->box || texture(mat.mainTexture) != whiteRgba) continue;
+        if (!boxCoversView(viewProj * d.model, e->min, e->max)) continue;
+        // The eye outside the box along exactly one axis: one face turned to it.
+        Vec3 local = d.renderer->transform().worldToLocal().transformPoint(eye);
+        const float lo[3] = {e->min.x, e->min.y, e->min.z}, hi[3] = {e->max.x, e->max.y, e->max.z};
+        const float at[3] = {local.x, local.y, local.z};
+        int axis = -1, outside = 0;
+        float sign = 0;
+        for (int a = 0; a < 3; ++a) {
+            if (at[a] < lo[a] || at[a] > hi[a]) {
+                ++outside;
+                axis = a;
+                sign = at[a] > hi[a] ? 1.0f : -1.0f;
+            }
+        }
+        if (outside != 1) continue;
+        Vec3 n{axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0};
+        Vec3 faceCentre = (e->min + e->max) * 0.5f;
+        if (axis == 0) faceCentre.x = sign > 0 ? e->max.x : e->min.x;
+        if (axis == 1) faceCentre.y = sign > 0 ? e->max.y : e->min.y;
+        if (axis == 2) faceCentre.z = sign > 0 ? e->max.z : e->min.z;
+        // The face's plane in the world, and everything else strictly on the eye's side of it.
+        float nm[9];
+        normalMatrix(d.model, nm);
+        Vec3 wn{nm[0] * n.x + nm[3] * n.y + nm[6] * n.z, nm[1] * n.x + nm[4] * n.y + nm[7] * n.z,
+                nm[2] * n.x + nm[5] * n.y + nm[8] * n.z};
+        Vec3 p0 = d.model.transformPoint(faceCentre);
+        float len = length(wn);
+        if (!(len > 0)) continue;
+        wn = wn / len;
+        auto inFront = [&](Vec3 p, float margin) { return dot(wn, p - p0) > margin; };
+        bool clear = true;
+        for (const MeshDraw& other : meshDraws) {
+            if (&other == &d || !clear) continue;
+            MeshEntry* oe = mesh(other.renderer->mesh);
+            if (!oe) continue;
+            for (int i = 0; i < 8 && clear; ++i) {
+                Vec3 c{i & 1 ? oe->max.x : oe->min.x, i & 2 ? oe->max.y : oe->min.y,
+                       i & 4 ? oe->max.z : oe->min.z};
+                clear = inFront(other.model.transformPoint(c), 0);
+            }
+        }
+        for (Trail* t : trails) {
+            float margin = std::max(t->startWidth, t->endWidth);
+            for (const auto& q : t->points())
+                if (!inFront(q.position, margin)) clear = false;
+            if (!inFront(t->transform().position(), margin)) clear = false;
+        }
+        if (!clear) continue;
+        // The colour the flat shader gives the face.
+        float diffuse = std::max(dot(wn, lighting.toLight), 0.0f);
+        Color light =
+            mat.unlit
+                ? Color(1, 1, 1, 1)
+                : Color(lighting.ambient.r + lighting.color.r * lighting.intensity * diffuse,
+                        lighting.ambient.g + lighting.color.g * lighting.intensity * diffuse,
+                        lighting.ambient.b + lighting.color.b * lighting.intensity * diffuse, 1);
+        Backdrop b;
+        b.renderer = d.renderer;
+        b.color = Color(std::min(mat.color.r * light.r + mat.emission.r, 1.0f),
+                        std::min(mat.color.g * light.g + mat.emission.g, 1.0f),
+                        std::min(mat.color.b * light.b + mat.emission.b, 1.0f), 1);
+        return b;
+    }
+    return std::nullopt;
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -915,15 +1005,38 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.pressedButton = nullptr;
     if (m.pressedPoint) m.pressedButton = ui::hitTest(world, *m.pressedPoint).button;
 
-    // The bars around the canvas, then everything inside it.
+    Mat4 view, viewProj;
+    Impl::Lighting lighting{};
+    m.skipped = nullptr;
+    std::optional<Impl::Backdrop> backdrop;
+    if (m.camera) {
+        float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
+        view = m.camera->view();
+        viewProj = m.camera->projection(aspect) * view;
+        Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
+        lighting = m.sceneLighting(travel);
+        backdrop = m.findBackdrop(viewProj, m.camera->transform().position(), lighting);
+        if (backdrop) m.skipped = backdrop->renderer;
+    }
+
+    // The bars around the canvas, then everything inside it: a clear does both when there are
+    // no bars.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    const bool bars = m.lb.width != drawableWidth || m.lb.height != drawableHeight;
+    if (backdrop && !bars)
+        glClearColor(backdrop->color.r, backdrop->color.g, backdrop->color.b, 1);
+    else
+        glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(m.lb.x, m.lb.y, m.lb.width, m.lb.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(m.lb.x, m.lb.y, m.lb.width, m.lb.height);
+    if (backdrop && bars) {
+        glClearColor(backdrop->color.r, backdrop->color.g, backdrop->color.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     Mat4 canvasMatrix =
@@ -952,12 +1065,9 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     };
 
     if (m.camera) {
-        float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
-        Mat4 view = m.camera->view();
-        Mat4 viewProj = m.camera->projection(aspect) * view;
-        Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
-        m.drawMeshes(m.meshDraws, view, viewProj, m.sceneLighting(travel), sky);
+        m.drawMeshes(m.meshDraws, view, viewProj, lighting, sky);
         m.drawTrails(viewProj, m.camera->transform().position());
+        m.skipped = nullptr;
     } else {
         sky();
     }
