@@ -504,7 +504,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
         if (pass == 0) opaqueGroups = groups.size();
     }
     if (groups.empty()) {
-        if (afterOpaque) afterOpaque();
+        if (afterOpaque && !skipped) afterOpaque();
         return;
     }
     std::stable_sort(members.begin(), members.end(),
