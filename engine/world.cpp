@@ -537,6 +537,10 @@ void World::frame(double dtSeconds) {
             });
         }
 
+        // A swipe made while game time stands still is dropped: played later it would move
+        // the block behind a closed ad or a paused panel's back.
+        if (paused_ || timeScale_ <= 0.0f) s.input.swipes_.clear();
+
         s.physicsAccumulator += deltaMicros_;
         int steps = 0;
         while (s.physicsAccumulator >= kPhysicsStepMicros && steps < kMaxPhysicsStepsPerFrame) {

@@ -312,12 +312,20 @@ void Loop::waitForWake(bool canBlock) {
     }
     int timeoutMs = -1;  // until an event
     if (wake >= 0) {
-        double ts = world_.timeScale();
+        double ts = world_.paused() ? 0.0 : world_.timeScale();
         if (ts > 0) {
             double us = static_cast<double>(wake - world_.timeMicros()) / ts;
             if (us <= 0) return;
             timeoutMs = static_cast<int>(std::ceil(us / 1000.0));
         }
+    }
+    // Real-time waits come due whatever the time scale (an ad's countdown over a paused game).
+    std::int64_t realWake = world_.nextRealtimeWakeMicros();
+    if (realWake >= 0) {
+        double us = static_cast<double>(realWake - world_.unscaledTimeMicros());
+        if (us <= 0) return;
+        int ms = static_cast<int>(std::ceil(us / 1000.0));
+        if (timeoutMs < 0 || ms < timeoutMs) timeoutMs = ms;
     }
     // Web requests advance when a frame polls them: look in on them a few times a second.
     if (world_.web().inFlight() > 0 && (timeoutMs < 0 || timeoutMs > kWebPollMs))
