@@ -1,6 +1,8 @@
 // The main scene in code: what a scene file would hold, with every reference wired by hand.
 #include "content/MainScene.h"
 
+#include "content/AdsBinding.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "presentation/SoundManager.h"
+#include "services/Ads.h"
 #include "time/MyDailyRewards.h"
 
 using namespace tb;
@@ -240,6 +243,8 @@ void buildMainScene(World& world) {
         auto& ads = world.createObject(kAdsObjectName);
         ads.setKeepAcrossLoads(true);
         ads.addComponent<MyDailyRewards>();
+        // Until the analytics' remote value arrives, an interstitial needs a minute of play.
+        ads.addComponent<Ads>().adsRate = 60;
     }
     buildCameraAndLight(world);
 
@@ -259,6 +264,7 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
+    gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] { game.OnSuccessRewarded(); };
     pc.game = &game;
     game.playerControl = &pc;
     game.passLevelTriggerObj = &hole.transform();

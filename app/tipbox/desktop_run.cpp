@@ -8,7 +8,9 @@
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
+#include "kits/system_device.h"
 #include "platform/scene.h"
 
 namespace tb {
@@ -42,6 +44,10 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.frames = options.frames.value_or(0);
     o.screenshotPath = options.screenshotPath;
     o.startTime = options.startTime;
+    // The screen the game measures (a tablet or a phone) is the window on its display.
+    if (auto* device = dynamic_cast<SystemDevice*>(services.device))
+        o.onScreen = [device](int w, int h, float dpi) { device->setScreen(w, h, dpi); };
+    host.social().setCopyText(copyTextToClipboard);
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
     o.takesInput = [&world, pc] {

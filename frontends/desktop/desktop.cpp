@@ -391,8 +391,27 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     const Uint64 period = static_cast<Uint64>(kFramePeriod * freq);
     int status = kDesktopOk;
 
+    int screenW = -1, screenH = -1;
+    auto reportScreen = [&](int dw, int dh) {
+        if (!o_.onScreen || (dw == screenW && dh == screenH)) return;
+        screenW = dw, screenH = dh;
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        int display = SDL_GetWindowDisplayIndex(w_.window);
+        // Drivers without the figure (offscreen) get the common desktop value.
+        if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || ddpi <= 0)
+            ddpi = 96.0f;
+        o_.onScreen(dw, dh, ddpi);
+    };
+    {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        reportScreen(dw, dh);
+    }
+
     while (running_) {
         Uint64 frameStart = now();
+        // The game may ask for a screen that never dims (while it runs).
+        if (world_.sleepTimeout() == -1 && SDL_IsScreenSaverEnabled()) SDL_DisableScreenSaver();
         if (o_.beforeFrame) o_.beforeFrame(frameNo_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
@@ -413,6 +432,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        reportScreen(dw, dh);
         renderer.setPressedPoint(pressed_);
         renderer.render(world_, dw, dh);
         ++frameNo_;
@@ -475,6 +495,10 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 }
 
 }  // namespace
+
+bool copyTextToClipboard(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
 
 int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats) {
     DesktopOptions o = options;
