@@ -264,7 +264,9 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
-    gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] { game.OnSuccessRewarded(); };
+    gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] {
+        game.OnSuccessRewarded();
+    };
     pc.game = &game;
     game.playerControl = &pc;
     game.passLevelTriggerObj = &hole.transform();

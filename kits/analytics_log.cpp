@@ -140,9 +140,9 @@ void AnalyticsLog::designEvent(const std::string& name) {
 
 void AnalyticsLog::adEvent(AdAction action, AdType type, const std::string& network,
                            const std::string& placement) {
-    nlohmann::json j{{"time", stamp()},          {"kind", "ad"},
-                     {"action", adActionName(action)}, {"type", adTypeName(type)},
-                     {"network", network},       {"placement", placement}};
+    nlohmann::json j{
+        {"time", stamp()},          {"kind", "ad"},       {"action", adActionName(action)},
+        {"type", adTypeName(type)}, {"network", network}, {"placement", placement}};
     append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 

@@ -112,7 +112,8 @@ std::string LocalGameServices::defaultBoard() const {
 }
 
 std::string LocalGameServices::dateText(std::int64_t unixSeconds) const {
-    std::int64_t local = unixSeconds + (world_ ? world_->device().localOffsetSeconds(unixSeconds) : 0);
+    std::int64_t local =
+        unixSeconds + (world_ ? world_->device().localOffsetSeconds(unixSeconds) : 0);
     std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
     std::int64_t secs = local - days * 86400;
     // Days to a civil date (proleptic Gregorian).
@@ -156,14 +157,16 @@ void LocalGameServices::showLeaderboardUI(const std::string& leaderboardId) {
     std::string id = leaderboardId.empty() ? defaultBoard() : leaderboardId;
     GameObject& card = openPanel("LeaderboardPanel", "Leaderboard", 1000);
     std::string boardTitle = w.settings().getString(kLeaderboardTitleKey, id);
-    label(w, "Board", &card, kTop, {0, -195}, {840, 60}, boardTitle, 44, Color(kInk.r, kInk.g, kInk.b, 0.7f));
+    label(w, "Board", &card, kTop, {0, -195}, {840, 60}, boardTitle, 44,
+          Color(kInk.r, kInk.g, kInk.b, 0.7f));
     label(w, "Player", &card, kTop, {0, -265}, {840, 60},
           localUserAuthenticated() ? "You, signed in on this device" : "Not signed in", 38, kInk);
 
     Board b = board(id);
     float y = -390;
     auto row = [&](const std::string& name, const std::optional<Entry>& e, Color colour) {
-        auto& r = kitui::panel(w, name + "Row", &card, kTop, {0, y}, {800, 150}, colour, 40).gameObject();
+        auto& r =
+            kitui::panel(w, name + "Row", &card, kTop, {0, y}, {800, 150}, colour, 40).gameObject();
         label(w, "Name", &r, {0, 0.5f}, {140, 22}, {240, 60}, name, 44, Color::white(), true,
               TextAlign::Left);
         label(w, "Date", &r, {0, 0.5f}, {140, -32}, {240, 50},
@@ -190,7 +193,7 @@ void LocalGameServices::showAchievementsUI() {
     float y = -250;
     for (const Achievement& a : list) {
         auto& r = kitui::panel(w, a.id, &card, kTop, {0, y}, {800, 170},
-                        a.unlocked ? kGreen : Color(0.6f, 0.63f, 0.7f), 40)
+                               a.unlocked ? kGreen : Color(0.6f, 0.63f, 0.7f), 40)
                       .gameObject();
         label(w, "Title", &r, {0, 0.5f}, {420, 28}, {720, 64}, a.title, 48, Color::white(), true,
               TextAlign::Left);

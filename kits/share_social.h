@@ -24,8 +24,8 @@ class ClipboardSocial : public Social {
     bool isInitialized() const override { return initialized_; }
     void init(std::function<void()> onInit, std::function<void(bool)> onHideGame) override;
     void activateApp() override { ++activations_; }
-    void shareLink(const std::string& url, const std::string& title,
-                   const std::string& description, const std::string& photoUrl,
+    void shareLink(const std::string& url, const std::string& title, const std::string& description,
+                   const std::string& photoUrl,
                    std::function<void(const ShareResult&)> done) override;
 
     int activations() const { return activations_; }

@@ -73,7 +73,8 @@ struct TestAdNetwork::Impl {
             --failsLeft;
             filled = false;
         } else {
-            filled = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < net.settings_.fillRate;
+            filled =
+                std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < net.settings_.fillRate;
         }
         GameObject* r = root();
         if (!r) return;
@@ -284,7 +285,8 @@ void TestAdNetwork::Impl::showFullScreen(Showing kind, std::shared_ptr<void> ad,
         .blocksInput = true;
     panel(*w, "Badge", &backdrop, {0, 1}, {130, -90}, {180, 70}, kGold, 20);
     label(*w, "BadgeText", &backdrop, {0, 1}, {130, -90}, {180, 70}, "Test Ad", 34, kInk, true);
-    auto& card = panel(*w, "Card", &backdrop, kCentre, {0, 120}, {880, 980}, kPaper, 60).gameObject();
+    auto& card =
+        panel(*w, "Card", &backdrop, kCentre, {0, 120}, {880, 980}, kPaper, 60).gameObject();
     label(*w, "Title", &card, kTop, {0, -120}, {820, 110},
           rewarded ? "Rewarded video" : "Test interstitial", 76, kInk, true);
     label(*w, "Body", &card, kTop, {0, -240}, {820, 140},
@@ -296,15 +298,14 @@ void TestAdNetwork::Impl::showFullScreen(Showing kind, std::shared_ptr<void> ad,
     overlay.net = &net;
     overlay.kind = kind;
     overlay.onEarned = std::move(onEarned);
-    overlay.countdown = &label(*w, "TestAdCountdown", rewarded ? &disc : &card,
-                               rewarded ? kCentre : kBottom, rewarded ? Vec2{0, 0} : Vec2{0, 150},
-                               {820, 200}, "", rewarded ? 150 : 56, rewarded ? Color::white() : kInk,
-                               true);
+    overlay.countdown =
+        &label(*w, "TestAdCountdown", rewarded ? &disc : &card, rewarded ? kCentre : kBottom,
+               rewarded ? Vec2{0, 0} : Vec2{0, 150}, {820, 200}, "", rewarded ? 150 : 56,
+               rewarded ? Color::white() : kInk, true);
     TestAdNetwork* n = &net;
-    overlay.closeBtn =
-        &button(*w, "TestAdCloseBtn", &backdrop, kBottom, {0, 260}, {440, 140},
-                rewarded ? kRed : kGreen, rewarded ? "Skip" : "Close", 56,
-                [n] { n->impl().closeFullScreen(); });
+    overlay.closeBtn = &button(*w, "TestAdCloseBtn", &backdrop, kBottom, {0, 260}, {440, 140},
+                               rewarded ? kRed : kGreen, rewarded ? "Skip" : "Close", 56,
+                               [n] { n->impl().closeFullScreen(); });
     overlay.closeImage = overlay.closeBtn->gameObject().getComponent<Image>();
     overlay.closeCaption = overlay.closeBtn->gameObject().getComponentInChildren<Text>(true);
     // An interstitial can be closed after its wait; a video can be skipped at once, unrewarded.
