@@ -167,9 +167,9 @@ void LocalGameServices::showLeaderboardUI(const std::string& leaderboardId) {
     auto row = [&](const std::string& name, const std::optional<Entry>& e, Color colour) {
         auto& r =
             kitui::panel(w, name + "Row", &card, kTop, {0, y}, {800, 150}, colour, 40).gameObject();
-        label(w, "Name", &r, {0, 0.5f}, {140, 22}, {240, 60}, name, 44, Color::white(), true,
+        label(w, "Name", &r, {0, 0.5f}, {230, 22}, {420, 60}, name, 44, Color::white(), true,
               TextAlign::Left);
-        label(w, "Date", &r, {0, 0.5f}, {140, -32}, {240, 50},
+        label(w, "Date", &r, {0, 0.5f}, {230, -32}, {420, 50},
               e ? dateText(e->unixSeconds) : std::string("-"), 30, Color(1, 1, 1, 0.85f), false,
               TextAlign::Left);
         label(w, "Score", &r, {1, 0.5f}, {-140, 0}, {240, 110}, e ? std::to_string(e->score) : "-",
@@ -190,7 +190,7 @@ void LocalGameServices::showAchievementsUI() {
     World& w = *world_;
     std::vector<Achievement> list = achievements();
     GameObject& card = openPanel("AchievementsPanel", "Achievements", 1000);
-    float y = -250;
+    float y = -290;
     for (const Achievement& a : list) {
         auto& r = kitui::panel(w, a.id, &card, kTop, {0, y}, {800, 170},
                                a.unlocked ? kGreen : Color(0.6f, 0.63f, 0.7f), 40)

@@ -294,6 +294,8 @@ void TestAdNetwork::Impl::showFullScreen(Showing kind, std::shared_ptr<void> ad,
     auto& disc = panel(*w, "Disc", &card, kCentre, {0, -60}, {420, 420},
                        rewarded ? kBlue : Color(0.55f, 0.6f, 0.7f), 210)
                      .gameObject();
+    if (!rewarded)
+        label(*w, "Play", &disc, kCentre, {12, 0}, {300, 300}, "\u25B6", 200, Color::white());
     auto& overlay = o.addComponent<TestAdOverlay>();
     overlay.net = &net;
     overlay.kind = kind;

@@ -1,6 +1,9 @@
 // The windowed run: host services plus SDL sound and rumble, the main scene, the desktop loop.
 #include "app/tipbox/desktop_run.h"
 
+#include <memory>
+#include <string>
+
 #include "app/tipbox/host.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
@@ -11,7 +14,9 @@
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
+#include "platform/game_services.h"
 #include "platform/scene.h"
+#include "services/Ads.h"
 
 namespace tb {
 
@@ -53,6 +58,34 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.takesInput = [&world, pc] {
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
+    // A look at a kit's screen without playing up to it: --set preview=interstitial or
+    // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
+    // leaderboard or achievements (the game-services panels).
+    const std::string preview = host.settings().getString("preview");
+    if (!preview.empty()) {
+        auto shown = std::make_shared<bool>(false);
+        o.beforeFrame = [preview, shown, &world](std::uint64_t frame) {
+            Ads* ads = Ads::instance;
+            if (*shown || !ads) return;
+            if (preview == "rewarded" && ads->rewardedAd1 && ads->rewardedAd1->isLoaded()) {
+                *shown = true;
+                if (ads->HasRewardedAd()) {
+                    ads->currentAdPlacement = AdPlacement::Skip;
+                    ads->ShowRewardedAd();
+                }
+            } else if (preview == "interstitial" && ads->interstitialAd &&
+                       ads->interstitialAd->isLoaded()) {
+                *shown = true;
+                ads->ShowInterstitialAd();
+            } else if (preview == "leaderboard" && frame > 0) {
+                *shown = true;
+                world.gameServices().showLeaderboardUI({});
+            } else if (preview == "achievements" && frame > 0) {
+                *shown = true;
+                ads->ShowCJUI();
+            }
+        };
+    }
     return runDesktop(world, o);
 }
 
