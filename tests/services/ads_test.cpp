@@ -13,6 +13,24 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+TEST(Ads, TheBuildSettingsAreTheFlagsStartValues) {
+    EXPECT_EQ(GameData::BuiltWith().isNoAdPackage, TIPBOX_EXPECT_NO_AD_PACKAGE != 0);
+    EXPECT_EQ(GameData::BuiltWith().isRecordPackage, TIPBOX_EXPECT_RECORD_PACKAGE != 0);
+    {
+        BuildFlagScope other(!GameData::BuiltWith().isNoAdPackage);
+        AdsRig::Config c;
+        c.noAds = GameData::build.isNoAdPackage;
+        AdsRig rig(c);
+        EXPECT_EQ(GameData::isNoAdPackage, !GameData::BuiltWith().isNoAdPackage);
+    }
+    // A fresh world afterwards starts from the build's own values again.
+    HeadlessWorld::Options o;
+    o.scene = buildMainScene;
+    HeadlessWorld hw(std::move(o));
+    EXPECT_EQ(GameData::isNoAdPackage, GameData::BuiltWith().isNoAdPackage);
+    EXPECT_EQ(GameData::isRecordPackage, GameData::BuiltWith().isRecordPackage);
+}
+
 TEST(Ads, TabletIsADiagonalOfSevenInchesOrMore) {
     struct Case {
         int w, h;
