@@ -2,6 +2,7 @@
 #include "kits/kit_ui.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tb::kitui {
 
@@ -75,6 +76,32 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     caption.bold = true;
     if (onClick) b.onClick.add(std::move(onClick));
     return b;
+}
+
+namespace {
+GameObject* findById(GameObject& o, std::uint64_t id) {
+    if (o.id() == id) return &o;
+    for (GameObject* c : o.children())
+        if (GameObject* g = findById(*c, id)) return g;
+    return nullptr;
+}
+}  // namespace
+
+void destroySoon(GameObject& o) {
+    World& w = o.world();
+    if (o.isDestroyed()) return;
+    if (w.inFrame()) {
+        w.destroy(o);
+        return;
+    }
+    o.hide();
+    w.post([&w, id = o.id()] {
+        for (GameObject* root : w.roots())
+            if (GameObject* g = findById(*root, id)) {
+                w.destroy(*g);
+                return;
+            }
+    });
 }
 
 GameObject& modalCard(World& world, GameObject& parent, Vec2 cardSize) {

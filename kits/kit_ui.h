@@ -44,6 +44,11 @@ Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anch
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize,
                std::function<void()> onClick);
+// Destroys a kit screen from its own button's handler: inside a frame the engine defers the
+// removal; outside one (a handler called directly) the screen is hidden now and removed on the
+// next frame, so the button is not freed under its own listener.
+void destroySoon(GameObject& o);
+
 // A dimmed full-screen backdrop that swallows taps, with a card in the middle.
 GameObject& modalCard(World& world, GameObject& parent, Vec2 cardSize);
 

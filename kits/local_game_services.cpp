@@ -133,7 +133,7 @@ std::string LocalGameServices::dateText(std::int64_t unixSeconds) const {
 }
 
 void LocalGameServices::closePanel() {
-    if (panel_ && world_ && !panel_->isDestroyed()) world_->destroy(*panel_);
+    if (panel_ && world_) destroySoon(*panel_);
     panel_ = nullptr;
 }
 

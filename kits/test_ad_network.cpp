@@ -320,7 +320,7 @@ void TestAdNetwork::Impl::showFullScreen(Showing kind, std::shared_ptr<void> ad,
 void TestAdNetwork::Impl::closeFullScreen() {
     if (net.showing_ == Showing::None) return;
     World* w = world();
-    if (net.overlay_ && w && !net.overlay_->isDestroyed()) w->destroy(*net.overlay_);
+    if (net.overlay_ && w) destroySoon(*net.overlay_);
     net.overlay_ = nullptr;
     net.showing_ = Showing::None;
     if (w && net.pauseOnBackground_) w->setPaused(false);

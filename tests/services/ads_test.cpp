@@ -205,11 +205,10 @@ TEST(Ads, OneManagerAcrossSceneLoadsAndASecondOneRemovesItself) {
     EXPECT_EQ(Ads::instance, first);
     EXPECT_EQ(first->OnUserEarnedRewardEvent.size(), 2u);  // the new controller's, not both
 
-    GameObject& second = rig.world().createObject("AdsManager");
-    second.addComponent<Ads>();
+    // A second manager removes its object as it is made (outside a frame: at once).
+    rig.world().createObject("AdsManager").addComponent<Ads>();
     rig.settle(1);
     EXPECT_EQ(Ads::instance, first);
-    EXPECT_TRUE(second.isDestroyed() || rig.world().findAny("AdsManager") == &first->gameObject());
     int managers = 0;
     for (GameObject* root : rig.world().roots())
         if (root->getComponent<Ads>()) ++managers;
