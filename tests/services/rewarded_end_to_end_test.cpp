@@ -3,9 +3,11 @@
 // served over HTTP changing the pacing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/PlayerControl.h"
@@ -41,6 +43,19 @@ struct Rig {
         return out;
     }
 };
+
+// Frames until the analytics fetch has ended, waiting in real time for the loopback server (a
+// loaded machine may take a while to answer); false after the limit.
+bool fetchEnds(AdsRig& r, const AnalyticsLog& analytics, double limitSeconds = 20.0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    r.hw->stepFrames(1);  // the start-up begins the fetch
+    while (analytics.fetching()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        r.hw->stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // What the receiver saw each time the earned reward was raised.
 struct Receiver {
@@ -170,8 +185,7 @@ TEST(RewardedEndToEnd, TheRemoteIntervalServedOverHttpChangesThePacing) {
                            {"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
         Rig rig(config);
         AdsRig& r = rig.ads;
-        r.hw->stepFrames(1);  // the start-up begins the fetch
-        ASSERT_TRUE(r.hw->runUntil([&] { return !rig.analytics.fetching(); }, 600)) << c.body;
+        ASSERT_TRUE(fetchEnds(r, rig.analytics)) << c.body;
         r.settle();
         EXPECT_EQ(r.ads().adsRate, c.adsRate) << c.body;
         // 50 s after start-up passes a 45 s interval but not the start value of 60 s.
@@ -189,14 +203,12 @@ TEST(RewardedEndToEnd, TheCachedIntervalServesWhenTheFetchFails) {
     config.settings = {{"analyticsConfigURL", server.url("/config")},
                        {"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
     Rig rig(config);
-    rig.ads.hw->stepFrames(1);
-    ASSERT_TRUE(rig.ads.hw->runUntil([&] { return !rig.analytics.fetching(); }, 600));
+    ASSERT_TRUE(fetchEnds(rig.ads, rig.analytics));
     ASSERT_EQ(rig.ads.ads().adsRate, 45);
     // The next start finds the server failing: the cached copy still gives 45.
     server.on("/config", LoopbackReply::answer("", 500));
     rig.ads.hw->reopen();
-    rig.ads.hw->stepFrames(1);
-    ASSERT_TRUE(rig.ads.hw->runUntil([&] { return !rig.analytics.fetching(); }, 600));
+    ASSERT_TRUE(fetchEnds(rig.ads, rig.analytics));
     rig.ads.settle();
     EXPECT_EQ(rig.ads.ads().adsRate, 45);
 }
