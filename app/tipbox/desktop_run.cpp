@@ -60,7 +60,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     };
     // A look at a kit's screen without playing up to it: --set preview=interstitial or
     // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
-    // leaderboard or achievements (the game-services panels).
+    // leaderboard or achievements (the game-services panels), share (the link to the clipboard).
     const std::string preview = host.settings().getString("preview");
     if (!preview.empty()) {
         auto shown = std::make_shared<bool>(false);
@@ -83,6 +83,9 @@ int runWindowed(Host& host, const WindowedOptions& options) {
             } else if (preview == "achievements" && frame > 0) {
                 *shown = true;
                 ads->ShowCJUI();
+            } else if (preview == "share" && frame > 0) {
+                *shown = true;
+                ads->ShareSocial();
             }
         };
     }
