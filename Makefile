@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test setup build asan wasm-check bench format clean
+.PHONY: play test setup build asan wasm-check web serve web-test bench format clean
 
 setup:
 	@scripts/setup.sh
@@ -27,6 +27,17 @@ wasm-check:
 	@scripts/setup.sh --web
 	@cmake --preset wasm-check >/dev/null
 	@cmake --build --preset wasm-check -j $(JOBS)
+
+# The browser page into build/web/page (sizes printed at the end); `make serve` serves it.
+WEB_PORT ?= 8080
+web:
+	@scripts/setup.sh --web
+	@cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+serve: web
+	@echo "Tipbox is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/page
 
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
