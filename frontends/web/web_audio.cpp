@@ -12,12 +12,15 @@
 
 namespace {
 
+// clang-format off
 EM_JS(int, tb_audio_unlocked, (), {
     var a = Module["tbAudio"];
-    return a && a.ctx && a.ctx.state == = "running" ? 1 : 0;
+    return a && a.ctx && a.ctx.state === "running" ? 1 : 0;
 });
+// clang-format on
 
 // Copies 16-bit interleaved samples into an AudioBuffer under `id`.
+// clang-format off
 EM_JS(int, tb_audio_clip, (int id, const short* samples, int count, int channels, int rate), {
     var a = Module["tbAudio"];
     if (!a || !a.ctx) return 0;
@@ -35,12 +38,16 @@ EM_JS(int, tb_audio_clip, (int id, const short* samples, int count, int channels
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tb_audio_forget_clip, (int id), {
     var a = Module["tbAudio"];
     if (a) delete a.clips[id];
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tb_audio_start, (int source, int clip, double volume, int loop), {
     var a = Module["tbAudio"];
     if (!a || !a.ctx || !a.clips[clip]) return;
@@ -61,12 +68,14 @@ EM_JS(void, tb_audio_start, (int source, int clip, double volume, int loop), {
     gain.connect(a.ctx.destination);
     var voice = {node : node, gain : gain};
     node.onended = function() {
-        if (a.voices[source] == = voice) delete a.voices[source];
+        if (a.voices[source] === voice) delete a.voices[source];
     };
     a.voices[source] = voice;
     node.start();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tb_audio_stop, (int source), {
     var a = Module["tbAudio"];
     var v = a && a.voices[source];
@@ -79,17 +88,22 @@ EM_JS(void, tb_audio_stop, (int source), {
     } catch (e) {
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_audio_playing, (int source), {
     var a = Module["tbAudio"];
     return a && a.voices[source] ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tb_audio_volume, (int source, double volume), {
     var a = Module["tbAudio"];
     var v = a && a.voices[source];
     if (v) v.gain.gain.value = volume;
 });
+// clang-format on
 
 }  // namespace
 

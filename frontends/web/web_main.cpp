@@ -45,23 +45,25 @@ constexpr const char* kSaveFolder = "/save";
 constexpr double kMaxBusyStep = 0.1;
 
 // ?level=N in the page address: the desktop's --level (stored as the current level); 0: none.
+// clang-format off
 EM_JS(int, tb_query_level, (), {
     try {
         var v = new URLSearchParams(window.location.search).get("level");
-        if (v == = null || ! / ^[0 - 9] {
-              1, 7
-            } $ /.test(v))
-            return 0;
+        if (v === null || v.length < 1 || v.length > 7) return 0;
+        for (var i = 0; i < v.length; i++)
+            if (v.charCodeAt(i) < 48 || v.charCodeAt(i) > 57) return 0;
         var n = parseInt(v, 10);
         return n >= 1 && n <= 1000000 ? n : 0;
     } catch (e) {
         return 0;
     }
 });
+// clang-format on
 
 // The page's own address without query or fragment: the time source on the web, as only a
 // same-origin answer lets the game read its Date header. The query keeps it out of the
 // offline cache, so the time is always fresh.
+// clang-format off
 EM_JS(char*, tb_page_time_address, (), {
     var u = window.location.origin + window.location.pathname + "?now";
     var n = lengthBytesUTF8(u) + 1;
@@ -69,10 +71,14 @@ EM_JS(char*, tb_page_time_address, (), {
     if (m) stringToUTF8(u, m, n);
     return m;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(double, tb_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// clang-format on
 
 // Shows a message over the page when the game cannot run (no WebGL2).
+// clang-format off
 EM_JS(void, tb_page_error, (const char* text), {
     var d = document.getElementById("message");
     if (d) {
@@ -80,34 +86,45 @@ EM_JS(void, tb_page_error, (const char* text), {
         d.hidden = false;
     }
 });
+// clang-format on
 
 // What the page shows to people and tools about the running game.
-EM_JS(void, tb_publish,
-      (int frames, int level, int passes, double volume, int rolling, double workMs,
-       double heapBytes, double usedBytes),
-      {
-          var s = window.tipbox || (window.tipbox = {frameMs : [], rollFrameMs : []});
-          if (frames == = 1) {
-              s.firstFrameMs = performance.now();
-              var l = document.getElementById("loading");
-              if (l) l.remove();
-          }
-          s.frames = frames;
-          s.level = level;
-          s.passes = passes;
-          s.volume = volume;
-          s.rolling = !!rolling;
-          s.heapBytes = heapBytes;
-          s.usedHeapBytes = usedBytes;
-          s.frameMs.push(workMs);
-          if (s.frameMs.length > 600) s.frameMs.shift();
-          if (rolling) {
-              s.rollFrameMs.push(workMs);
-              if (s.rollFrameMs.length > 600) s.rollFrameMs.shift();
-          }
-      });
+// clang-format off
+EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double volume, int rolling,
+                         int takesInput, double workMs, double heapBytes, double usedBytes), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    if (frames === 1) {
+        s.firstFrameMs = performance.now();
+        var l = document.getElementById("loading");
+        if (l) l.remove();
+    }
+    s.frames = frames;
+    s.level = level;
+    s.passes = passes;
+    s.rolls = rolls;
+    s.volume = volume;
+    s.rolling = !!rolling;
+    s.takesInput = !!takesInput;
+    s.heapBytes = heapBytes;
+    s.usedHeapBytes = usedBytes;
+    s.frameMs.push(workMs);
+    if (s.frameMs.length > 600) s.frameMs.shift();
+    // The span between presented frames as well: the browser's drawing is not in workMs.
+    var now = performance.now();
+    if (rolling && s.lastFrameAt !== undefined) {
+        s.rollFrameMs.push(workMs);
+        s.rollIntervalMs.push(now - s.lastFrameAt);
+        if (s.rollFrameMs.length > 600) s.rollFrameMs.shift();
+        if (s.rollIntervalMs.length > 600) s.rollIntervalMs.shift();
+    }
+    s.lastFrameAt = now;
+});
+// clang-format on
 
+// clang-format off
 EM_JS(double, tb_heap_bytes, (), { return HEAP8.length; });
+// clang-format on
 
 class WebGame {
   public:
@@ -128,6 +145,8 @@ class WebGame {
     void move(double x, double y);
     void release(double x, double y);
     bool idle() const;
+    // The block takes a swipe: it rests and the game lets touches through (the desktop's rule).
+    bool takesInput() const { return pc_ && !pc_->isTurning && MyData::CanTouch; }
 
     Log log_;
     Settings settings_;
@@ -150,6 +169,8 @@ class WebGame {
     bool resumed_ = false;
     int frames_ = 0;
     int passes_ = 0;
+    int rolls_ = 0;  // rolls started, for tools watching the page
+    bool wasTurning_ = false;
 
     struct Drag {
         bool active = false;
@@ -399,6 +420,8 @@ void WebGame::frame() {
     dt = std::max(dt, 0.0);
 
     world_->frame(dt);
+    if (pc_->isTurning && !wasTurning_) ++rolls_;
+    wasTurning_ = pc_->isTurning;
     audio_->pump();
     renderer_.setPressedPoint(pressed_);
     renderer_.render(*world_, width_, height_);
@@ -407,8 +430,8 @@ void WebGame::frame() {
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
     Game* game = Game::instance;
-    tb_publish(frames_, game ? game->UIShowLevelCount : 0, passes_, SoundManager::volume,
-               pc_ && pc_->isTurning ? 1 : 0, work, tb_heap_bytes(),
+    tb_publish(frames_, game ? game->UIShowLevelCount : 0, passes_, rolls_, SoundManager::volume,
+               pc_ && pc_->isTurning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks));
 }
 

@@ -10,12 +10,15 @@
 namespace {
 
 // getTimezoneOffset is minutes west of UTC; ours is seconds east.
+// clang-format off
 EM_JS(int, tb_zone_offset_seconds, (double unixMs), {
     var d = new Date(unixMs);
     var m = d.getTimezoneOffset();
     return isNaN(m) ? 0 : -m * 60;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_open_window, (const char* url), {
     try {
         var w = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
@@ -25,8 +28,11 @@ EM_JS(int, tb_open_window, (const char* url), {
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(double, tb_date_now, (), { return Date.now(); });
+// clang-format on
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, tb_console, (int level, const char* text), {
     var s = UTF8ToString(text);
     if (level >= 3)
@@ -16,6 +17,7 @@ EM_JS(void, tb_console, (int level, const char* text), {
     else
         console.log(s);
 });
+// clang-format on
 
 }  // namespace
 

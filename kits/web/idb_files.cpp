@@ -7,6 +7,7 @@ namespace {
 
 // One sync at a time; changes during a sync run one more after it. The short delay folds a
 // burst of writes into one copy.
+// clang-format off
 EM_JS(void, tb_idb_sync_soon, (), {
     var st = Module["tbIdbSync"];
     if (!st || !st.mounted) return;
@@ -14,11 +15,14 @@ EM_JS(void, tb_idb_sync_soon, (), {
     if (st.timer || st.running) return;
     st.timer = setTimeout(st.run, 150);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_idb_mounted, (), {
     var st = Module["tbIdbSync"];
     return st && st.mounted ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 

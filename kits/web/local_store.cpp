@@ -13,6 +13,7 @@
 namespace {
 
 // localStorage can be missing or throw (storage disabled, quota): every call is guarded.
+// clang-format off
 EM_JS(int, tb_ls_available, (), {
     try {
         var s = window.localStorage;
@@ -24,9 +25,11 @@ EM_JS(int, tb_ls_available, (), {
         return 0;
     }
 });
+// clang-format on
 
 // All keys under the prefix as "key\0value\0..." in one malloc'd block that the caller frees;
 // its length in bytes goes to *length. Keys or values holding a NUL are left out.
+// clang-format off
 EM_JS(char*, tb_ls_dump, (const char* prefix, int* length), {
     var p = UTF8ToString(prefix);
     var nul = String.fromCharCode(0);
@@ -35,16 +38,16 @@ EM_JS(char*, tb_ls_dump, (const char* prefix, int* length), {
         var s = window.localStorage;
         for (var i = 0; i < s.length; i++) {
             var k = s.key(i);
-            if (k == = null || k.indexOf(p) != = 0) continue;
+            if (k === null || k.indexOf(p) !== 0) continue;
             var v = s.getItem(k);
-            if (v == = null || k.indexOf(nul) >= 0 || v.indexOf(nul) >= 0) continue;
+            if (v === null || k.indexOf(nul) >= 0 || v.indexOf(nul) >= 0) continue;
             out += k.substring(p.length) + nul + v + nul;
         }
     } catch (e) {
     }
     var n = lengthBytesUTF8(out);
     HEAP32[length >> 2] = n;
-    if (n == = 0) return 0;
+    if (n === 0) return 0;
     var mem = _malloc(n + 1);
     if (!mem) {
         HEAP32[length >> 2] = 0;
@@ -54,7 +57,9 @@ EM_JS(char*, tb_ls_dump, (const char* prefix, int* length), {
     stringToUTF8(out, mem, n + 1);
     return mem;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_ls_set, (const char* key, const char* value), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -63,7 +68,9 @@ EM_JS(int, tb_ls_set, (const char* key, const char* value), {
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_ls_remove, (const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(key));
@@ -72,7 +79,9 @@ EM_JS(int, tb_ls_remove, (const char* key), {
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tb_ls_clear, (const char* prefix), {
     var p = UTF8ToString(prefix);
     try {
@@ -80,9 +89,10 @@ EM_JS(int, tb_ls_clear, (const char* prefix), {
         var keys = [];
         for (var i = 0; i < s.length; i++) {
             var k = s.key(i);
-            if (k != = null && k.indexOf(p) == = 0) keys.push(k);
+            if (k !== null && k.indexOf(p) === 0) keys.push(k);
         }
         keys.forEach(function(k) { s.removeItem(k); });
+        // clang-format on
         return 1;
     } catch (e) {
         return 0;

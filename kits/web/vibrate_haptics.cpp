@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, tb_vibrate, (int a, int b, int c, int n), {
     try {
         if (!navigator.vibrate) return;
@@ -13,6 +14,7 @@ EM_JS(void, tb_vibrate, (int a, int b, int c, int n), {
     } catch (e) {
     }
 });
+// clang-format on
 
 }  // namespace
 
