@@ -39,6 +39,10 @@ serve: web
 	@echo "Tipbox is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/page
 
+# The page in headless Chromium on a phone viewport (tests/web/run.mjs).
+web-test: web
+	@node tests/web/run.mjs --page build/web/page
+
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 

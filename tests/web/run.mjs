@@ -266,6 +266,25 @@ try {
     }
   });
 
+  await check('garbled stored values fall back to their defaults', async () => {
+    await page.evaluate(() => {
+      localStorage.setItem('tipbox:UIShowLevelCount', 'i:2x');
+      localStorage.setItem('tipbox:volume', 'f:nan');
+      localStorage.setItem('tipbox:canHaptic', 'no tag at all');
+    });
+    const warnings = [];
+    const listen = (m) => { if (m.type() === 'warning') warnings.push(m.text()); };
+    page.on('console', listen);
+    try {
+      const s = await open(page, base);
+      expect(s.level === 1 && s.volume === 1, `level ${s.level}, sound ${s.volume}: want the defaults`);
+      expect(warnings.some((w) => w.includes('could not be read')), 'no warning about the store');
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+    } finally {
+      page.off('console', listen);
+    }
+  });
+
   await check('no console errors', async () => {
     expect(errors.length === 0, `${errors.length} error(s):\n  ${errors.join('\n  ')}`);
   });
