@@ -31,6 +31,26 @@ std::shared_ptr<WebRequest> failedAtOnce(std::string url, std::string why) {
     return request;
 }
 
+// emscripten_fetch_close only forgets the XMLHttpRequest: one still running would go on to
+// write into the freed fetch and call back into it. Aborting it first ends its events.
+// clang-format off
+EM_JS(void, tb_fetch_abort_xhr, (unsigned id), {
+    var x = typeof Fetch !== "undefined" && Fetch.xhrs ? Fetch.xhrs[id - 1] : null;
+    if (!x) return;
+    x.onload = x.onerror = x.ontimeout = x.onprogress = x.onreadystatechange = null;
+    try {
+        x.abort();
+    } catch (e) {
+    }
+});
+// clang-format on
+
+void closeFetch(emscripten_fetch_t* f) {
+    if (!f) return;
+    if (f->readyState != 4) tb_fetch_abort_xhr(f->id);
+    emscripten_fetch_close(f);
+}
+
 // Connected, then no byte for the low-speed span: the desktop kit's two limits in a row.
 double noAnswerLimitMs(const WebOptions& o) {
     return static_cast<double>(std::max(1L, o.connectTimeoutMs)) +
@@ -47,9 +67,10 @@ struct FetchWeb::Transfer {
     double lastByteMs = 0;
     std::uint64_t bytesSeen = 0;
     bool headersSeen = false;
-    bool finished = false;  // a callback ended it; `response` holds the result
-    bool closing = false;   // we are closing it: the abort's error callback is ours, ignore it
-    bool overCap = false;
+    bool finished = false;     // a callback ended it; `response` holds the result
+    bool closing = false;      // we are closing it: the abort's error callback is ours, ignore it
+    bool bodyOverCap = false;  // announced or received beyond options.maxBodyBytes
+    bool headersOverCap = false;  // beyond kMaxHeaderBytes
     WebResponse response;
 
     static Transfer* of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }
@@ -58,7 +79,7 @@ struct FetchWeb::Transfer {
         std::size_t n = emscripten_fetch_get_response_headers_length(f);
         if (n == 0) return;
         if (n > kMaxHeaderBytes) {
-            overCap = true;
+            headersOverCap = true;
             return;
         }
         std::string raw(n + 1, '\0');
@@ -84,13 +105,13 @@ struct FetchWeb::Transfer {
         WebResponse& r = t->response;
         r.status = f->status;
         t->takeHeaders(f);
-        if (t->overCap) {
+        if (t->headersOverCap) {
             r.outcome = WebOutcome::DataProcessingError;
             r.error = "headers too large";
             r.headers.clear();
             return;
         }
-        if (f->numBytes > t->options.maxBodyBytes) {
+        if (t->bodyOverCap || f->numBytes > t->options.maxBodyBytes) {
             r.outcome = WebOutcome::DataProcessingError;
             r.error = "body over " + std::to_string(t->options.maxBodyBytes) + " bytes";
             return;
@@ -140,7 +161,7 @@ struct FetchWeb::Transfer {
         }
         // An announced length over the cap ends it at once, as the desktop kit does.
         if (f->totalBytes > t->options.maxBodyBytes || got > t->options.maxBodyBytes)
-            t->overCap = true;
+            t->bodyOverCap = true;
     }
 
     static void onState(emscripten_fetch_t* f) {
@@ -158,7 +179,7 @@ FetchWeb::FetchWeb(Log* log) : log_(log) {}
 FetchWeb::~FetchWeb() {
     for (auto& t : transfers_) {
         t->closing = true;
-        if (t->fetch) emscripten_fetch_close(t->fetch);
+        closeFetch(t->fetch);
         WebResponse r;
         r.outcome = WebOutcome::ConnectionError;
         r.error = "shut down";
@@ -181,7 +202,9 @@ std::shared_ptr<WebRequest> FetchWeb::get(std::string url, WebOptions options) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network. Without it emscripten first looks in its own IndexedDB
+    // cache, a step that outlives a request cancelled meanwhile.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.userData = t.get();
     attr.onsuccess = &Transfer::onSuccess;
     attr.onerror = &Transfer::onError;
@@ -198,11 +221,16 @@ std::shared_ptr<WebRequest> FetchWeb::get(std::string url, WebOptions options) {
 }
 
 void FetchWeb::abort(Transfer& t, WebOutcome outcome, std::string why) {
+    // An answer refused for its size still has its status, as the desktop kit reports it.
+    long status = 0;
+    if (outcome == WebOutcome::DataProcessingError && t.fetch && t.fetch->status < 1000)
+        status = t.fetch->status;
     t.closing = true;
-    if (t.fetch) emscripten_fetch_close(t.fetch);
+    closeFetch(t.fetch);
     t.fetch = nullptr;
     WebResponse r;
     r.outcome = outcome;
+    r.status = status;
     r.error = std::move(why);
     report(t, r);
     t.request->complete(std::move(r));
@@ -222,13 +250,13 @@ void FetchWeb::poll() {
         bool over = true;
         if (t.request->cancelled()) {
             t.closing = true;
-            emscripten_fetch_close(t.fetch);
+            closeFetch(t.fetch);
         } else if (t.finished) {
             t.closing = true;
-            emscripten_fetch_close(t.fetch);
+            closeFetch(t.fetch);
             report(t, t.response);
             t.request->complete(std::move(t.response));
-        } else if (t.overCap) {
+        } else if (t.bodyOverCap) {
             abort(t, WebOutcome::DataProcessingError,
                   "body over " + std::to_string(t.options.maxBodyBytes) + " bytes");
         } else if (!t.headersSeen && now - t.startMs > noAnswerLimitMs(t.options)) {

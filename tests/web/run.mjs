@@ -17,6 +17,7 @@ const option = (name, def) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : def;
 };
 const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/page')));
+const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
 const screenshotPath = option('--screenshot', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
@@ -168,7 +169,39 @@ page.on('console', (m) => {
 page.on('pageerror', (e) => errors.push(`${phase}: uncaught ${e.message}`));
 const cdp = await context.newCDPSession(page);
 
+// A port nothing listens on: Chrome refuses low ones itself, so a free high one.
+async function closedPort() {
+  const s = await startServer(kitDir, { kitRoutes: true });
+  const port = s.port;
+  s.close();
+  return port;
+}
+
 try {
+  // The kits on their own origin, so their storage never mixes with the game's.
+  const kitServer = await startServer(kitDir, { kitRoutes: true });
+  const kitBase = `http://127.0.0.1:${kitServer.port}/`;
+  const refused = `http://127.0.0.1:${await closedPort()}/`;
+  const kitPage = await context.newPage();
+  const kitErrors = [];
+  kitPage.on('pageerror', (e) => kitErrors.push(e.stack || e.message));
+  const runKits = async (phase) => {
+    const q = new URLSearchParams({ phase, base: kitBase, refused });
+    await kitPage.goto(`${kitBase}?${q}`);
+    await kitPage.waitForFunction(() => window.kitTest && window.kitTest.done, null, { timeout: 30000 });
+    return kitPage.evaluate(() => window.kitTest.results);
+  };
+  let kitResults = [];
+  await check('the web kits run in the browser', async () => {
+    kitResults = [...await runKits('write'), ...await runKits('read')];
+    expect(kitErrors.length === 0, kitErrors.join('; '));
+    expect(kitResults.length > 10, `only ${kitResults.length} results`);
+  });
+  for (const r of kitResults)
+    await check(`kit ${r.name}`, async () => expect(r.ok, r.detail || 'failed'));
+  await kitPage.close();
+  kitServer.close();
+
   await check('the first frame is drawn', async () => {
     const t0 = Date.now();
     await page.goto(base);
