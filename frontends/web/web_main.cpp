@@ -43,6 +43,8 @@ constexpr const char* kContentFolder = "/content";
 constexpr const char* kSaveFolder = "/save";
 // After a busy frame game time moves by at most this much (the desktop's rule).
 constexpr double kMaxBusyStep = 0.1;
+// Mouse events this soon after a touch are the browser's copies of it (ms).
+constexpr double kTouchMouseQuietMs = 800;
 
 // ?level=N in the page address: the desktop's --level (stored as the current level); 0: none.
 // clang-format off
@@ -169,6 +171,7 @@ class WebGame {
     bool resumed_ = false;
     int frames_ = 0;
     int passes_ = 0;
+    double lastTouchMs_ = -1e9;
     int rolls_ = 0;  // rolls started, for tools watching the page
     bool wasTurning_ = false;
 
@@ -349,11 +352,17 @@ bool WebGame::onTouch(int type, const EmscriptenTouchEvent& e) {
                 break;
         }
     }
-    return true;  // no page scroll, no mouse events made up from the touch
+    lastTouchMs_ = emscripten_get_now();
+    // The page's CSS (touch-action: none) already keeps it from scrolling and zooming; a
+    // preventDefault here would be refused, with a console error, whenever the browser has
+    // made the event uncancelable. The mouse events it makes up from the touch are dropped.
+    return false;
 }
 
 bool WebGame::onMouse(int type, const EmscriptenMouseEvent& e) {
     if (!world_) return true;
+    // Browsers follow a touch with made-up mouse events: the touch has been handled already.
+    if (emscripten_get_now() - lastTouchMs_ < kTouchMouseQuietMs) return true;
     double x = static_cast<double>(e.targetX), y = static_cast<double>(e.targetY);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:

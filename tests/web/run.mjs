@@ -232,6 +232,23 @@ try {
     expect(w === 1170 && h === 2532 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
   });
 
+  await check('sound starts with the first touch, the music with it', async () => {
+    const audio = () => page.evaluate(() => {
+      const a = window.Module && window.Module.tbAudio;
+      return { ctx: a && a.ctx ? a.ctx.state : null, voices: a ? Object.keys(a.voices).length : -1 };
+    });
+    const before = await audio();
+    expect(before.ctx === null && before.voices === 0, `before any touch: ${JSON.stringify(before)}`);
+    await touchTap(cdp, { x: 195, y: 780 });  // open sky under the board
+    const t0 = Date.now();
+    let after = await audio();
+    while ((after.ctx !== 'running' || after.voices < 1) && Date.now() - t0 < 3000) {
+      await page.waitForTimeout(50);
+      after = await audio();
+    }
+    expect(after.ctx === 'running' && after.voices >= 1, `after a touch: ${JSON.stringify(after)}`);
+  });
+
   const levels = [
     { name: 'level 1 is won by two touch swipes right', level: 1, moves: 'RR',
       send: (d) => touchSwipe(cdp, d) },
