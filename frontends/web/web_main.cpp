@@ -140,7 +140,9 @@ class WebGame {
     void onResize() { resizeAsked_ = true; }
 
   private:
-    void resize();
+    // Fits the drawable to the canvas element's size; true when it changed (the browser then
+    // clears the canvas, so the frame must be drawn).
+    bool resize();
     std::optional<Vec2> toCanvas(double cssX, double cssY) const;
     float threshold() const;
     void press(double x, double y);
@@ -261,23 +263,24 @@ bool WebGame::start() {
     return true;
 }
 
-void WebGame::resize() {
+bool WebGame::resize() {
     resizeAsked_ = false;
     framesSinceResizeCheck_ = 0;
     double w = 0, h = 0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
     double ratio = tb_device_pixel_ratio();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return false;
     int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
     int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
     cssWidth_ = w;
     cssHeight_ = h;
     ratio_ = ratio;
-    if (pw == width_ && ph == height_) return;
+    if (pw == width_ && ph == height_) return false;
     width_ = pw;
     height_ = ph;
     emscripten_set_canvas_element_size(kCanvas, pw, ph);
     if (device_) device_->setScreen(pw, ph, static_cast<float>(96.0 * ratio));
+    return true;
 }
 
 std::optional<Vec2> WebGame::toCanvas(double cssX, double cssY) const {
@@ -404,7 +407,7 @@ bool WebGame::idle() const {
 }
 
 void WebGame::frame() {
-    if (resizeAsked_ || ++framesSinceResizeCheck_ >= 30) resize();
+    const bool resized = (resizeAsked_ || ++framesSinceResizeCheck_ >= 30) && resize();
     const double now = emscripten_get_now();
     // Nothing moves and nothing is due: keep the last picture (the canvas holds it) and let
     // the phone rest. The whole span counts when the game goes on, as after a desktop idle.
@@ -416,7 +419,7 @@ void WebGame::frame() {
             double us = static_cast<double>(wake - world_->timeMicros()) / ts;
             due = (now - lastTick_) * 1000.0 >= us;
         }
-        if (!due && !resizeAsked_) {
+        if (!due && !resized) {
             resumed_ = true;
             audio_->pump();
             return;

@@ -230,6 +230,8 @@ try {
     await page.waitForTimeout(300);
     [w, h, scroll] = await size();
     expect(w === 1170 && h === 2532 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
+    // A resized canvas starts blank: the idle game must still draw it again.
+    checkFirstFrame(decodePng(await page.screenshot()));
   });
 
   await check('sound starts with the first touch, the music with it', async () => {
