@@ -318,6 +318,20 @@ try {
     }
   });
 
+  await check('a lost WebGL context comes back with the game on the same level', async () => {
+    await open(page, base);
+    const reloaded = page.waitForEvent('load', { timeout: 15000 });
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const ext = gl.getExtension('WEBGL_lose_context');
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), 200);
+    });
+    await reloaded;
+    const s = await waitFor(page, 'the game after the context came back', (s) => s.frames >= 1 && s.takesInput);
+    expect(s.level === 2, `after the context came back the level is ${s.level}`);
+  });
+
   await check('garbled stored values fall back to their defaults', async () => {
     await page.evaluate(() => {
       localStorage.setItem('tipbox:UIShowLevelCount', 'i:2x');
