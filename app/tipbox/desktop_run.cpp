@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,8 +17,12 @@
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
+#include "kits/system_device.h"
+#include "platform/game_services.h"
 #include "platform/scene.h"
+#include "services/Ads.h"
 
 namespace tb {
 
@@ -37,11 +42,11 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     tracer.attach(world);
     // The scene (its art and sounds made on the way) is built on a second thread while SDL
     // starts and makes the window and the GL context, each about half the time before the
-    // first frame; the loop waits for it before it opens the sound and draws. Until then
-    // nothing else touches the world.
+    // first frame; the loop waits for it before it opens the sound, reports the screen and
+    // draws. Until then nothing else touches the world.
     bool loaded = false;
     PlayerControl* pc = nullptr;
-    std::thread builder([&] {
+    auto build = [&] {
         try {
             registerScenes(world);
             EditorSceneOptions editorOptions;
@@ -54,7 +59,8 @@ int runWindowed(Host& host, const WindowedOptions& options) {
         } catch (const std::exception& e) {
             host.log().error(std::string("tipbox: the scene could not be built: ") + e.what());
         }
-    });
+    };
+    std::thread builder;  // started right before the window, when the rest is set
     struct Join {
         std::thread& t;
         ~Join() {
@@ -87,13 +93,47 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.frames = options.frames.value_or(0);
     o.screenshotPath = options.screenshotPath;
     o.startTime = options.startTime;
+    // The screen the game measures (a tablet or a phone) is the window on its display.
+    if (auto* device = dynamic_cast<SystemDevice*>(services.device))
+        o.onScreen = [device](int w, int h, float dpi) { device->setScreen(w, h, dpi); };
+    host.social().setCopyText(copyTextToClipboard);
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
     o.beforeLoop = sceneReady;
     o.takesInput = [&world, &pc] {
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
-    o.beforeFrame = [&](std::uint64_t) {
+    // A look at a kit's screen without playing up to it: --set preview=interstitial or
+    // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
+    // leaderboard or achievements (the game-services panels), share (the link to the clipboard).
+    const std::string preview = host.settings().getString("preview");
+    auto previewShown = std::make_shared<bool>(preview.empty());
+    auto showPreview = [preview, previewShown, &world](std::uint64_t frame) {
+        Ads* ads = Ads::instance;
+        if (*previewShown || !ads) return;
+        if (preview == "rewarded" && ads->rewardedAd1 && ads->rewardedAd1->isLoaded()) {
+            *previewShown = true;
+            if (ads->HasRewardedAd()) {
+                ads->currentAdPlacement = AdPlacement::Skip;
+                ads->ShowRewardedAd();
+            }
+        } else if (preview == "interstitial" && ads->interstitialAd &&
+                   ads->interstitialAd->isLoaded()) {
+            *previewShown = true;
+            ads->ShowInterstitialAd();
+        } else if (preview == "leaderboard" && frame > 0) {
+            *previewShown = true;
+            world.gameServices().showLeaderboardUI({});
+        } else if (preview == "achievements" && frame > 0) {
+            *previewShown = true;
+            ads->ShowCJUI();
+        } else if (preview == "share" && frame > 0) {
+            *previewShown = true;
+            ads->ShareSocial();
+        }
+    };
+    o.beforeFrame = [&, showPreview](std::uint64_t frame) {
+        showPreview(frame);
         if (options.trace) ui.observe();
         script.beforeFrame();
         if (script.failed() && !reported) {
@@ -101,6 +141,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
             host.log().error("tipbox: " + script.error());
         }
     };
+    builder = std::thread(build);
     int status = runDesktop(world, o);
     if (builder.joinable()) {  // the window never opened: the scene's end is still awaited
         builder.join();
