@@ -179,7 +179,9 @@ struct Renderer::Impl {
         GLuint id = 0;
         GLint viewProj = -1, texture = -1, toLight = -1, lightColor = -1, ambient = -1;
     };
-    enum MeshShading { kSmooth = 0, kFlat = 1, kFlatPlain = 2 };
+    // Untextured meshes read the white texel: one pixel shader fewer to compile on the first
+    // frame costs less than the texel saves.
+    enum MeshShading { kSmooth = 0, kFlat = 1 };
     // One object's pose and material colours, as the instanced attributes read them.
     struct Instance {
         float model[16];
@@ -207,7 +209,7 @@ struct Renderer::Impl {
     Stats stats;
     std::uint64_t frames = 0;
 
-    MeshProgram meshPrograms[3];
+    MeshProgram meshPrograms[2];
     GLuint colorProgram = 0;
     std::vector<InstanceBuffer> instanceBuffers;
     std::size_t meshPass = 0;  // mesh passes so far this frame
@@ -485,7 +487,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
             MeshEntry* e = mesh(list[i].renderer->mesh);
             if (!e) continue;
             GLuint tex = texture(materialOf(list[i]).mainTexture);
-            int shading = !e->flat ? kSmooth : tex == whiteRgba ? kFlatPlain : kFlat;
+            int shading = !e->flat ? kSmooth : kFlat;
             std::size_t g = groups.size();
             if (pass == 0) {
                 for (std::size_t k = 0; k < groups.size(); ++k)
@@ -906,9 +908,8 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    const char* const fragments[3] = {render::kMeshFragment, render::kFlatFragment,
-                                      render::kFlatPlainFragment};
-    for (int k = 0; k < 3; ++k) {
+    const char* const fragments[2] = {render::kMeshFragment, render::kFlatFragment};
+    for (int k = 0; k < 2; ++k) {
         Impl::MeshProgram& p = m.meshPrograms[k];
         p.id = render::buildProgram(options.gles, render::kMeshVertex, fragments[k], &err);
         if (!p.id) {

@@ -93,19 +93,6 @@ void main() {
 }
 )";
 
-// Flat faces without a texture: nothing left to do per pixel but add and clamp.
-const char* const kFlatPlainFragment = R"(precision highp float;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vEmission;
-in vec3 vLight;
-out vec4 fragColor;
-void main() {
-    fragColor = vec4(min(vColor.rgb * vLight + vEmission.rgb, vec3(1.0)), vColor.a);
-}
-)";
-
 const char* const kColorVertex = R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;

@@ -18,11 +18,10 @@ GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
 
 // Lit or unlit meshes, instanced: colour x main texture, a key light and ambient, emission.
 // One vertex shader; the pixel shaders light per pixel, or take the vertices' light for flat
-// faces, with or without a texture.
+// faces.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kFlatFragment;
-extern const char* const kFlatPlainFragment;
 // Vertex-coloured geometry in world space (trails).
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
