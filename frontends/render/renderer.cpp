@@ -210,6 +210,9 @@ struct Renderer::Impl {
     std::uint64_t frames = 0;
 
     MeshProgram meshPrograms[2];
+    bool meshProgramFailed[2] = {false, false};
+    // The program of a shading kind, built on first use; false when it cannot be built.
+    bool meshProgram(int shading, std::string* error = nullptr);
     GLuint colorProgram = 0;
     std::vector<InstanceBuffer> instanceBuffers;
     std::size_t meshPass = 0;  // mesh passes so far this frame
@@ -276,6 +279,27 @@ struct Renderer::Impl {
     void paintText(const Text& text, const Affine2& map, Rect box);
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
+
+bool Renderer::Impl::meshProgram(int shading, std::string* error) {
+    MeshProgram& p = meshPrograms[shading];
+    if (p.id) return true;
+    if (meshProgramFailed[shading]) return false;
+    std::string err;
+    const char* fragment = shading == kSmooth ? render::kMeshFragment : render::kFlatFragment;
+    p.id = render::buildProgram(options.gles, render::kMeshVertex, fragment, &err);
+    if (!p.id) {
+        meshProgramFailed[shading] = true;
+        report("program:" + std::to_string(shading), "mesh shader: " + err);
+        if (error) *error = err;
+        return false;
+    }
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    p.toLight = glGetUniformLocation(p.id, "uToLight");
+    p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+    p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    return true;
+}
 
 GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
     if (!t) return whiteRgba;
@@ -547,7 +571,15 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     const Color& lc = lighting.color;
     float li = lighting.intensity;
     const Color& amb = lighting.ambient;
-    for (const MeshProgram& p : meshPrograms) {
+    // A pass's shading kinds get their programs now, the first time they are needed.
+    bool needed[2] = {false, false};
+    for (Group& g : groups) {
+        if (!meshProgram(g.shading)) g.shading = kFlat;  // the smooth one failed: flat light
+        needed[g.shading] = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!needed[k]) continue;
+        const MeshProgram& p = meshPrograms[k];
         glUseProgram(p.id);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
         glUniform1i(p.texture, 0);
@@ -908,19 +940,11 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    const char* const fragments[2] = {render::kMeshFragment, render::kFlatFragment};
-    for (int k = 0; k < 2; ++k) {
-        Impl::MeshProgram& p = m.meshPrograms[k];
-        p.id = render::buildProgram(options.gles, render::kMeshVertex, fragments[k], &err);
-        if (!p.id) {
-            if (error) *error = err;
-            return false;
-        }
-        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-        p.texture = glGetUniformLocation(p.id, "uTexture");
-        p.toLight = glGetUniformLocation(p.id, "uToLight");
-        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
-        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    // The flat program draws nearly everything; the smooth one waits for a smooth mesh (each
+    // costs software GL about 2 ms to build).
+    if (!m.meshProgram(Impl::kFlat, &err)) {
+        if (error) *error = err;
+        return false;
     }
 
     m.colorProgram =
