@@ -38,7 +38,7 @@ const Curl& curl() {
     std::call_once(once, [] {
         void* lib = nullptr;
         for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+            if ((lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))) break;
         if (!lib) return;
         bool all = true;
         auto get = [&](auto& fn, const char* name) {

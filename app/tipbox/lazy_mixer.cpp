@@ -34,7 +34,7 @@ const Mixer& mixer() {
     std::call_once(once, [] {
         void* lib = nullptr;
         for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+            if ((lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))) break;
         if (!lib) return;
         bool all = true;
         auto get = [&](auto& fn, const char* name) {
