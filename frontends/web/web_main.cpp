@@ -24,6 +24,7 @@
 #include "kits/web/idb_files.h"
 #include "kits/web/local_store.h"
 #include "kits/web/vibrate_haptics.h"
+#include "kits/web/web_social.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -56,6 +57,24 @@ EM_JS(int, tb_query_level, (), {
             if (v.charCodeAt(i) < 48 || v.charCodeAt(i) > 57) return 0;
         var n = parseInt(v, 10);
         return n >= 1 && n <= 1000000 ? n : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// ?language=NAME: the desktop's --set language=NAME (ChineseSimplified, English, Default...).
+// Only a short word of letters, digits and dashes is taken; anything else is left out and the
+// setting keeps its default. The caller frees the text; null when there is none.
+// clang-format off
+EM_JS(char*, tb_query_language, (), {
+    try {
+        var v = new URLSearchParams(window.location.search).get("language");
+        if (v === null || !/^[A-Za-z0-9-]{1,32}$/.test(v)) return 0;
+        var n = lengthBytesUTF8(v) + 1;
+        var m = _malloc(n);
+        if (m) stringToUTF8(v, m, n);
+        return m;
     } catch (e) {
         return 0;
     }
@@ -160,6 +179,7 @@ class WebGame {
     std::unique_ptr<BrowserDevice> device_;
     std::unique_ptr<WebAudio> audio_;
     VibrateHaptics haptics_;
+    WebSocial social_;
     std::unique_ptr<World> world_;
     PlayerControl* pc_ = nullptr;
     Renderer renderer_;
@@ -193,6 +213,11 @@ bool WebGame::start() {
     if (char* address = tb_page_time_address()) {
         settings_.set("netTimeURL", address);
         std::free(address);
+    }
+
+    if (char* language = tb_query_language()) {
+        settings_.set("language", language);
+        std::free(language);
     }
 
     files_ = std::make_unique<IdbFiles>(kContentFolder, kSaveFolder, &log_);
@@ -246,6 +271,7 @@ bool WebGame::start() {
     s.settings = &settings_;
     s.audio = audio_.get();
     s.haptics = &haptics_;
+    s.social = &social_;
     world_ = std::make_unique<World>(s, 1);
     World& world = *world_;
     world.beginBuild();
