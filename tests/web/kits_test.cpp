@@ -1,6 +1,6 @@
 // The web kits in a real browser: fetch outcomes, caps and timeouts against the test server,
 // the localStorage store read back by a second instance, IndexedDB files across a reload,
-// video files played into pictures.
+// video files played into pictures, links shared through the share sheet or the clipboard.
 #include <emscripten.h>
 
 #include <functional>
@@ -11,9 +11,11 @@
 #include "kits/web/fetch_web.h"
 #include "kits/web/idb_files.h"
 #include "kits/web/local_store.h"
+#include "kits/web/web_social.h"
 #include "kits/web/web_video.h"
 #include "platform/graphics.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace {
 
@@ -248,6 +250,124 @@ void runVideos() {
     emscripten_set_main_loop(pollVideos, 0, 0);
 }
 
+// Sharing: the page's navigator.share and clipboard replaced by recorders, one row per way the
+// browser can answer; each share runs in a world of its own, stepped until its answer arrives.
+// clang-format off
+EM_JS(void, tb_kit_share_setup, (int sheet, int clipboard), {
+    window.kitShared = [];
+    window.kitCopied = [];
+    var nav = Object.getPrototypeOf(navigator);
+    if (sheet === 0) {
+        navigator.share = undefined;
+    } else {
+        navigator.share = function(data) {
+            window.kitShared.push(data);
+            if (sheet === 2) return Promise.reject(new DOMException("closed", "AbortError"));
+            if (sheet === 3) return Promise.reject(new DOMException("no", "NotAllowedError"));
+            return Promise.resolve();
+        };
+    }
+    Object.defineProperty(navigator, "clipboard", {configurable: true, value: clipboard ? {
+        writeText: function(t) { window.kitCopied.push(t); return Promise.resolve(); }
+    } : undefined});
+});
+EM_JS(char*, tb_kit_share_record, (), {
+    var s = JSON.stringify({shared: window.kitShared, copied: window.kitCopied});
+    var n = lengthBytesUTF8(s) + 1;
+    var m = _malloc(n);
+    stringToUTF8(s, m, n);
+    return m;
+});
+// clang-format on
+
+struct ShareCase {
+    const char* name;
+    int sheet;      // 0 none, 1 shares, 2 the player closes it, 3 refused
+    int clipboard;  // 1 present
+    const char* url;
+    bool wantDone, wantCancelled, wantError, wantNotice;
+    const char* wantRecord;  // what the page's recorders saw, as JSON
+};
+const ShareCase kShares[] = {
+    {"the share sheet gets the link, title and text", 1, 1, "https://example.com/app", true, false,
+     false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"a closed share sheet is a cancel", 2, 1, "https://example.com/app", true, true, false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"a refused share sheet is an error", 3, 1, "https://example.com/app", true, false, true, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"no sheet: the link on the clipboard, with the notice", 0, 1, "https://example.com/app", true,
+     false, false, true, R"j({"shared":[],"copied":["https://example.com/app"]})j"},
+    {"no sheet and no clipboard: an error with its reason", 0, 0, "https://example.com/app", true,
+     false, true, false, R"j({"shared":[],"copied":[]})j"},
+    {"a link that is no web address goes to the sheet as text only", 1, 1, "javascript:alert(1)",
+     true, false, false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box javascript:alert(1)"}],"copied":[]})j"},
+};
+
+// One share at a time, each in a world of its own stepped once a frame until its answer
+// arrives (the sheet's promise settles in a later task) or a second has gone.
+struct ShareRun {
+    std::size_t next = 0;
+    std::unique_ptr<WebSocial> social;
+    std::unique_ptr<World> world;
+    bool done = false;
+    bool notice = false;
+    ShareResult result;
+    int frames = 0;
+};
+ShareRun g_share;
+std::function<void()> g_afterShares;
+
+void startShare() {
+    const ShareCase& c = kShares[g_share.next];
+    tb_kit_share_setup(c.sheet, c.clipboard);
+    g_share.world.reset();
+    g_share.social = std::make_unique<WebSocial>();
+    Services services;
+    services.social = g_share.social.get();
+    services.log = &g_log;
+    g_share.world = std::make_unique<World>(services, 1);
+    g_share.done = false;
+    g_share.result = {};
+    g_share.frames = 0;
+    g_share.world->social().shareLink(c.url, "Tipbox", "Tip the box", "", [](const ShareResult& r) {
+        g_share.done = true;
+        g_share.result = r;
+    });
+    g_share.notice = g_share.social->notice() != nullptr;
+}
+
+void pollShares() {
+    g_share.world->frame(0.016);
+    if (!g_share.done && ++g_share.frames < 60) return;
+    const ShareCase& c = kShares[g_share.next];
+    char* recorded = tb_kit_share_record();
+    const std::string record = recorded ? recorded : "";
+    std::free(recorded);
+    const ShareResult& r = g_share.result;
+    const bool ok = g_share.done == c.wantDone && r.cancelled == c.wantCancelled &&
+                    r.error.empty() != c.wantError && g_share.notice == c.wantNotice &&
+                    record == c.wantRecord;
+    report(std::string("share: ") + c.name, ok,
+           "done " + std::to_string(g_share.done) + ", cancelled " + std::to_string(r.cancelled) +
+               ", error '" + r.error + "', notice " + std::to_string(g_share.notice) + ", " +
+               record);
+    if (++g_share.next < std::size(kShares)) {
+        startShare();
+        return;
+    }
+    emscripten_cancel_main_loop();
+    g_share.world.reset();
+    g_share.social.reset();
+    if (g_afterShares) g_afterShares();
+}
+
+void runShares() {
+    startShare();
+    emscripten_set_main_loop(pollShares, 0, 0);
+}
+
 void pollFetches() {
     g_web->poll();
     for (const auto& request : g_requests)
@@ -319,8 +439,10 @@ int main() {
         report("web: a cancelled request ends at once and lets go",
                cancelled->done() && g_web->inFlight() == 0 &&
                    cancelled->response().error == "cancelled");
-        // Then the videos; then wait for the files to reach IndexedDB before the reload.
-        g_afterVideos = [] {
+        // Then the videos, the shares; then wait for the files to reach IndexedDB before the
+        // reload.
+        g_afterVideos = runShares;
+        g_afterShares = [] {
             emscripten_set_main_loop(
                 [] {
                     if (!tb_kit_synced()) return;
