@@ -1,6 +1,7 @@
 // The page in headless Chromium on a phone viewport with touch: first frame, levels won by
 // swipes, the sound button, what a reload keeps, the offline copy, and no console errors.
 // Usage: node tests/web/run.mjs [--page build/web/page] [--screenshot docs/web-phone.png]
+//        [--screenshot-zh docs/web-phone-zh.png]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -19,6 +20,7 @@ const option = (name, def) => {
 const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/page')));
 const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
 const screenshotPath = option('--screenshot', '');
+const chineseShotPath = option('--screenshot-zh', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -26,6 +28,8 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 // The game's canvas and where the sound button sits on it (top-left anchored, 120 across).
 const CANVAS = { width: 1080, height: 1920 };
 const SOUND_BUTTON = { x: 250, yFromTop: 130 };
+// Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
+const TIP_WORDS = { left: 200, right: 720, top: 1420, bottom: 1540 };
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser']) {
@@ -232,6 +236,33 @@ try {
     expect(w === 1170 && h === 2532 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
     // A resized canvas starts blank: the idle game must still draw it again.
     checkFirstFrame(decodePng(await page.screenshot()));
+  });
+
+  await check('?language=ChineseSimplified draws the Chinese tip', async () => {
+    // The tip's light ink, pixel by pixel, in each language.
+    const ink = async (language) => {
+      await open(page, `${base}?language=${language}`);
+      await waitFor(page, 'a few frames', (s) => s.frames >= 5);
+      const png = decodePng(await page.screenshot());
+      const a = await canvasToPage(page, TIP_WORDS.left, TIP_WORDS.top);
+      const b = await canvasToPage(page, TIP_WORDS.right, TIP_WORDS.bottom);
+      const k = PHONE.deviceScaleFactor;
+      const lit = new Set();
+      for (let y = Math.round(a.y * k); y < Math.round(b.y * k); ++y)
+        for (let x = Math.round(a.x * k); x < Math.round(b.x * k); ++x) {
+          const [r, g, bl] = png.pixel(x, y);
+          if (r > 190 && g > 190 && bl > 190) lit.add(y * png.width + x);
+        }
+      return { lit, png };
+    };
+    const zh = await ink('ChineseSimplified');
+    if (chineseShotPath) fs.writeFileSync(chineseShotPath, await page.screenshot());
+    const en = await ink('English');
+    let differ = 0;
+    for (const i of zh.lit) if (!en.lit.has(i)) ++differ;
+    expect(zh.lit.size > 3000, `only ${zh.lit.size} lit pixels where the Chinese tip's words are`);
+    expect(differ > zh.lit.size / 2, `the Chinese tip looks like the English one (${differ} of ` +
+      `${zh.lit.size} pixels apart)`);
   });
 
   await check('sound starts with the first touch, the music with it', async () => {
