@@ -29,6 +29,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "platform/ui.h"
 #include "presentation/SoundManager.h"
 
 #ifndef TIPBOX_VERSION
@@ -59,6 +60,19 @@ EM_JS(int, tb_query_level, (), {
         return n >= 1 && n <= 1000000 ? n : 0;
     } catch (e) {
         return 0;
+    }
+});
+// clang-format on
+
+// ?seed=N: the desktop's --seed, the random generator's seed (1, as there, when not given).
+// clang-format off
+EM_JS(double, tb_query_seed, (), {
+    try {
+        var v = new URLSearchParams(window.location.search).get("seed");
+        if (v === null || !/^[0-9]{1,15}$/.test(v)) return 1;
+        return parseInt(v, 10);
+    } catch (e) {
+        return 1;
     }
 });
 // clang-format on
@@ -147,6 +161,37 @@ EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double vo
 EM_JS(double, tb_heap_bytes, (), { return HEAP8.length; });
 // clang-format on
 
+// For tools watching the page (the browser tests): window.tipbox.button(name) gives the centre of
+// the shown button of that name in canvas units, y from the top, or null; a test then taps
+// there as a finger would.
+// clang-format off
+EM_JS(void, tb_install_tools, (), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    s.button = function(name) {
+        var n = lengthBytesUTF8(name) + 1;
+        var text = _malloc(n), out = _malloc(8);
+        if (!text || !out) return null;
+        stringToUTF8(name, text, n);
+        var found = _tb_web_button_centre(text, out);
+        var at = found ? {x: HEAPF32[out >> 2], yFromTop: HEAPF32[(out >> 2) + 1]} : null;
+        _free(text);
+        _free(out);
+        return at;
+    };
+});
+// clang-format on
+
+GameObject* findShownButton(GameObject& object, const std::string& name) {
+    if (!object.shownInTree()) return nullptr;
+    if (object.name() == name && object.getComponent<Button>() &&
+        object.getComponent<RectTransform>())
+        return &object;
+    for (GameObject* child : object.children())
+        if (GameObject* found = findShownButton(*child, name)) return found;
+    return nullptr;
+}
+
 class WebGame {
   public:
     bool start();
@@ -157,6 +202,9 @@ class WebGame {
     bool onMouse(int type, const EmscriptenMouseEvent& e);
     bool onKey(const EmscriptenKeyboardEvent& e);
     void onResize() { resizeAsked_ = true; }
+
+    // The centre of the shown button `name` (canvas units, y from the top); false if none.
+    bool buttonCentre(const std::string& name, float out[2]);
 
   private:
     // Fits the drawable to the canvas element's size; true when it changed (the browser then
@@ -272,7 +320,7 @@ bool WebGame::start() {
     s.audio = audio_.get();
     s.haptics = &haptics_;
     s.social = &social_;
-    world_ = std::make_unique<World>(s, 1);
+    world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
     world.beginBuild();
     registerScenes(world);
@@ -285,8 +333,21 @@ bool WebGame::start() {
         tb_page_error("Tipbox could not build its board.");
         return false;
     }
+    tb_install_tools();
     lastTick_ = emscripten_get_now();
     return true;
+}
+
+bool WebGame::buttonCentre(const std::string& name, float out[2]) {
+    if (!world_) return false;
+    for (Canvas* canvas : ui::canvasesInDrawOrder(*world_))
+        if (GameObject* found = findShownButton(canvas->gameObject(), name)) {
+            const Vec2 at = found->getComponent<RectTransform>()->screenRect().center();
+            out[0] = at.x;
+            out[1] = Canvas::kReferenceHeight - at.y;
+            return true;
+        }
+    return false;
 }
 
 bool WebGame::resize() {
@@ -488,6 +549,14 @@ EM_BOOL resizeCallback(int, const EmscriptenUiEvent*, void*) {
     if (g_game) g_game->onResize();
     return EM_FALSE;
 }
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_button_centre(const char* name, float* out) {
+    return g_game && name && out && g_game->buttonCentre(name, out) ? 1 : 0;
+}
+
+namespace {
 
 void frameCallback() {
     g_game->frame();
