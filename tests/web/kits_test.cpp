@@ -235,6 +235,8 @@ void runVideos() {
                           true, 160, 90);
     g_videos.emplace_back("an MP4 (H.264) file plays, its pictures moving on", "/clips/clip.mp4",
                           true, 160, 90);
+    g_videos.emplace_back("a WebM file under an .mp4 name plays (the browser looks inside)",
+                          "/clips/webm-named.mp4", true, 160, 90);
     g_videos.emplace_back("a wide file is read scaled down to the width cap", "/clips/wide.webm",
                           true, WebVideoDecoder::kMaxPictureWidth, 405);
     g_videos.emplace_back("a file that is no video turns out so, and stops", "/clips/garbled.mp4",
