@@ -9,6 +9,7 @@
 #include "content/ProceduralArt.h"
 #include "content/ProceduralAudio.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/ServicePanels.h"
 #include "core/CubeSet.h"
 #include "core/GroundPosSetting.h"
 #include "core/PassLevelTrigger.h"
@@ -240,7 +241,9 @@ void buildMainScene(World& world) {
         auto& ads = world.createObject(kAdsObjectName);
         ads.setKeepAcrossLoads(true);
         ads.addComponent<MyDailyRewards>();
+        addCrossPromotion(world, ads);
     }
+    buildNativeShare(world);
     buildCameraAndLight(world);
 
     Board board = buildBoard(world);

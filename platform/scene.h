@@ -36,6 +36,8 @@ class CloudMessaging;
 class AppAnalytics;
 class Social;
 class GameServices;
+class RemoteSettings;
+class Review;
 class WorldKit;
 
 namespace detail {
@@ -303,6 +305,8 @@ struct Services {
     AppAnalytics* appAnalytics = nullptr;
     Social* social = nullptr;
     GameServices* gameServices = nullptr;
+    RemoteSettings* remoteSettings = nullptr;
+    Review* review = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -390,6 +394,8 @@ class World {
     AppAnalytics& appAnalytics();
     Social& social();
     GameServices& gameServices();
+    RemoteSettings& remoteSettings();
+    Review& review();
     const Services& services() const { return services_; }
 
     // Queues a call for the game loop: it runs in the next frame, beside the web poll (a

@@ -7,6 +7,8 @@
 #include "kits/curl_web.h"
 #include "kits/disk_files.h"
 #include "kits/log_sinks.h"
+#include "kits/remote_settings_http.h"
+#include "kits/review_card.h"
 #include "kits/settings_loader.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
@@ -56,6 +58,8 @@ Host::Host(const HostOptions& options) {
     if (!store_->persistent()) log_.warn("the store is kept in memory only this run");
     if (!options.offline) web_ = std::make_unique<CurlWeb>(&log_);
     device_ = std::make_unique<SystemDevice>(&log_);
+    remoteSettings_ = std::make_unique<HttpRemoteSettings>();
+    review_ = std::make_unique<CardReview>();
 }
 
 Host::~Host() {
@@ -70,6 +74,8 @@ Services Host::services() {
     s.device = device_.get();
     s.log = &log_;
     s.settings = &settings_;
+    s.remoteSettings = remoteSettings_.get();
+    s.review = review_.get();
     return s;
 }
 

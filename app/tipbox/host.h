@@ -11,8 +11,10 @@
 
 namespace tb {
 
+class CardReview;
 class CurlWeb;
 class DiskFiles;
+class HttpRemoteSettings;
 class SqliteStore;
 class SystemDevice;
 
@@ -55,6 +57,8 @@ class Host {
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<CurlWeb> web_;
     std::unique_ptr<SystemDevice> device_;
+    std::unique_ptr<HttpRemoteSettings> remoteSettings_;
+    std::unique_ptr<CardReview> review_;
 };
 
 }  // namespace tb

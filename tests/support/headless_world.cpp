@@ -123,6 +123,7 @@ void HeadlessWorld::open() {
     services.settings = &settings_;
     services.audio = audio_.get();
     services.haptics = &haptics_;
+    if (options_.services) options_.services(services);
     world_ = std::make_unique<World>(services, options_.seed);
     if (options_.beforeScene) options_.beforeScene(*this);
     if (options_.scene) {
