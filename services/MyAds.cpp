@@ -231,7 +231,7 @@ Sequence MyAds::DownloadVideo(std::string url, std::string path) {
         kVideoMaxBytesKey, static_cast<std::int64_t>(kDefaultVideoMaxBytes));
     if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
     auto request = world().web().get(url, options);
-    co_await until([request] { return request->done(); });
+    co_await until([&] { return request->done(); });
     // Only a whole answer is kept, and it appears under its name in one step: a download cut
     // short must never be taken for a cached video on a later run.
     if (request->response().outcome == WebOutcome::Success)

@@ -11,10 +11,10 @@ Sequence MyReviewManager::StartRequestReviews() {
     _reviewManager = world().review().createClient();
     // The client may be replaced by a later request while this one waits; keep its requests.
     auto request = _reviewManager->requestReviewFlow();
-    co_await until([request] { return request->done(); });
+    co_await until([&] { return request->done(); });
     if (request->error() != ReviewErrorCode::NoError) co_return;
     _playReviewInfo = request->result();
     auto launch = _reviewManager->launchReviewFlow(_playReviewInfo);
-    co_await until([launch] { return launch->done(); });
+    co_await until([&] { return launch->done(); });
     _playReviewInfo = nullptr;
 }
