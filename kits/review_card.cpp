@@ -94,7 +94,7 @@ std::shared_ptr<ReviewLaunch> CardReview::show() {
     const Vec2 centre{0.5f, 0.5f}, top{0.5f, 1.0f}, bottom{0.5f, 0.0f};
     auto& panel = element(w, "Panel", &root, centre, {0, 40}, {900, 760});
     auto& panelImage = panel.addComponent<Image>();
-    panelImage.color = Color(1, 1, 1, 0.97f);
+    panelImage.color = Color(1, 1, 1, 1);
     panelImage.cornerRadius = 48;
     textOn(element(w, "Title", &panel, top, {0, -120}, {820, 110}), "Enjoying Tipbox?", 76, ink,
            true);

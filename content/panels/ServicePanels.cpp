@@ -17,7 +17,7 @@ namespace {
 
 const Color kInk = Color(0.16f, 0.2f, 0.3f);
 const Color kGrey = Color(0.45f, 0.48f, 0.55f);
-const Color kCard = Color(1, 1, 1, 0.97f);
+const Color kCard = Color(1, 1, 1, 1);
 const Color kGreen = Color(0.25f, 0.75f, 0.4f);
 const Color kBlue = Color(0.3f, 0.6f, 0.95f);
 const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.7f);
@@ -89,9 +89,9 @@ void buildHouseAdPanels(World& world, GameObject& adsObject, MyAds& ads) {
     ads.HPADBtn = &h.addComponent<Button>();
     ads.HPADBtn->pressedScale = 0.97f;
     ads.HPADVideoPlayer = &videoSurface(world, h, kTop, {0, -290}, {848, 477});
-    ads.HPADNameText = &text(world, "NameText", &h, kBottomLeft, {330, 170}, {580, 80}, "", 54,
+    ads.HPADNameText = &text(world, "NameText", &h, kBottomLeft, {350, 180}, {620, 80}, "", 56,
                              kInk, true, TextAlign::Left);
-    ads.HPADTitleText = &text(world, "TitleText", &h, kBottomLeft, {330, 95}, {580, 60}, "", 38,
+    ads.HPADTitleText = &text(world, "TitleText", &h, kBottomLeft, {350, 105}, {620, 60}, "", 32,
                               kGrey, false, TextAlign::Left);
     adMarks(world, h, {-150, 130});
     h.hide();
@@ -133,6 +133,8 @@ void buildMoreGamesPanel(World& world, GameObject& adsObject, MyMoreGames& moreG
 
     // The slot list: its children's order is what the "NO.k" labels count.
     auto& list = element(world, "SlotList", &card, kTop, {0, -780}, {900, 1020});
+    text(world, "Hint", &card, kBottom, {0, 90}, {900, 60}, "Tap a game to open its store page", 36,
+         kGrey, false);
     struct SlotLook {
         const char* name;
         Button** button;

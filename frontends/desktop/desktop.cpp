@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "frontends/desktop/ffmpeg_video.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/desktop/screenshot.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
 #include "frontends/render/renderer.h"
+#include "frontends/render/video_playback.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -356,6 +358,8 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     }
 
     Renderer renderer;
+    FfmpegVideoDecoder videoDecoder;
+    VideoPlayback videos(&videoDecoder, &world_.log());
     RendererOptions ro;
     ro.gles = w_.gles;
     ro.log = &world_.log();
@@ -405,6 +409,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        videos.update(world_);
         renderer.setPressedPoint(pressed_);
         renderer.render(world_, dw, dh);
         ++frameNo_;
@@ -449,7 +454,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
                 SDL_Delay(static_cast<Uint32>(
                     std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
         }
-        if (!scripted && idle() && !renderer.animating()) {
+        if (!scripted && idle() && !renderer.animating() && !videos.active()) {
             waitForWake(canBlock);
             nextAt = now();
         }

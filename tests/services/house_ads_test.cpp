@@ -26,10 +26,6 @@ std::string document(const std::map<std::string, nlohmann::json>& keys) {
     return doc.dump();
 }
 
-bool fileExists(World& w, const std::string& path) {
-    return !path.empty() && w.files().exists(path);
-}
-
 }  // namespace
 
 TEST(HouseAdCache, FileNameIsTheTwoLaneHashOfTheAddress) {
