@@ -2,43 +2,19 @@
 // each result the native layer reports becomes a log line and a notification.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/scene.h"
 
-// A multicast notification with one text argument.
-class VeskTextEvent {
-  public:
-    using Handler = std::function<void(const std::string&)>;
-    std::uint64_t add(Handler handler) {
-        handlers_.emplace_back(++last_, std::move(handler));
-        return last_;
-    }
-    void remove(std::uint64_t token) {
-        std::erase_if(handlers_, [token](const auto& h) { return h.first == token; });
-    }
-    bool empty() const { return handlers_.empty(); }
-    void invoke(const std::string& text) {
-        auto handlers = handlers_;  // a listener may remove itself
-        for (auto& h : handlers) h.second(text);
-    }
-
-  private:
-    std::vector<std::pair<std::uint64_t, Handler>> handlers_;
-    std::uint64_t last_ = 0;
-};
-
 class VeskNativeShare : public tb::Component {
   public:
-    using OnShareSuccess = VeskTextEvent;  // argument: the platform shared to
-    using OnShareCancel = VeskTextEvent;
-    using OnNativeEvent = VeskTextEvent;  // argument: the outcome's word
+    // Multicast notifications with one text argument.
+    using OnShareSuccess = tb::Event<const std::string&>;  // argument: the platform shared to
+    using OnShareCancel = tb::Event<const std::string&>;
+    using OnNativeEvent = tb::Event<const std::string&>;  // argument: the outcome's word
 
     static inline VeskNativeShare* Instance = nullptr;
 

@@ -54,9 +54,10 @@ Text& text(World& world, const std::string& name, GameObject* parent, Vec2 ancho
     return t;
 }
 
-GameObject& canvas(World& world, const std::string& name, GameObject& parent, int sortOrder) {
-    auto& o = world.createObject(name, &parent);
-    o.addComponent<Canvas>().sortOrder = sortOrder;
+// A full-canvas layer for one group of panels, so each group keeps its place in the draw order.
+GameObject& layer(World& world, const std::string& name, GameObject& keptCanvas) {
+    auto& o = world.createObject(name, &keptCanvas);
+    o.addComponent<RectTransform>().stretch();
     return o;
 }
 
@@ -80,8 +81,8 @@ VideoSurface& videoSurface(World& world, GameObject& card, Vec2 anchor, Vec2 pos
 
 }  // namespace
 
-void buildHouseAdPanels(World& world, GameObject& adsObject, MyAds& ads) {
-    auto& root = canvas(world, "HouseAdCanvas", adsObject, 20);
+void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
+    auto& root = layer(world, "HouseAds", keptCanvas);
 
     // HPAD: the video across the card's width, the name and title beneath it.
     auto& h = element(world, "HPADBtn", &root, kCentre, {0, -300}, {920, 760});
@@ -112,8 +113,8 @@ void buildHouseAdPanels(World& world, GameObject& adsObject, MyAds& ads) {
     ads.buttonSound = sounds().button;
 }
 
-void buildMoreGamesPanel(World& world, GameObject& adsObject, MyMoreGames& moreGames) {
-    auto& root = canvas(world, "MoreGamesCanvas", adsObject, 30);
+void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& moreGames) {
+    auto& root = layer(world, "MoreGames", keptCanvas);
     auto& ui = element(world, "MyMoreGamesUI", &root, kCentre, {0, 0}, {0, 0});
     ui.getComponent<RectTransform>()->stretch();
     image(ui, kDim).blocksInput = true;
@@ -174,12 +175,12 @@ void buildMoreGamesPanel(World& world, GameObject& adsObject, MyMoreGames& moreG
     ui.hide();
 }
 
-void addCrossPromotion(World& world, GameObject& adsObject) {
+void addCrossPromotion(World& world, GameObject& adsObject, GameObject& keptCanvas) {
     auto& ads = adsObject.addComponent<MyAds>();
     auto& moreGames = adsObject.addComponent<MyMoreGames>();
     adsObject.addComponent<MyReviewManager>();
-    buildHouseAdPanels(world, adsObject, ads);
-    buildMoreGamesPanel(world, adsObject, moreGames);
+    buildHouseAdPanels(world, keptCanvas, ads);
+    buildMoreGamesPanel(world, keptCanvas, moreGames);
 }
 
 void buildNativeShare(World& world) {

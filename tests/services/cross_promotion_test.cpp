@@ -228,7 +228,7 @@ TEST(NativeShare, EntryPointsLogAndNotifyTheirWord) {
     }
     // Without listeners only the line is written.
     hw.log().clear();
-    share->onOpenAppStore = VeskTextEvent{};
+    share->onOpenAppStore.clear();
     share->OnOpenAppStoreSuccessURL("y");
     EXPECT_TRUE(hw.log().contains("Success: y"));
 

@@ -24,7 +24,7 @@ class RecordingAnalytics : public GameAnalytics {
     void initialize() override {}
     void designEvent(const std::string& name) override { design.push_back(name); }
     void adEvent(AdAction, AdType, const std::string&, const std::string&) override {}
-    Event& remoteConfigsUpdated() override { return updated_; }
+    Event<>& remoteConfigsUpdated() override { return updated_; }
     std::optional<std::string> remoteConfigValue(std::string_view) const override {
         return std::nullopt;
     }
@@ -36,7 +36,7 @@ class RecordingAnalytics : public GameAnalytics {
     std::vector<std::string> design;
 
   private:
-    Event updated_;
+    Event<> updated_;
 };
 
 // The remote-settings kit with every completion's origin written down.
