@@ -5,12 +5,14 @@
 #include <string>
 
 #include "flow/levels/LevelText.h"
+#include "kits/remote_settings_http.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/web.h"
+#include "services/MyAds.h"
 #include "tests/support/fake_device.h"
 #include "time/DateTime.h"
 #include "time/HttpDate.h"
@@ -101,6 +103,16 @@ void moveStrings(std::string_view input) {
     if (moves) require(moves->size() == input.size());
 }
 
+// A remote settings document, and a remote text as a video address and a store identifier.
+void remoteSettings(std::string_view input) {
+    if (auto values = HttpRemoteSettings::parse(input)) require(values->size() <= input.size());
+    std::string text(input);
+    std::string name = MyAds::CacheFileName(text);
+    require(name.size() >= 5 && name.size() <= 15);
+    std::string link = MyAds::StoreDetailsURL("https://play.google.com", text);
+    require(link.find_first_of("?#&/", 46) == std::string::npos);
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -130,6 +142,10 @@ const std::vector<Parser>& parsers() {
          {"https://user:pw@example.org:8443/path?q=1#f", "http://127.0.0.1/",
           "file:///etc/passwd"}},
         {"move strings", moveStrings, {"RRDD", "rlud", "R R"}},
+        {"remote settings",
+         remoteSettings,
+         {"{\"showAd3\": true, \"ad3VideoURL\": \"https://cdn.example.com/a.mp4\"}",
+          "{\"version\": \"1.0\", \"n\": 3, \"z\": null, \"o\": {\"a\": [1]}}", "[true]"}},
     };
     return all;
 }
