@@ -12,7 +12,7 @@
 namespace tb {
 
 struct VideoPlayback::Entry {
-    VideoSurface* surface = nullptr;  // only touched while found shown in this frame's pass
+    Ref<VideoSurface> surface;  // empty once its object is destroyed
     std::string path;
     std::unique_ptr<VideoClip> clip;
     std::shared_ptr<Texture> picture;
@@ -36,13 +36,13 @@ void VideoPlayback::update(World& world) {
 
     // Surfaces no longer shown (or gone) let go of their clips; they start over when shown again.
     std::erase_if(entries_, [&](const std::unique_ptr<Entry>& e) {
-        auto it = std::find(shown.begin(), shown.end(), e->surface);
-        return it == shown.end() || e->path != e->surface->path;
+        VideoSurface* s = e->surface.get();
+        return !s || std::find(shown.begin(), shown.end(), s) == shown.end() || e->path != s->path;
     });
 
     for (VideoSurface* surface : shown) {
         auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [surface](const auto& e) { return e->surface == surface; });
+                               [surface](const auto& e) { return e->surface.get() == surface; });
         Entry* entry = nullptr;
         if (it == entries_.end()) {
             auto fresh = std::make_unique<Entry>();
