@@ -130,6 +130,8 @@ struct World::State {
     std::optional<std::string> pendingLoad;
 
     std::vector<std::unique_ptr<detail::SequenceRun>> runs;
+    // Told of every sequence started, by its owner and name (the trace of scripted runs).
+    std::function<void(Component&, const std::string&)> sequenceStarted;
     int runsIterating = 0;
     std::size_t deadRuns = 0;
 
@@ -149,7 +151,6 @@ struct World::State {
     // Calls posted for the game loop; other threads may post, so the queue has a lock.
     mutable std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
-    void runPosted();
     bool tearingDown = false;
 
     // Runs a user callback: exceptions are logged, removals wait until the outermost ends.

@@ -1,15 +1,26 @@
 // The windowed run: host services plus SDL sound and rumble, the main scene, the desktop loop.
 #include "app/tipbox/desktop_run.h"
 
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "app/tipbox/host.h"
+#include "app/tipbox/script.h"
+#include "app/tipbox/trace.h"
+#include "content/EditorScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
+#include "kits/system_device.h"
+#include "platform/game_services.h"
 #include "platform/scene.h"
+#include "services/Ads.h"
 
 namespace tb {
 
@@ -21,33 +32,94 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     services.audio = &audio;
     services.haptics = &haptics;
 
-    if (options.level) host.store().setInt("UIShowLevelCount", *options.level);
+    // The editor opens its level without touching the player's progress.
+    if (options.level && !options.editor) host.store().setInt("UIShowLevelCount", *options.level);
 
     World world(services, options.seed);
+    Tracer tracer(std::cout, options.trace);
+    tracer.attach(world);
     registerScenes(world);
-    if (!world.loadScene(kMainSceneName)) {
+    EditorSceneOptions editorOptions;
+    editorOptions.level = options.level.value_or(1);
+    editorOptions.levelFile = options.levelFile;
+    registerEditorScene(world, editorOptions);
+    if (!world.loadScene(options.editor ? kEditorSceneName : kMainSceneName)) {
         host.log().error("tipbox: the main scene is missing");
         return kDesktopFailed;
     }
     PlayerControl* pc = nullptr;
     if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
 
+    ScriptHooks hooks;
+    hooks.takesInput = [pc] { return pc && blockTakesInput(*pc); };
+    hooks.busy = [pc] { return pc && blockBusy(*pc); };
+    ScriptRunner script(world, options.script, hooks, &tracer);
+    // A window with a fixed number of frames is what was asked, moves left or not.
+    script.setGiveUpOnStall(!options.frames);
+    UiWatch ui(world, tracer);
+    bool reported = false;
+
     DesktopOptions o;
     o.width = options.width;
     o.height = options.height;
     o.gles = options.gles;
     o.fullscreen = options.fullscreen;
+    o.title = options.editor ? "Tipbox level editor" : "Tipbox";
     o.moves = options.moves;
     o.movesAsKeys = options.movesAsKeys;
     o.frames = options.frames.value_or(0);
     o.screenshotPath = options.screenshotPath;
     o.startTime = options.startTime;
+    // The screen the game measures (a tablet or a phone) is the window on its display.
+    if (auto* device = dynamic_cast<SystemDevice*>(services.device))
+        o.onScreen = [device](int w, int h, float dpi) { device->setScreen(w, h, dpi); };
+    host.social().setCopyText(copyTextToClipboard);
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
     o.takesInput = [&world, pc] {
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
-    return runDesktop(world, o);
+    // A look at a kit's screen without playing up to it: --set preview=interstitial or
+    // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
+    // leaderboard or achievements (the game-services panels), share (the link to the clipboard).
+    const std::string preview = host.settings().getString("preview");
+    auto previewShown = std::make_shared<bool>(preview.empty());
+    auto showPreview = [preview, previewShown, &world](std::uint64_t frame) {
+        Ads* ads = Ads::instance;
+        if (*previewShown || !ads) return;
+        if (preview == "rewarded" && ads->rewardedAd1 && ads->rewardedAd1->isLoaded()) {
+            *previewShown = true;
+            if (ads->HasRewardedAd()) {
+                ads->currentAdPlacement = AdPlacement::Skip;
+                ads->ShowRewardedAd();
+            }
+        } else if (preview == "interstitial" && ads->interstitialAd &&
+                   ads->interstitialAd->isLoaded()) {
+            *previewShown = true;
+            ads->ShowInterstitialAd();
+        } else if (preview == "leaderboard" && frame > 0) {
+            *previewShown = true;
+            world.gameServices().showLeaderboardUI({});
+        } else if (preview == "achievements" && frame > 0) {
+            *previewShown = true;
+            ads->ShowCJUI();
+        } else if (preview == "share" && frame > 0) {
+            *previewShown = true;
+            ads->ShareSocial();
+        }
+    };
+    o.beforeFrame = [&, showPreview](std::uint64_t frame) {
+        showPreview(frame);
+        if (options.trace) ui.observe();
+        script.beforeFrame();
+        if (script.failed() && !reported) {
+            reported = true;
+            host.log().error("tipbox: " + script.error());
+        }
+    };
+    int status = runDesktop(world, o);
+    if (status == kDesktopOk && script.failed()) status = kDesktopFailed;
+    return status;
 }
 
 }  // namespace tb

@@ -4,14 +4,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "kits/disk_files.h"
+#include "kits/local_cloud.h"
+#include "kits/local_game_services.h"
 #include "kits/log_sinks.h"
 #include "kits/remote_settings_http.h"
 #include "kits/review_card.h"
 #include "kits/settings_loader.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
+#include "kits/test_ad_network.h"
 
 namespace tb {
 
@@ -60,6 +65,13 @@ Host::Host(const HostOptions& options) {
     device_ = std::make_unique<SystemDevice>(&log_);
     remoteSettings_ = std::make_unique<HttpRemoteSettings>();
     review_ = std::make_unique<CardReview>();
+    // Ads come from the test network; only a build with ads (the `ads` preset) asks it.
+    ads_ = std::make_unique<TestAdNetwork>(TestAdNetworkSettings::fromSettings(settings_));
+    analytics_ = std::make_unique<AnalyticsLog>();
+    cloud_ = std::make_unique<LocalCloudMessaging>();
+    appAnalytics_ = std::make_unique<LocalAppAnalytics>();
+    social_ = std::make_unique<ClipboardSocial>();
+    gameServices_ = std::make_unique<LocalGameServices>();
 }
 
 Host::~Host() {
@@ -76,6 +88,12 @@ Services Host::services() {
     s.settings = &settings_;
     s.remoteSettings = remoteSettings_.get();
     s.review = review_.get();
+    s.ads = ads_.get();
+    s.analytics = analytics_.get();
+    s.cloudMessaging = cloud_.get();
+    s.appAnalytics = appAnalytics_.get();
+    s.social = social_.get();
+    s.gameServices = gameServices_.get();
     return s;
 }
 

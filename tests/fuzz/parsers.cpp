@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/tipbox/script.h"
 #include "flow/levels/LevelText.h"
 #include "kits/remote_settings_http.h"
+#include "flow/sources/LevelTextCheck.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -113,6 +115,25 @@ void remoteSettings(std::string_view input) {
     require(link.find_first_of("?#&/", 46) == std::string::npos);
 }
 
+void scripts(std::string_view input) {
+    ScriptParse parsed = parseScript(input);
+    // A script is read whole or not at all, and within its bounds.
+    require(parsed ? parsed.error.empty() : parsed.steps.empty());
+    require(parsed.steps.size() <= kMaxScriptSteps);
+    for (const ScriptStep& step : parsed.steps) {
+        if (step.kind == ScriptStep::Kind::Tile) require(step.tile >= 1 && step.tile <= 54);
+        if (step.kind == ScriptStep::Kind::Wait)
+            require(step.waitMicros >= 0 && step.waitMicros <= 3600000000LL);
+    }
+}
+
+void fetchedLevelTexts(std::string_view input) {
+    LevelTextCheck::Result r = LevelTextCheck::Check(input);
+    // What passes is what the game's loader reads as that many levels.
+    if (r) require(LevelText::LevelCountOf(LevelText::SplitAt(input, '\n')) == r.levels);
+    if (!r) require(!r.error.empty());
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -142,6 +163,14 @@ const std::vector<Parser>& parsers() {
          {"https://user:pw@example.org:8443/path?q=1#f", "http://127.0.0.1/",
           "file:///etc/passwd"}},
         {"move strings", moveStrings, {"RRDD", "rlud", "R R"}},
+        {"scripts",
+         scripts,
+         {"RR; tap NextLevelBtn; wait 2.5; RRDD", "tile 25; tile 54\nwait .5", "tap  SaveBtn ;"}},
+        {"fetched level texts",
+         fetchedLevelTexts,
+         {"0,0,0,0,0,0,2,1,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+          "0,0,0,0,0,0,0,0,0,0\n",
+          "1,2\n"}},
         {"remote settings",
          remoteSettings,
          {"{\"showAd3\": true, \"ad3VideoURL\": \"https://cdn.example.com/a.mp4\"}",

@@ -184,12 +184,16 @@ TEST_F(TwoSlots, FreshValuesReachTheMoreGamesPanelAndTheLevelSources) {
     EXPECT_EQ(more->cadrelID, "");  // a key the document lacks reads as empty
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(Game::instance->LevelConfigURL, sw_->server().url("/L.txt"));
+    // Fresh values start the level file's download from that address.
+    EXPECT_EQ(sw_->server().requestCount("/L.txt"), 1u);
 }
 
 TEST_F(TwoSlots, ADefaultsResponseSwitchesEverySlotOffAndKeepsTheFiles) {
     ConfigResponse defaults;
     defaults.requestOrigin = ConfigOrigin::Default;
     ads_->ApplyRemoteSettings(defaults);
+    sw_->settle();
+    EXPECT_EQ(sw_->server().requestCount("/tipbox/LevelConfig.txt"), 0u);  // no download starts
     EXPECT_FALSE(ads_->HasMyAd());
     EXPECT_TRUE(ads_->AD2Loaded());  // the files stay
     EXPECT_TRUE(ads_->AD5Loaded());

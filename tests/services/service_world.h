@@ -19,7 +19,7 @@
 
 namespace tb {
 
-class RecordingAnalytics : public GameAnalytics {
+class DesignEventRecorder : public GameAnalytics {
   public:
     void initialize() override {}
     void designEvent(const std::string& name) override { design.push_back(name); }
@@ -78,7 +78,7 @@ class ServiceWorld {
     HeadlessWorld& hw() { return *hw_; }
     World& world() { return hw_->world(); }
     LoopbackServer& server() { return server_; }
-    RecordingAnalytics& analytics() { return analytics_; }
+    DesignEventRecorder& analytics() { return analytics_; }
     WatchedRemoteSettings& remote() { return remote_; }
     ScriptedReview& review() { return review_; }
     const std::string& folder() const { return dir_.path(); }
@@ -95,7 +95,7 @@ class ServiceWorld {
     TempDir dir_{"tipbox-services"};
     LoopbackServer server_;
     CurlWeb web_;
-    RecordingAnalytics analytics_;
+    DesignEventRecorder analytics_;
     WatchedRemoteSettings remote_;
     ScriptedReview review_;
     std::unique_ptr<HeadlessWorld> hw_;
