@@ -120,8 +120,10 @@ void HttpRemoteSettings::finish() {
         if (r.status) why += " " + std::to_string(r.status);
         if (!r.error.empty()) why += ": " + r.error;
     }
-    w.log().warn("remote settings: fetch from " + webAddressForLog(request->url()) + " failed (" +
-                 why + ")");
+    // No answer at all is the ordinary offline case; a wrong answer is worth a warning.
+    w.log().write(r.outcome == WebOutcome::ConnectionError ? LogLevel::Info : LogLevel::Warning,
+                  "remote settings: fetch from " + webAddressForLog(request->url()) + " failed (" +
+                      why + ")");
     if (!haveCache_) {
         values_.clear();
         report(ConfigOrigin::Default, ConfigRequestStatus::Failed);

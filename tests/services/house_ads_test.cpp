@@ -294,7 +294,7 @@ TEST(RemoteSettingsOrigins, DefaultsThenCachedThenFresh) {
     ASSERT_NE(Game::instance, nullptr);
     const std::string builtIn = Game::instance->LevelConfigURL;
     EXPECT_EQ(builtIn.substr(builtIn.size() - 23), "/tipbox/LevelConfig.txt");
-    EXPECT_TRUE(sw->hw().log().contains(LogLevel::Warning, "remote settings: fetch from"));
+    EXPECT_TRUE(sw->hw().log().contains(LogLevel::Info, "remote settings: fetch from"));
 
     // A run with the server up keeps a copy; a later run with it down reports that copy as
     // cached and changes nothing; up again, the values are fresh.
