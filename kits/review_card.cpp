@@ -1,6 +1,7 @@
 // The review card: built from plain UI elements on a canvas above the game, paused beneath it.
 #include "kits/review_card.h"
 
+#include "kits/kit_ui.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -12,25 +13,6 @@ namespace tb {
 namespace {
 
 struct Card : ReviewCard {};
-
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-Text& textOn(GameObject& o, const std::string& text, float size, Color color, bool bold) {
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
 
 }  // namespace
 
@@ -81,42 +63,25 @@ std::shared_ptr<ReviewLaunch> CardReview::show() {
     World& w = *world_;
     launch_ = std::make_shared<ReviewLaunch>();
 
-    const Color ink(0.16f, 0.2f, 0.3f), gold(1.0f, 0.78f, 0.2f), grey(0.55f, 0.58f, 0.64f);
+    using namespace kitui;
+    const Color grey(0.45f, 0.48f, 0.55f);
     auto& root = w.createObject(kRootName);
     root.setKeepAcrossLoads(true);
     root.addComponent<Canvas>().sortOrder = kSortOrder;
-    auto& dim = w.createObject("Dim", &root);
-    dim.addComponent<RectTransform>().stretch();
-    auto& dimImage = dim.addComponent<Image>();
-    dimImage.color = Color(0.05f, 0.07f, 0.12f, 0.65f);
-    dimImage.blocksInput = true;
-
-    const Vec2 centre{0.5f, 0.5f}, top{0.5f, 1.0f}, bottom{0.5f, 0.0f};
-    auto& panel = element(w, "Panel", &root, centre, {0, 40}, {900, 760});
-    auto& panelImage = panel.addComponent<Image>();
-    panelImage.color = Color(1, 1, 1, 1);
-    panelImage.cornerRadius = 48;
-    textOn(element(w, "Title", &panel, top, {0, -120}, {820, 110}), "Enjoying Tipbox?", 76, ink,
-           true);
-    textOn(element(w, "Subtitle", &panel, top, {0, -220}, {820, 80}),
-           "Tap a star to rate it on the store.", 40, grey, false);
+    GameObject& panel = modalCard(w, root, {900, 760});
+    panel.getComponent<Image>()->color = Color(1, 1, 1, 1);
+    label(w, "Title", &panel, kTop, {0, -120}, {820, 110}, "Enjoying Tipbox?", 76, kInk, true);
+    label(w, "Subtitle", &panel, kTop, {0, -220}, {820, 80}, "Tap a star to rate it on the store.",
+          40, grey);
     for (int i = 0; i < 5; ++i) {
-        auto& star = element(w, "Star" + std::to_string(i + 1), &panel, centre,
+        auto& star = element(w, "Star" + std::to_string(i + 1), &panel, kCentre,
                              {static_cast<float>(i - 2) * 150.0f, -10}, {136, 136});
-        auto& disc = star.addComponent<Image>();
-        disc.color = Color(1.0f, 0.95f, 0.8f);
-        disc.cornerRadius = 68;
-        textOn(element(w, "Glyph", &star, centre, {0, 4}, {136, 136}), "\xE2\x98\x85", 104, gold,
-               false);
+        image(star, Color(1.0f, 0.95f, 0.8f), 68);
+        label(w, "Glyph", &star, kCentre, {0, 4}, {136, 136}, "\xE2\x98\x85", 104, kGold);
         star.addComponent<Button>().onClick.add([this, i] { rate(i + 1); });
     }
-    auto& later = element(w, "NotNowBtn", &panel, bottom, {0, 120}, {420, 120});
-    auto& laterImage = later.addComponent<Image>();
-    laterImage.color = Color(0.3f, 0.6f, 0.95f);
-    laterImage.cornerRadius = 60;
-    textOn(element(w, "Caption", &later, centre, {0, 0}, {420, 120}), "Not now", 52, Color::white(),
-           true);
-    later.addComponent<Button>().onClick.add([this] { dismiss(); });
+    button(w, "NotNowBtn", &panel, kBottom, {0, 120}, {420, 120}, kBlue, "Not now", 52,
+           [this] { dismiss(); });
     card_ = &root;
 
     // The card covers the game as the system's own card would: the game waits beneath it.
@@ -141,7 +106,8 @@ void CardReview::dismiss() {
 }
 
 void CardReview::close() {
-    if (world_ && card_) world_->destroy(*card_);
+    // From the card's own button: removed once the tap's handlers are done.
+    if (world_ && card_) kitui::destroySoon(*card_);
     card_ = nullptr;
     if (world_ && pausedByCard_) world_->setPaused(false);
     pausedByCard_ = false;
