@@ -63,12 +63,12 @@ GameObject& layer(World& world, const std::string& name, GameObject& keptCanvas)
 
 // The little "AD" tag and the "GET" pill every house ad carries.
 void adMarks(World& world, GameObject& card, Vec2 getPosition) {
-    auto& tag = element(world, "AdTag", &card, kTopLeft, {70, -40}, {96, 52});
-    image(tag, Color(0.98f, 0.75f, 0.2f), 14);
-    text(world, "Caption", &tag, kCentre, {0, 0}, {96, 52}, "AD", 34, kInk, true);
-    auto& get = element(world, "GetPill", &card, kBottomRight, getPosition, {220, 100});
-    image(get, kGreen, 50);
-    text(world, "Caption", &get, kCentre, {0, 0}, {220, 100}, "GET", 48, Color::white(), true);
+    auto& tag = element(world, "AdTag", &card, kTopLeft, {70, -44}, {84, 46});
+    image(tag, Color(0.98f, 0.75f, 0.2f), 12);
+    text(world, "Caption", &tag, kCentre, {0, 0}, {84, 46}, "AD", 30, kInk, true);
+    auto& get = element(world, "GetPill", &card, kBottomRight, getPosition, {200, 84});
+    image(get, kGreen, 42);
+    text(world, "Caption", &get, kCentre, {0, 0}, {200, 84}, "GET", 44, Color::white(), true);
 }
 
 VideoSurface& videoSurface(World& world, GameObject& card, Vec2 anchor, Vec2 position, Vec2 size) {
@@ -84,30 +84,33 @@ VideoSurface& videoSurface(World& world, GameObject& card, Vec2 anchor, Vec2 pos
 void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
     auto& root = layer(world, "HouseAds", keptCanvas);
 
-    // HPAD: the video across the card's width, the name and title beneath it.
-    auto& h = element(world, "HPADBtn", &root, kCentre, {0, -300}, {920, 760});
-    image(h, kCard, 44);
+    // Both cards sit below the level-passed panel's button and above the banner's strip.
+    constexpr Vec2 kCardPlace{0, 330}, kCardSize{980, 340};
+
+    // HPAD: a 16:9 video on the left, the name, title and "GET" on the right.
+    auto& h = element(world, "HPADBtn", &root, kBottom, kCardPlace, kCardSize);
+    image(h, kCard, 40);
     ads.HPADBtn = &h.addComponent<Button>();
     ads.HPADBtn->pressedScale = 0.97f;
-    ads.HPADVideoPlayer = &videoSurface(world, h, kTop, {0, -290}, {848, 477});
-    ads.HPADNameText = &text(world, "NameText", &h, kBottomLeft, {350, 180}, {620, 80}, "", 56,
-                             kInk, true, TextAlign::Left);
-    ads.HPADTitleText = &text(world, "TitleText", &h, kBottomLeft, {350, 105}, {620, 60}, "", 32,
+    ads.HPADVideoPlayer = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
+    ads.HPADNameText = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
+                             true, TextAlign::Left);
+    ads.HPADTitleText = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
                               kGrey, false, TextAlign::Left);
-    adMarks(world, h, {-150, 130});
+    adMarks(world, h, {-120, 70});
     h.hide();
 
-    // SPAD: a square video on the left, the texts on the right.
-    auto& s = element(world, "SPADBtn", &root, kCentre, {0, -300}, {920, 520});
-    image(s, kCard, 44);
+    // SPAD: a square video on the left, the texts beside it.
+    auto& s = element(world, "SPADBtn", &root, kBottom, kCardPlace, kCardSize);
+    image(s, kCard, 40);
     ads.SPADBtn = &s.addComponent<Button>();
     ads.SPADBtn->pressedScale = 0.97f;
-    ads.SPADVideoPlayer = &videoSurface(world, s, kLeft, {250, 0}, {440, 440});
-    ads.SPADNameText = &text(world, "NameText", &s, kTopLeft, {710, -150}, {400, 80}, "", 54, kInk,
+    ads.SPADVideoPlayer = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
+    ads.SPADNameText = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
                              true, TextAlign::Left);
-    ads.SPADTitleText = &text(world, "TitleText", &s, kTopLeft, {710, -230}, {400, 60}, "", 36,
+    ads.SPADTitleText = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
                               kGrey, false, TextAlign::Left);
-    adMarks(world, s, {-220, 100});
+    adMarks(world, s, {-120, 70});
     s.hide();
 
     ads.buttonSound = sounds().button;
