@@ -16,7 +16,10 @@
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/render/renderer.h"
+#include "frontends/render/video_playback.h"
 #include "frontends/web/web_audio.h"
+#include "kits/remote_settings_http.h"
+#include "kits/review_card.h"
 #include "kits/settings_loader.h"
 #include "kits/web/browser_device.h"
 #include "kits/web/console_log.h"
@@ -25,6 +28,7 @@
 #include "kits/web/local_store.h"
 #include "kits/web/vibrate_haptics.h"
 #include "kits/web/web_social.h"
+#include "kits/web/web_video.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -228,9 +232,13 @@ class WebGame {
     std::unique_ptr<WebAudio> audio_;
     VibrateHaptics haptics_;
     WebSocial social_;
+    HttpRemoteSettings remoteSettings_;
+    CardReview review_;
     std::unique_ptr<World> world_;
     PlayerControl* pc_ = nullptr;
     Renderer renderer_;
+    WebVideoDecoder videoDecoder_;
+    std::unique_ptr<VideoPlayback> videos_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
 
     int width_ = 0, height_ = 0;  // drawable pixels
@@ -308,6 +316,8 @@ bool WebGame::start() {
     }
     log_.info("web: " + renderer_.glDescription());
 
+    videos_ = std::make_unique<VideoPlayback>(&videoDecoder_, &log_);
+
     if (int level = tb_query_level()) store_->setInt("UIShowLevelCount", level);
 
     Services s;
@@ -320,6 +330,8 @@ bool WebGame::start() {
     s.audio = audio_.get();
     s.haptics = &haptics_;
     s.social = &social_;
+    s.remoteSettings = &remoteSettings_;
+    s.review = &review_;
     world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
     world.beginBuild();
@@ -490,7 +502,7 @@ bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
 bool WebGame::idle() const {
     World& w = *world_;
     return frames_ > 0 && w.isIdle() && w.input().empty() && !w.gestures().hasGesture() &&
-           !renderer_.animating() && w.web().inFlight() == 0 && !drag_.active;
+           !renderer_.animating() && !videos_->active() && w.web().inFlight() == 0 && !drag_.active;
 }
 
 void WebGame::frame() {
@@ -522,6 +534,7 @@ void WebGame::frame() {
     if (pc_->isTurning && !wasTurning_) ++rolls_;
     wasTurning_ = pc_->isTurning;
     audio_->pump();
+    videos_->update(*world_);
     renderer_.setPressedPoint(pressed_);
     renderer_.render(*world_, width_, height_);
     ++frames_;

@@ -164,6 +164,20 @@ if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
 // A persistent profile, so storage and the offline copy live across reloads as on a phone.
 const context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(),
   headless: true, args: launchArgs, ...PHONE });
+// Nothing leaves 127.0.0.1: the game's remote settings address (content/settings.json) gets an
+// empty settings document here, as a server with CORS would answer, and any other address is
+// refused and noted.
+const REMOTE_SETTINGS_URL = JSON.parse(fs.readFileSync(path.join(here,
+  '../../content/settings.json'), 'utf8')).remoteSettingsURL;
+const elsewhere = [];
+await context.route((url) => url.hostname !== '127.0.0.1', (route) => {
+  const url = route.request().url();
+  if (url === REMOTE_SETTINGS_URL)
+    return route.fulfill({ status: 200, contentType: 'application/json', body: '{}',
+      headers: { 'Access-Control-Allow-Origin': '*' } });
+  elsewhere.push(url);
+  return route.abort();
+});
 const page = context.pages()[0] || await context.newPage();
 const errors = [];
 let phase = 'online';
@@ -380,6 +394,10 @@ try {
     } finally {
       page.off('console', listen);
     }
+  });
+
+  await check('no request leaves the machine but the remote settings', async () => {
+    expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });
 
   await check('no console errors', async () => {
