@@ -166,8 +166,8 @@ EM_JS(double, tb_heap_bytes, (), { return HEAP8.length; });
 // clang-format on
 
 // For tools watching the page (the browser tests): window.tipbox.button(name) gives the centre of
-// the shown button of that name in canvas units, y from the top, or null; a test then taps
-// there as a finger would.
+// the shown button of that name in canvas units, y from the top, or null (also when something
+// covers it there); a test then taps there as a finger would.
 // clang-format off
 EM_JS(void, tb_install_tools, (), {
     var s = window.tipbox;
@@ -207,7 +207,8 @@ class WebGame {
     bool onKey(const EmscriptenKeyboardEvent& e);
     void onResize() { resizeAsked_ = true; }
 
-    // The centre of the shown button `name` (canvas units, y from the top); false if none.
+    // The centre of the shown button `name` (canvas units, y from the top) when a tap there
+    // reaches it; false otherwise.
     bool buttonCentre(const std::string& name, float out[2]);
 
   private:
@@ -355,6 +356,9 @@ bool WebGame::buttonCentre(const std::string& name, float out[2]) {
     for (Canvas* canvas : ui::canvasesInDrawOrder(*world_))
         if (GameObject* found = findShownButton(canvas->gameObject(), name)) {
             const Vec2 at = found->getComponent<RectTransform>()->screenRect().center();
+            // Only a button a tap there would reach: not one under a panel or a card.
+            const ui::HitResult hit = ui::hitTest(*world_, at);
+            if (!hit.button || &hit.button->gameObject() != found) return false;
             out[0] = at.x;
             out[1] = Canvas::kReferenceHeight - at.y;
             return true;
