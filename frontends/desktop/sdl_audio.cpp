@@ -52,6 +52,7 @@ void SdlAudio::warn(const std::string& text) {
 bool SdlAudio::open() {
     if (tried_) return open_;
     tried_ = true;
+    held_ = false;
     auto openMixer = [] {
         return Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) == 0;
     };
@@ -75,7 +76,10 @@ bool SdlAudio::open() {
         const char* driver = SDL_GetCurrentAudioDriver();
         dummy_ = driver && std::strcmp(driver, "dummy") == 0;
     }
-    if (!ok) return false;
+    if (!ok) {
+        pending_.clear();  // held sounds have nowhere to play
+        return false;
+    }
     open_ = true;
     int channels = 0;
     Mix_QuerySpec(&frequency_, &format_, &channels);
@@ -156,12 +160,15 @@ void SdlAudio::start(AudioSource& source) {
 }
 
 void SdlAudio::play(AudioSource& source, float delaySeconds) {
-    if (!open()) return;
+    if (!held_ && !open()) return;
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [&](const Pending& p) { return p.source == &source; }),
                    pending_.end());
-    if (delaySeconds > 0 && std::isfinite(delaySeconds)) {
-        auto delay = static_cast<std::int64_t>(std::llround(delaySeconds * 1e6));
+    std::int64_t delay = 0;
+    if (delaySeconds > 0 && std::isfinite(delaySeconds))
+        delay = static_cast<std::int64_t>(std::llround(delaySeconds * 1e6));
+    // Held: due now, started by the first pump after the device opens.
+    if (delay > 0 || held_) {
         pending_.push_back({&source, source.world().timeMicros() + delay});
         return;
     }
@@ -192,7 +199,7 @@ void SdlAudio::update(AudioSource& source) {
 }
 
 void SdlAudio::pump() {
-    if (pending_.empty()) return;
+    if (held_ || !open_ || pending_.empty()) return;
     // Starting may not touch pending_ (start never re-enters play), so take the due ones first.
     std::vector<AudioSource*> due;
     for (auto it = pending_.begin(); it != pending_.end();) {

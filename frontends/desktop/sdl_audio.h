@@ -21,9 +21,15 @@ class SdlAudio : public Audio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the sound device once (the first play does it too). Where no device opens, SDL's
-    // dummy driver takes the sound, with one log line; true when either opened.
+    // Opens the sound device once (the first play does it too, unless held). Where no device
+    // opens, SDL's dummy driver takes the sound, with one log line; true when either opened.
     bool open();
+    // Until open() is called, sounds played are kept waiting instead of opening the device (the
+    // window's loop opens it after the first frame, which no sound is needed for); open() then
+    // starts them on the next pump(). isPlaying() counts them as playing meanwhile.
+    void holdUntilOpen() {
+        if (!tried_) held_ = true;
+    }
     bool usingDummyDriver() const { return dummy_; }
     Log* log() const { return log_; }
     void setLog(Log* log) { log_ = log; }
@@ -55,7 +61,7 @@ class SdlAudio : public Audio {
     void warn(const std::string& text);
 
     Log* log_;
-    bool tried_ = false, open_ = false, dummy_ = false;
+    bool tried_ = false, open_ = false, dummy_ = false, held_ = false;
     int frequency_ = 0, channels_ = 0;
     std::uint16_t format_ = 0;
     int allocated_ = 0;

@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy driver: delays in game time, stops, bad clips, fallback.
+// The SDL_mixer backend on SDL's dummy driver: game-time delays, stops, holds, bad clips, fallback.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -69,6 +69,45 @@ TEST_F(SdlAudioTest, DelayRunsOnGameTimeAndStopSilences) {
     other.play(1.0f);
     world.destroy(other.gameObject());
     EXPECT_EQ(audio.nextDueMicros(), -1);
+}
+
+TEST_F(SdlAudioTest, SoundsPlayedWhileHeldStartOnceTheDeviceOpens) {
+    Log log;
+    SdlAudio audio(&log);
+    Services services;
+    services.audio = &audio;
+    World world(services);
+    auto& music = world.createObject("Music").addComponent<AudioSource>();
+    music.clip = tone(2.0f);
+    music.loop = true;
+    auto& later = world.createObject("Later").addComponent<AudioSource>();
+    later.clip = tone(1.0f);
+    auto& stopped = world.createObject("Stopped").addComponent<AudioSource>();
+    stopped.clip = tone(1.0f);
+    audio.holdUntilOpen();
+
+    music.play();
+    later.play(0.5f);
+    stopped.play();
+    stopped.stop();
+    EXPECT_TRUE(music.isPlaying()) << "a held sound counts as playing";
+    EXPECT_TRUE(later.isPlaying());
+    EXPECT_FALSE(stopped.isPlaying()) << "stopping a held sound forgets it";
+    audio.pump();  // held: nothing starts, the device stays shut
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "playing while held does not open the device";
+    EXPECT_EQ(audio.nextDueMicros(), 0) << "the held sound is due at once";
+
+    ASSERT_TRUE(audio.open());
+    audio.pump();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(later.isPlaying()) << "a delayed one still waits for its game time";
+    EXPECT_EQ(audio.nextDueMicros(), 500000);
+    world.frame(0.3);
+    world.frame(0.3);
+    audio.pump();
+    EXPECT_EQ(audio.nextDueMicros(), -1);
+    EXPECT_TRUE(later.isPlaying());
+    EXPECT_TRUE(music.isPlaying());
 }
 
 TEST_F(SdlAudioTest, UnplayableClipsAreSkippedWithALogLine) {
