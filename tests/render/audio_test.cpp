@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy driver: game-time delays, stops, holds, bad clips, fallback.
+// The SDL sound backend: its mixing, and on the dummy driver delays, stops, holds, bad clips.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "frontends/desktop/sdl_audio.h"
 #include "platform/audio.h"
@@ -108,6 +109,72 @@ TEST_F(SdlAudioTest, SoundsPlayedWhileHeldStartOnceTheDeviceOpens) {
     EXPECT_EQ(audio.nextDueMicros(), -1);
     EXPECT_TRUE(later.isPlaying());
     EXPECT_TRUE(music.isPlaying());
+}
+
+TEST(SdlAudioMix, VoicesAddScaledAndClampedMonoToEveryChannelLoopsWrap) {
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> clip;
+        int clipChannels;
+        bool loop;
+        int volume;
+        std::vector<std::int16_t> before;  // the stream, 2 channels
+        std::vector<std::int16_t> after;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+        {"mono to both channels, full volume",
+         {100, -200},
+         1,
+         false,
+         128,
+         {0, 0, 0, 0},
+         {100, 100, -200, -200},
+         true},
+        {"stereo as it is, half volume",
+         {100, -200, 301, 7},
+         2,
+         false,
+         64,
+         {0, 0, 0, 0},
+         {50, -100, 150, 3},
+         true},
+        {"added to what is there, clamped both ways",
+         {30000, -30000},
+         1,
+         false,
+         128,
+         {10000, 5, -10000, -5},
+         {32767, 30005, -32768, -30005},
+         true},
+        {"ends: the rest stays silent",
+         {1000},
+         1,
+         false,
+         128,
+         {0, 0, 0, 0, 0, 0},
+         {1000, 1000, 0, 0, 0, 0},
+         false},
+        {"loops: wraps to the start",
+         {1, 2},
+         1,
+         true,
+         128,
+         {0, 0, 0, 0, 0, 0},
+         {1, 1, 2, 2, 1, 1},
+         true},
+        {"silent at volume zero", {1000, 1000}, 1, false, 0, {3, 4, 5, 6}, {3, 4, 5, 6}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> out = c.before;
+        std::size_t at = 0;
+        bool playing = true;
+        const std::size_t frames = c.clip.size() / static_cast<std::size_t>(c.clipChannels);
+        SdlAudio::mixVoice(c.clip.data(), frames, c.clipChannels, at, c.loop, playing, c.volume,
+                           out.data(), out.size() / 2, 2);
+        EXPECT_EQ(out, c.after) << c.what;
+        EXPECT_EQ(playing, c.playingAfter) << c.what;
+    }
 }
 
 TEST_F(SdlAudioTest, UnplayableClipsAreSkippedWithALogLine) {
