@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
 # Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check,
-# fonttools to cut the page's fonts, chromium, ffmpeg for test videos and npm's playwright-core for the
-# browser tests)
+# fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's playwright-core
+# for the browser tests)
 set -euo pipefail
 
 packages=(
