@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <vector>
 
 #include <emscripten.h>
 
@@ -122,9 +124,12 @@ class WebVideoClip : public tb::VideoClip {
             return false;
         }
         if (state == 0) return true;
+        // Read aside first: the picture keeps its size and pixels together, even when the
+        // read fails (the frame then waits for the next call).
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        if (picture.pixels.size() != bytes) picture.pixels.assign(bytes, 0);
-        if (!tb_video_read(id_, w, h, picture.pixels.data())) return true;
+        frame_.resize(bytes);
+        if (!tb_video_read(id_, w, h, frame_.data())) return true;
+        picture.pixels.swap(frame_);
         picture.width = w;
         picture.height = h;
         width_ = w;
@@ -135,6 +140,7 @@ class WebVideoClip : public tb::VideoClip {
 
   private:
     int id_;
+    std::vector<std::uint8_t> frame_;
     int width_ = 0, height_ = 0;
     bool failed_ = false;
 };
