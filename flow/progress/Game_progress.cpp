@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "presentation/SoundManager.h"
+#include "services/Ads.h"
 
 using namespace tb;
 
@@ -70,12 +71,18 @@ void Game::onCreate() {
 
 void Game::onShow() {
     if (playerControl) playerControl->PassLevelEvent.add([this] { OnPassLevel(); }, this);
+    // Each earned video reward is granted once, by the placement it was shown for.
+    if (Ads::instance) {
+        Ads::instance->OnUserEarnedRewardEvent.removeOwner(this);
+        Ads::instance->OnUserEarnedRewardEvent.add([this] { OnSuccessRewarded(); }, this);
+    }
 }
 
 void Game::onHide() {
     // The block may already be gone when the whole scene is torn down.
     if (playerControl && PlayerControl::instance == playerControl)
         playerControl->PassLevelEvent.removeOwner(this);
+    if (Ads::instance) Ads::instance->OnUserEarnedRewardEvent.removeOwner(this);
 }
 
 void Game::onDestroy() {
