@@ -8,11 +8,19 @@
 #include "flow/shared/MyData.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/store.h"
 
 using namespace tb;
 
 // ---- IQ score and daily tasks ----
-void Game::OnClickIQBtn() {}
+void Game::OnClickIQBtn() {
+    // Until the IQ panel exists the button only ends its introduction: the tip goes and
+    // swipes come back, so a player is never left on a board that takes no input.
+    hasIQ = 2;
+    world().store().setInt("hasIQ", hasIQ);
+    if (IQTipsUI) IQTipsUI->hide();
+    MyData::CanTouch = true;
+}
 void Game::UpdateIQUIShow() {}
 void Game::OnClickIQTask1ClaimBtn() {}
 void Game::OnClickIQTask2ClaimBtn() {}

@@ -168,7 +168,7 @@ void BurstEffect::onShow() {
         Image* img = rays;
         tween::scaleTo(*t, 1.0f, 0.45f).setEase(Ease::OutBack);
         Color on = c;
-        on.a = 0.85f;
+        on.a = 0.55f;
         tween::colorTo(*img, on, 0.2f).onComplete([img, c] {
             tween::colorTo(*img, c, 1.4f).setDelay(0.9f).setEase(Ease::InQuad);
         });

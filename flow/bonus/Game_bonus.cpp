@@ -1,4 +1,4 @@
-// The levels of every sixth place: the reward level's stars, the challenge's 20-second clock and its loss
+// Every sixth level: the reward level's stars, the challenge's 20-second clock and its loss
 // panel, and the success panel with the IQ bonus and the gifts (free SciBox, a box for a
 // video, or a handful of stars).
 #include <string>
