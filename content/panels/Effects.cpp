@@ -15,7 +15,7 @@ void buildEffects(World& world, GameObject& canvas, Game& game) {
         &buildBurst(world, "PassLevelFX1", canvas, BurstEffect::Kind::Sparkles, {0, 200})
              .gameObject();
     game.PassLevelFX2 =
-        &buildBurst(world, "PassLevelFX2", canvas, BurstEffect::Kind::Confetti, {0, 300})
+        &buildBurst(world, "PassLevelFX2", canvas, BurstEffect::Kind::Confetti, {0, 180})
              .gameObject();
 
     // The stars fly from the pass panel's reward star to the star counter's icon.

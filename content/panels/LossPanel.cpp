@@ -14,17 +14,17 @@ void buildLossPanel(World& world, GameObject& canvas, Game& game) {
     auto& ribbon = panel(world, "Ribbon", &card, kTop, {0, -20}, {960, 170}, kRed, 85);
     caption(world, ribbon.gameObject(), "Time's up!", 84);
 
-    auto& disc = panel(world, "ClockDisc", &card, kCentre, {0, 150}, {300, 300},
+    auto& disc = panel(world, "ClockDisc", &card, kCentre, {0, 190}, {300, 300},
                        Color(1.0f, 0.9f, 0.9f), 150);
     picture(world, "Clock", &disc.gameObject(), kCentre, {0, 0}, {240, 240}, pa.clock, kRed);
-    label(world, "Line1", &card, kCentre, {0, -60}, {800, 90}, "The challenge clock ran out.", 50,
+    label(world, "Line1", &card, kCentre, {0, -20}, {800, 90}, "The challenge clock ran out.", 50,
           kInk, true);
-    label(world, "Line2", &card, kCentre, {0, -130}, {800, 80}, "Try again: 20 seconds!", 46, kInk);
+    label(world, "Line2", &card, kCentre, {0, -90}, {800, 80}, "Try again: 20 seconds!", 46, kInk);
 
     game.ReplayBtn =
-        &button(world, "ReplayBtn", &card, kBottom, {0, 320}, {560, 170}, kGreen, "Replay", 68);
+        &button(world, "ReplayBtn", &card, kBottom, {0, 270}, {560, 170}, kGreen, "Replay", 68);
     Button& skip =
-        button(world, "VideoSkipBtn", &card, kBottom, {0, 130}, {560, 150}, kGold, "", 54);
+        button(world, "VideoSkipBtn", &card, kBottom, {0, 95}, {560, 140}, kGold, "", 54);
     if (auto* cap = skip.gameObject().findChild("Caption")) cap->hide();
     auto& playDisc = panel(world, "PlayDisc", &skip.gameObject(), kLeft, {85, 0}, {100, 100},
                            Color::white(), 50);

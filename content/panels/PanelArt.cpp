@@ -231,9 +231,10 @@ BurstEffect& buildBurst(World& world, const std::string& name, GameObject& canva
     auto& fx = root.addComponent<BurstEffect>();
     fx.kind = kind;
     if (kind == BurstEffect::Kind::Sparkles) {
-        auto& rays = picture(world, "Rays", &root, kCentre, {0, 0}, {1150, 1150}, art.rays,
-                             Color(1.0f, 0.86f, 0.35f, 0.0f));
-        fx.rays = &rays;
+        // A soft flash behind the sparkles; the cards draw their own rays.
+        auto& flash = picture(world, "Flash", &root, kCentre, {0, 0}, {900, 900}, art.glow,
+                              Color(1.0f, 0.95f, 0.7f, 0.0f));
+        fx.rays = &flash;
         for (int i = 0; i < 18; ++i) {
             const float size = 70.0f + 30.0f * static_cast<float>(i % 3);
             fx.bits.push_back(&picture(world, "Sparkle", &root, kCentre, {0, 0}, {size, size},

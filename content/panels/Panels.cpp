@@ -20,8 +20,8 @@ GameObject& boxPicture(World& world, const std::string& name, GameObject* parent
                        float size, int type) {
     auto& root = element(world, name, parent, kCentre, position, {size, size});
     // A soft shadow under the box, then the box's face in its own skin.
-    panel(world, "Shadow", &root, kBottom, {0, size * 0.02f}, {size * 0.9f, size * 0.14f},
-          Color(0, 0, 0, 0.18f), size * 0.07f);
+    panel(world, "Shadow", &root, kBottom, {0, size * 0.1f}, {size * 0.84f, size * 0.12f},
+          Color(0, 0, 0, 0.16f), size * 0.06f);
     const auto& skins = art().skins;
     const int t = type >= 0 && type < static_cast<int>(skins.size()) ? type : 0;
     auto& face = picture(world, "Face", &root, kCentre, {0, size * 0.06f},

@@ -24,7 +24,7 @@ void buildPassPanel(World& world, GameObject& canvas, Game& game) {
     label(world, "RewardCaption", &card, kCentre, {0, -70}, {760, 80}, "stars collected", 52, kInk,
           true);
 
-    game.NextLevelBtn = &button(world, "NextLevelBtn", &card, kBottom, {0, 170}, {560, 170}, kGreen,
+    game.NextLevelBtn = &button(world, "NextLevelBtn", &card, kBottom, {0, 170}, {600, 170}, kGreen,
                                 "Next level  >", 66);
     game.PassLevelUI = &pass;
     pass.hide();

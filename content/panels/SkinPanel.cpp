@@ -26,7 +26,7 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
     for (int i = 0; i < kTypesIDCount; ++i) {
         const int row = i / 3, column = i % 3;
         const Vec2 at{(static_cast<float>(column) - 1.0f) * gap,
-                      220.0f - static_cast<float>(row) * (gap + 40)};
+                      480.0f - static_cast<float>(row) * (gap + 40)};
         const std::string name(TypesIDName(static_cast<TypesID>(i)));
         auto& o = element(world, "BoxBtn" + name, &root, kCentre, at, {cell, cell + 40});
         image(o, Color::white(), 40);
@@ -62,8 +62,8 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
     auto& disc = panel(world, "PlayDisc", &unlock.gameObject(), kLeft, {90, 0}, {110, 110},
                        Color::white(), 55);
     picture(world, "Play", &disc.gameObject(), kCentre, {6, 0}, {60, 60}, pa.play, kDeepGold);
-    label(world, "Caption", &unlock.gameObject(), kCentre, {55, 0}, {600, 140},
-          "Unlock a random box", 50, Color::white(), true);
+    label(world, "Caption", &unlock.gameObject(), kCentre, {70, 0}, {600, 140},
+          "Unlock a random box", 46, Color::white(), true);
     game.VideoUnlockBtn = &unlock;
 
     game.QuitSkinBtn =
