@@ -2,6 +2,8 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 ARGS ?=
+# Extra cache settings for the configure step, e.g. CMAKE_ARGS=-DTIPBOX_WERROR=ON (CI).
+CMAKE_ARGS ?=
 
 .PHONY: play test setup build asan wasm-check bench format clean
 
@@ -9,7 +11,7 @@ setup:
 	@scripts/setup.sh
 
 build: setup
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 play: build
@@ -25,7 +27,7 @@ asan:
 # Compiles the engine and the game code with emscripten (no link).
 wasm-check:
 	@scripts/setup.sh --web
-	@cmake --preset wasm-check >/dev/null
+	@cmake --preset wasm-check $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset wasm-check -j $(JOBS)
 
 bench: build

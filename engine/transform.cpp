@@ -4,6 +4,7 @@
 #include "engine/world_state.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace tb {
 
@@ -91,12 +92,15 @@ Mat4 Transform::worldToLocal() const {
 }
 
 Vec3 Transform::position() const {
+    if (onCanvas_) return owner_->getComponent<RectTransform>()->canvasPosition();
     localToWorld();
     return {worldMatrix_.at(0, 3), worldMatrix_.at(1, 3), worldMatrix_.at(2, 3)};
 }
 
 void Transform::setPosition(Vec3 p) {
-    if (Transform* par = parent())
+    if (onCanvas_)
+        owner_->getComponent<RectTransform>()->setCanvasPosition(p);
+    else if (Transform* par = parent())
         setLocalPosition(par->inverseTransformPoint(p));
     else
         setLocalPosition(p);
@@ -211,6 +215,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
         }
         transform_.worldDirty_ = true;
     }
+    // A UI element keeps its canvas point, which the 3D matrices above do not know.
+    if (keepWorldPose && transform_.onCanvas_) transform_.setPosition(worldPos);
     // Shown in the tree may have changed with the new parent.
     s.refreshTree(*this);
 }

@@ -1,7 +1,9 @@
-// Layout of UI rectangles on the canvas and which element a tap reaches.
+// Layout of UI elements on the canvas, their maps to it, and the walker that painting and taps
+// share.
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tb {
@@ -9,23 +11,10 @@ namespace {
 
 constexpr Rect kCanvasRect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 
-// Maps unscaled layout coordinates to the screen (canvas units): each axis p -> k * p + b.
-// Built from the scales of an element and its RectTransform ancestors about their pivots.
-struct ScreenMap {
-    float kx = 1, ky = 1, bx = 0, by = 0;
-    Vec2 apply(Vec2 p) const { return {kx * p.x + bx, ky * p.y + by}; }
-    Rect apply(const Rect& r) const {
-        Vec2 a = apply(Vec2{r.x, r.y});
-        Vec2 b = apply(Vec2{r.x + r.width, r.y + r.height});
-        // A negative scale mirrors the rectangle; keep x, y at the bottom-left corner.
-        float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-        return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
-    }
-};
-
 struct Layout {
-    Rect rect = kCanvasRect;  // before scales
-    ScreenMap map;            // what this element's rectangle and its children's go through
+    Rect rect = kCanvasRect;  // in the units its map takes
+    Affine2 map;              // what this element's rectangle and its children's go through
+    Vec2 pivotPoint{};        // the pivot, in the rectangle's units
 };
 
 // The RectTransform this element is laid out in; null means the full canvas. A canvas without
@@ -38,25 +27,42 @@ const RectTransform* parentRectTransform(const GameObject& object) {
     return nullptr;
 }
 
-Layout place(const RectTransform& rt, const Layout& parent) {
-    const Rect& p = parent.rect;
+// Where the anchors put the pivot inside the parent's rectangle, and the element's size.
+void anchorPlace(const RectTransform& rt, const Rect& p, Vec2& pivotPoint, Vec2& size) {
     Vec2 boxMin{p.x + rt.anchorMin.x * p.width, p.y + rt.anchorMin.y * p.height};
     Vec2 boxMax{p.x + rt.anchorMax.x * p.width, p.y + rt.anchorMax.y * p.height};
-    Vec2 size{boxMax.x - boxMin.x + rt.sizeDelta.x, boxMax.y - boxMin.y + rt.sizeDelta.y};
-    Vec2 reference{boxMin.x + (boxMax.x - boxMin.x) * rt.pivot.x,
-                   boxMin.y + (boxMax.y - boxMin.y) * rt.pivot.y};
-    Vec2 pivotPoint = reference + rt.anchoredPosition;
+    size = {boxMax.x - boxMin.x + rt.sizeDelta.x, boxMax.y - boxMin.y + rt.sizeDelta.y};
+    pivotPoint = Vec2{boxMin.x + (boxMax.x - boxMin.x) * rt.pivot.x,
+                      boxMin.y + (boxMax.y - boxMin.y) * rt.pivot.y} +
+                 rt.anchoredPosition;
+}
 
+// The element's own turn and scale about its pivot: the 2x2 part of the local rotation matrix
+// times the scale, as Mat4::trs builds its columns.
+Affine2 localMap(const Transform& t, Vec2 pivotPoint) {
+    Quat r = t.localRotation();
+    Vec3 s = t.localScale();
+    float xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
+    float xy = r.x * r.y, wz = r.w * r.z;
+    float r00 = 1 - 2 * (yy + zz), r10 = 2 * (xy + wz);
+    float r01 = 2 * (xy - wz), r11 = 1 - 2 * (xx + zz);
+    return Affine2::about(pivotPoint, r00 * s.x, r10 * s.x, r01 * s.y, r11 * s.y);
+}
+
+Layout place(const RectTransform& rt, const Layout& parent) {
+    Vec2 pivotPoint, size;
+    anchorPlace(rt, parent.rect, pivotPoint, size);
     Layout out;
+    out.map = parent.map;
+    if (rt.attached()) {
+        const Transform& t = rt.transform();
+        Vec3 lp = t.localPosition();
+        pivotPoint = pivotPoint + Vec2{lp.x, lp.y};
+        out.map = parent.map * localMap(t, pivotPoint);
+    }
+    out.pivotPoint = pivotPoint;
     out.rect = {pivotPoint.x - rt.pivot.x * size.x, pivotPoint.y - rt.pivot.y * size.y, size.x,
                 size.y};
-    // Own scale about the own pivot, then the parent's map: p -> parent(pivot + s * (p - pivot)).
-    Vec3 s = rt.attached() ? rt.transform().localScale() : Vec3{1, 1, 1};
-    const ScreenMap& pm = parent.map;
-    out.map.kx = pm.kx * s.x;
-    out.map.ky = pm.ky * s.y;
-    out.map.bx = pm.kx * (pivotPoint.x - s.x * pivotPoint.x) + pm.bx;
-    out.map.by = pm.ky * (pivotPoint.y - s.y * pivotPoint.y) + pm.by;
     return out;
 }
 
@@ -82,46 +88,102 @@ void findCanvases(GameObject& object, std::vector<Canvas*>& out) {
     for (GameObject* child : object.children()) findCanvases(*child, out);
 }
 
-// Walks one canvas in draw order (parents before children, earlier siblings first) and keeps
-// the last tap target whose rectangle holds the point: that is the topmost.
-void hitWalk(GameObject& object, const Layout& parent, Vec2 point, ui::HitResult& top) {
-    if (!object.shownInTree()) return;
+// One canvas's subtree in draw order, each element placed in its parent's layout and map.
+void walkTree(GameObject& object, const Layout& parent,
+              const std::function<void(const ui::Element&)>& visit, const Button* pressed) {
+    if (!object.shown() || object.isDestroyed()) return;
     Layout inner = parent;
     if (const auto* rt = object.getComponent<RectTransform>()) {
         inner = place(*rt, parent);
-        if (inner.map.apply(inner.rect).contains(point)) {
-            Button* button = nullptr;
-            for (Button* b : object.getComponents<Button>())
-                if (b->interactable) {
-                    button = b;
-                    break;
-                }
-            bool blocks = false;
-            for (Image* image : object.getComponents<Image>())
-                blocks = blocks || image->blocksInput;
-            if (button)
-                top = {&object, button};
-            else if (blocks)
-                top = {&object, nullptr};
+        if (pressed && &pressed->gameObject() == &object) {
+            float k = pressed->pressedScale;
+            inner.map = inner.map * Affine2::about(inner.rect.center(), k, 0, 0, k);
         }
+        visit(ui::Element{&object, rt, inner.rect, inner.map});
     } else if (object.getComponent<Canvas>()) {
         inner = Layout{};
     }
-    for (GameObject* child : object.children()) hitWalk(*child, inner, point, top);
+    for (GameObject* child : object.children()) walkTree(*child, inner, visit, pressed);
 }
 
 }  // namespace
+
+std::optional<Affine2> Affine2::inverse() const {
+    float det = determinant();
+    // Relative to the map's own size, so a small but square element still inverts.
+    float size = std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d);
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-7f * size * size)) return std::nullopt;
+    float inv = 1.0f / det;
+    Affine2 o{d * inv, -b * inv, -c * inv, a * inv, 0, 0};
+    Vec2 t = o.applyLinear({tx, ty});
+    o.tx = -t.x, o.ty = -t.y;
+    return o;
+}
 
 Rect RectTransform::rect() const {
     return layoutOf(*this).rect;
 }
 
+Affine2 RectTransform::toCanvas() const {
+    return layoutOf(*this).map;
+}
+
 Rect RectTransform::screenRect() const {
     Layout l = layoutOf(*this);
-    return l.map.apply(l.rect);
+    const Rect& r = l.rect;
+    Vec2 corners[4] = {l.map.apply({r.x, r.y}), l.map.apply({r.x + r.width, r.y}),
+                       l.map.apply({r.x + r.width, r.y + r.height}),
+                       l.map.apply({r.x, r.y + r.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vec3 RectTransform::canvasPosition() const {
+    Layout l = layoutOf(*this);
+    Vec2 p = l.map.apply(l.pivotPoint);  // the element's own map keeps its pivot in place
+    return {p.x, p.y, attached() ? transform().localPosition().z : 0.0f};
+}
+
+void RectTransform::setCanvasPosition(Vec3 canvasPoint) {
+    if (!attached()) return;
+    Transform& t = transform();
+    Vec3 lp = t.localPosition();
+    Layout parent = parentLayout(gameObject());
+    Vec2 anchored, size;
+    anchorPlace(*this, parent.rect, anchored, size);
+    if (auto inv = parent.map.inverse()) {
+        Vec2 p = inv->apply({canvasPoint.x, canvasPoint.y});
+        lp.x = p.x - anchored.x;
+        lp.y = p.y - anchored.y;
+    }
+    lp.z = canvasPoint.z;
+    t.setLocalPosition(lp);
 }
 
 namespace ui {
+
+bool Element::contains(Vec2 canvasPoint) const {
+    // The mapped rectangle is a parallelogram with sides u and v; its thickness across each
+    // side is its area over that side's length.
+    Vec2 u = toCanvas.applyLinear({rect.width, 0});
+    Vec2 v = toCanvas.applyLinear({0, rect.height});
+    float area = std::fabs(u.x * v.y - u.y * v.x);
+    float lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
+    if (!(area >= kMinTapThickness * lu) || !(area >= kMinTapThickness * lv)) return false;
+    auto inv = toCanvas.inverse();
+    return inv && rect.contains(inv->apply(canvasPoint));
+}
+
+void walk(World& world, const std::function<void(const Element&)>& visit, const Button* pressed) {
+    for (Canvas* canvas : canvasesInDrawOrder(world)) {
+        GameObject& object = canvas->gameObject();
+        walkTree(object, parentLayout(object), visit, pressed);
+    }
+}
 
 std::vector<Canvas*> canvasesInDrawOrder(World& world) {
     std::vector<Canvas*> canvases;
@@ -132,11 +194,23 @@ std::vector<Canvas*> canvasesInDrawOrder(World& world) {
 }
 
 HitResult hitTest(World& world, Vec2 canvasPoint) {
+    // Every element in draw order; the last one that holds the point is the topmost.
     HitResult top;
-    for (Canvas* canvas : canvasesInDrawOrder(world)) {
-        GameObject& object = canvas->gameObject();
-        hitWalk(object, parentLayout(object), canvasPoint, top);
-    }
+    walk(world, [&](const Element& e) {
+        if (!e.contains(canvasPoint)) return;
+        Button* button = nullptr;
+        for (Button* b : e.object->getComponents<Button>())
+            if (b->interactable) {
+                button = b;
+                break;
+            }
+        bool blocks = false;
+        for (Image* image : e.object->getComponents<Image>()) blocks = blocks || image->blocksInput;
+        if (button)
+            top = {e.object, button};
+        else if (blocks)
+            top = {e.object, nullptr};
+    });
     return top;
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/LevelController.h"
 #include "core/TypeId.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
+#include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -21,7 +23,7 @@ class PlayerControl;
 class CubeSet;
 enum class AdPlacement : std::int32_t;
 
-class Game : public tb::Component {
+class Game : public LevelController {
   public:
     using TypesID = ::TypesID;
 
@@ -204,8 +206,20 @@ class Game : public tb::Component {
     void ReadCurrentPlayerTypeID();
     void ReadPlayerHasTypeData();
 
+    // ---- The controller of the block's scene (flow/Game_controller.cpp) ----
+    int CurrentLevelNumber() const override;
+    bool IsInEditorMode() const override;
+    bool IsChallengeLevel() const override;
+    void StartCountdown() override;
+    void CountStep() override;
+    bool MoveHapticsOn() const override;
+    void RestartLevel() override;
+    void HideTips() override;
+    void ShowUpDownTips() override;
+    TypesID WornBoxType() const override;
+
     // ---- Level completion ----
-    void OnPassLevel();
+    void OnPassLevel() override;
     tb::Sequence ShowPassLevel();
     void OnClickNextLevelBtn();
     tb::Sequence ClickNextLevelBtn();
@@ -215,8 +229,8 @@ class Game : public tb::Component {
     tb::Sequence StartTimeCounter();
     tb::Sequence ShowChallengeLossUI();
     tb::Sequence ShowChallengeSuccess();
-    void AddStar();
-    void FlipingGrounds();
+    void AddStar() override;
+    void FlipingGrounds() override;
     bool GiftTypeAvaliable();
     void OnClickReplayBtn();
     void OnClickVideoSkipBtn();
@@ -284,5 +298,7 @@ class Game : public tb::Component {
     tb::TweenHandle videoTipsHide_;
     void ApplyTileCode(CubeSet& tile, const std::string& code);
 
-    bool levelFileWarned_ = false;  // a missing level file is logged once
+    bool levelFileWarned_ = false;   // a missing level file is logged once
+    tb::Subscription passLevel_;     // on the block's PassLevelEvent while shown
+    tb::Subscription earnedReward_;  // on the ad manager's earned-reward event while shown
 };

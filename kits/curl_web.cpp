@@ -262,9 +262,24 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
         r.headers.clear();
         r.status = 0;
     }
-    if (r.outcome != WebOutcome::Success && log_)
-        log_->info("web: GET " + webAddressForLog(t.request->url()) + ": " +
-                   webOutcomeName(r.outcome) + " (" + r.error + ")");
+    if (log_) {
+        std::string where = webAddressForLog(t.request->url());
+        if (r.outcome == WebOutcome::Success) {
+            if (lastFailure_.erase(where) > 0) log_->info("web: GET " + where + " works again");
+        } else {
+            // The same kind of failure counts as a repeat; curl's text varies (it has times).
+            std::string kind = webOutcomeName(r.outcome);
+            std::string what = kind + " (" + r.error + ")";
+            auto it = lastFailure_.find(where);
+            bool repeat = it != lastFailure_.end() && it->second == kind;
+            // The first failure goes to the log; the same failure again is only debug detail.
+            log_->write(repeat ? LogLevel::Debug : LogLevel::Info,
+                        "web: GET " + where + ": " + what + (repeat ? " (again)" : ""));
+            // Bounded: a game asks a handful of addresses.
+            if (!repeat && (it != lastFailure_.end() || lastFailure_.size() < 64))
+                lastFailure_[where] = kind;
+        }
+    }
     t.request->complete(std::move(r));
 }
 

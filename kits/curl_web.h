@@ -1,6 +1,7 @@
 // Web GET over libcurl's multi interface, advanced by poll() on the frame loop (no thread of ours).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ class CurlWeb : public Web {
     void release(std::size_t index);
 
     Log* log_;
+    // The kind of the last failure logged for each address: a request retried against the
+    // same unreachable server is logged once, not on every attempt, until it works again.
+    std::map<std::string, std::string, std::less<>> lastFailure_;
     std::string userAgent_;
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::unique_ptr<Transfer>> transfers_;

@@ -63,34 +63,19 @@ void DiskFiles::warn(const std::string& text) {
 
 std::optional<std::string> DiskFiles::readText(const std::string& path) {
     try {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
-            if (S_ISREG(st.st_mode)) warn("files: " + path + " is too large to read");
-            ::close(fd);
-            return std::nullopt;
-        }
-        std::string out;
-        out.reserve(static_cast<std::size_t>(st.st_size));
-        char buf[65536];
-        while (true) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ::close(fd);
+        std::string out, why;
+        switch (readRegularFile(path, kMaxReadBytes, out, &why)) {
+            case ReadStatus::Ok:
+                return out;
+            case ReadStatus::Missing:
                 return std::nullopt;
-            }
-            if (n == 0) break;
-            if (out.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
-                ::close(fd);
+            case ReadStatus::NotRegular:
+            case ReadStatus::TooLarge:
+            case ReadStatus::Failed:
+                warn("files: " + path + " is not read: " + why);
                 return std::nullopt;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
         }
-        ::close(fd);
-        return out;
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }

@@ -63,12 +63,29 @@ class LogFile {
     }
 
     bool open() {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd_ < 0) return false;
+        // Non-blocking open: a named pipe in the file's place would block a plain open until
+        // something read it. Only a regular file is written to.
+        fd_ = ::open(path_.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
         struct stat st {};
-        size_ = ::fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+        if (fd_ < 0) {
+            // A pipe without a reader refuses a non-blocking open (ENXIO): say what it is.
+            int e = errno;
+            why_ = ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? "not a regular file"
+                                                                           : std::strerror(e);
+            return false;
+        }
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            why_ = "not a regular file";
+            return false;
+        }
+        size_ = static_cast<long long>(st.st_size);
         return true;
     }
+
+    const std::string& why() const { return why_; }
 
     void append(LogLevel level, std::string_view text) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -94,6 +111,7 @@ class LogFile {
         open();
     }
 
+    std::string why_;  // why open() failed
     std::mutex mutex_;
     std::string path_;
     long long maxBytes_;
@@ -119,7 +137,7 @@ bool addFileSink(Log& log, const std::string& folder, LogLevel minLevel, long lo
     try {
         auto file = std::make_shared<LogFile>(folder + "/tipbox.log", maxBytes > 0 ? maxBytes : 1);
         if (!file->open()) {
-            log.warn("log: cannot open " + folder + "/tipbox.log (" + std::strerror(errno) +
+            log.warn("log: cannot open " + folder + "/tipbox.log (" + file->why() +
                      "); logging to the file is off");
             return false;
         }

@@ -1,12 +1,10 @@
 // Settings files in JSON: a bad file is reported with its path and line and leaves the rest alone.
 #include "kits/settings_loader.h"
+#include "kits/posix_io.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace tb {
 
@@ -14,26 +12,6 @@ namespace {
 
 // Settings files are small; anything bigger is not one.
 constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return ReadResult::Missing;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadResult::Failed;
-    std::ostringstream buf;
-    char chunk[8192];
-    std::size_t total = 0;
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        total += static_cast<std::size_t>(in.gcount());
-        if (total > kMaxSettingsBytes) return ReadResult::Failed;
-        buf.write(chunk, in.gcount());
-    }
-    if (in.bad()) return ReadResult::Failed;
-    out = buf.str();
-    return ReadResult::Ok;
-}
 
 // nlohmann reports the byte just past the fault (1-based); count the lines before it.
 void lineAndColumn(const std::string& text, std::size_t byte, std::size_t& line,
@@ -116,19 +94,21 @@ bool applySettingsText(Settings& settings, const std::string& text, const std::s
 
 bool applySettingsFile(Settings& settings, const std::string& path, Log& log, bool required) {
     try {
-        std::string text;
-        switch (readFile(path, text)) {
-            case ReadResult::Missing:
+        std::string text, why;
+        switch (readRegularFile(path, kMaxSettingsBytes, text, &why)) {
+            case ReadStatus::Missing:
                 if (required)
                     log.warn("settings: " + path + " not found; built-in defaults are used");
                 else
                     log.debug("settings: no " + path);
                 return false;
-            case ReadResult::Failed:
-                log.error("settings: " + path +
-                          " cannot be read or is too large; this file is ignored");
+            case ReadStatus::NotRegular:
+            case ReadStatus::TooLarge:
+            case ReadStatus::Failed:
+                log.error("settings: " + path + " cannot be read (" + why +
+                          "); this file is ignored");
                 return false;
-            case ReadResult::Ok:
+            case ReadStatus::Ok:
                 break;
         }
         if (!applySettingsText(settings, text, path, log)) return false;

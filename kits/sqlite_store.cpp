@@ -2,6 +2,7 @@
 #include "kits/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -63,10 +65,42 @@ SqliteStore::SqliteStore(const std::string& folder, Log* log, Options options)
 
 SqliteStore::~SqliteStore() {
     try {
-        if (db_ && (!pending_.empty() || pendingDeleteAll_)) retryPending();
+        if (db_ && (!pending_.empty() || pendingDeleteAll_)) retryAtExit();
     } catch (...) {
     }
     closeDb();
+}
+
+// Another process may hold the file a while longer (a second copy of the game, sqlite3 in a
+// transaction): keep trying for a bounded time, then name what is lost.
+void SqliteStore::retryAtExit() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.exitRetryMs);
+    sqlite3_busy_timeout(db_, 50);
+    for (;;) {
+        retryPending();
+        if (pending_.empty() && !pendingDeleteAll_) return;
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!log_) return;
+    std::string keys;
+    std::size_t shown = 0;
+    for (const auto& k : pending_) {
+        if (shown == 20) {
+            keys += ", and " + std::to_string(pending_.size() - shown) + " more";
+            break;
+        }
+        keys += (shown++ ? ", " : "") + k;
+    }
+    std::size_t count = pending_.size();
+    std::string what = pendingDeleteAll_ ? "clearing all values" : "";
+    if (count)
+        what += std::string(what.empty() ? "" : " and ") + std::to_string(count) +
+                (count == 1 ? " value (" : " values (") + keys + ")";
+    log_->error("store: " + what + " could not be saved to " + path_ + " (" + lastError_ +
+                ", after waiting " + std::to_string(options_.exitRetryMs) +
+                " ms); these changes are lost");
 }
 
 void SqliteStore::open(const std::string& folder) {
@@ -97,6 +131,12 @@ void SqliteStore::open(const std::string& folder) {
 }
 
 SqliteStore::OpenResult SqliteStore::tryOpen(std::string& why) {
+    // SQLite would open a named pipe or a device in the file's place and block on it.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return OpenResult::Failed;
+    }
     int rc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

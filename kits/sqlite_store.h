@@ -17,6 +17,9 @@ namespace tb {
 // write loses nothing during the run: it is retried with the next write or flush().
 // A file that is damaged or not a database is moved aside (tipbox.db.corrupt-<time>) and
 // play starts from defaults; a folder that cannot hold the file leaves the store in memory.
+// A write waits up to 100 ms for a lock another process holds; at exit what is still owed is
+// retried for Options::exitRetryMs, and anything that still cannot be written is logged as
+// an error naming its keys.
 class SqliteStore : public Store {
   public:
     static constexpr const char* kFileName = "tipbox.db";
@@ -25,6 +28,9 @@ class SqliteStore : public Store {
         // true: each commit waits for the disk (survives a power cut, slower); false: each
         // commit survives the app being killed, and the disk is synced at checkpoints.
         bool syncEachWrite = false;
+        // At exit, writes still owed (the file was locked by another process) are retried
+        // for this long; what still fails is named in an error line.
+        int exitRetryMs = 3000;
     };
 
     SqliteStore(const std::string& folder, Log* log = nullptr);
@@ -63,6 +69,7 @@ class SqliteStore : public Store {
     bool writeDeleteAll();
     void noteWrite(bool ok, const std::string* key);
     void retryPending();
+    void retryAtExit();
 
     Log* log_;
     Options options_;

@@ -1,6 +1,7 @@
 // Scene tree: objects with transforms and components, the world that runs them, templates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +41,11 @@ class WorldKit;
 
 namespace detail {
 struct SequenceRun;  // the engine's record of one started sequence
-}
+// Shared by an object or component and every Ref to it; dead from the moment it is destroyed.
+struct LifeAnchor {
+    bool alive = true;
+};
+}  // namespace detail
 
 // Physics layers by index; names are mapped by Physics::nameToLayer.
 namespace layers {
@@ -68,6 +73,8 @@ class Transform {
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
 
+    // World position; for a UI element (an object with a RectTransform) its canvas point, so
+    // moves to another element's position land on it.
     Vec3 position() const;
     void setPosition(Vec3 p);
     Quat rotation() const;
@@ -110,6 +117,7 @@ class Transform {
     mutable bool worldDirty_ = true;
     mutable Mat4 worldMatrix_{};
     mutable Quat worldRotation_{};
+    bool onCanvas_ = false;  // has a RectTransform: positions are canvas points
 };
 
 // A scene object. Created by World::createObject or World::instantiate, owned by the world,
@@ -157,6 +165,7 @@ class GameObject {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        if constexpr (requires { T::kPlacesOnCanvas; }) transform_.onCanvas_ = true;
         attach(std::move(owned));
         return ref;
     }
@@ -196,6 +205,13 @@ class GameObject {
     bool keepAcrossLoads() const { return keepAcrossLoads_; }
     void setKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
 
+    // The flag every Ref to this object shares (made on first use).
+    const std::shared_ptr<detail::LifeAnchor>& lifeAnchor() const {
+        if (!anchor_)
+            anchor_ = std::make_shared<detail::LifeAnchor>(detail::LifeAnchor{!destroyed_});
+        return anchor_;
+    }
+
   private:
     friend class World;
     friend class Transform;
@@ -219,6 +235,7 @@ class GameObject {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::shared_ptr<detail::LifeAnchor> anchor_;
 };
 
 // Behaviour attached to an object. The engine calls the operations at fixed moments:
@@ -262,9 +279,18 @@ class Component {
     bool isSequenceRunning(std::string_view name) const;
     int runningSequenceCount(std::string_view name) const;
 
+    // The flag every Ref to this component shares (made on first use).
+    const std::shared_ptr<detail::LifeAnchor>& lifeAnchor() const {
+        if (!anchor_)
+            anchor_ = std::make_shared<detail::LifeAnchor>(
+                detail::LifeAnchor{!object_ || !object_->isDestroyed()});
+        return anchor_;
+    }
+
   private:
     friend class World;
     friend class GameObject;
+    mutable std::shared_ptr<detail::LifeAnchor> anchor_;
     GameObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
@@ -272,6 +298,44 @@ class Component {
     bool startQueued_ = false;    // waiting in the world's start queue
     bool destroyCalled_ = false;  // onDestroy delivered
     std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's component list
+};
+
+// A weak reference to an object or a component: empty from the moment World::destroy is
+// called on its target (or an ancestor of it), so a component kept across scene loads can
+// hold a reference into a scene and find out that the scene has gone.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : target_(target) {
+        if (target) anchor_ = anchorOf(*target);
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : target_(other.target_), anchor_(other.anchor_) {}
+
+    // The target while it lives, else null.
+    T* get() const { return anchor_ && anchor_->alive ? target_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() {
+        target_ = nullptr;
+        anchor_.reset();
+    }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+  private:
+    template <class U>
+    friend class Ref;
+    template <class U>
+    static std::shared_ptr<const detail::LifeAnchor> anchorOf(const U& target) {
+        return target.lifeAnchor();
+    }
+    T* target_ = nullptr;
+    std::shared_ptr<const detail::LifeAnchor> anchor_;
 };
 
 // A template: a named recipe for an object tree, built by World::instantiate. The build

@@ -1,7 +1,9 @@
 // The UI tree: rectangles under a canvas (1080 x 1920 reference, origin at the bottom left),
-// with images, texts, buttons and video surfaces. UI objects are ordinary scene objects.
+// with images, texts, buttons, video surfaces and 3D model views. UI objects are ordinary scene
+// objects.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,31 @@ struct Rect {
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
 };
 
+// A 2D affine map of the canvas plane: p -> (a x + c y + tx, b x + d y + ty). Each UI element
+// has one, from its layout rectangle to the canvas; drawing and tap tests both use it.
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Vec2 applyLinear(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    // This map after `inner`.
+    Affine2 operator*(const Affine2& inner) const {
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
+    float determinant() const { return a * d - b * c; }
+    // Nothing when the map squashes the plane onto a line (a card turned edge-on).
+    std::optional<Affine2> inverse() const;
+
+    // The linear part (a, b, c, d) about the fixed point `centre`.
+    static Affine2 about(Vec2 centre, float a, float b, float c, float d) {
+        float tx = centre.x - (a * centre.x + c * centre.y);
+        float ty = centre.y - (b * centre.x + d * centre.y);
+        return {a, b, c, d, tx, ty};
+    }
+};
+
 // Marks the root of a UI tree. Canvases draw over the 3D scene, in sortOrder.
 class Canvas : public Component {
   public:
@@ -33,18 +60,36 @@ class Canvas : public Component {
 // Layout of one UI element inside its parent's rectangle: anchors (fractions of the parent),
 // a pivot (fraction of its own size), a position of the pivot relative to the anchors,
 // and a size added to the anchors' span.
+//
+// The element's Transform then places it as 3D objects are placed: its local position (x, y)
+// moves the pivot further, in the parent's units; the 2x2 part of its local rotation and its
+// scale act about the pivot (a turn about y narrows it to an edge, since x shrinks by the
+// cosine; a turn about x narrows it vertically; a turn about z rotates it); and all of it goes
+// through the parent's map. Transform::position() of an element is its pivot's canvas point.
 class RectTransform : public Component {
   public:
+    // Seen by GameObject::addComponent: the object's Transform speaks canvas points.
+    static constexpr bool kPlacesOnCanvas = true;
+
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{};
     Vec2 sizeDelta{100, 100};
 
-    // Rectangle in canvas units, before the object's scale.
+    // Rectangle in the parent's layout units (the canvas's, at the top), local position
+    // included, before the element's rotation and scale.
     Rect rect() const;
-    // Rectangle with the scales of the object and its parents applied about the pivot.
+    // The map from rect()'s units to the canvas: the element's own turn and scale about its
+    // pivot, then every parent's.
+    Affine2 toCanvas() const;
+    // Bounding box on the canvas of the four mapped corners.
     Rect screenRect() const;
+
+    // The pivot's canvas point (z: the local z, which the UI ignores), and the local position
+    // that puts the pivot at a canvas point (kept as it is when the parent is squashed flat).
+    Vec3 canvasPosition() const;
+    void setCanvasPosition(Vec3 canvasPoint);
 
     // Helpers for layout code.
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
@@ -77,7 +122,7 @@ class Text : public Component {
 class Button : public Component {
   public:
     bool interactable = true;
-    Event onClick;
+    Event<> onClick;
     // Scale pulse on press, read by the renderer.
     float pressedScale = 0.95f;
 };
@@ -90,7 +135,47 @@ class VideoSurface : public Component {
     bool loop = true;
 };
 
+// 3D things inside the UI (a gift box on a panel, the boxes of a skin list): the meshes of
+// its plain child objects (not UI elements), drawn with their own materials and textures in
+// its rectangle, in the panel's draw order, over what is painted before it. A small camera of
+// its own looks along +z at `focus` from `distance`; `turn` (Euler degrees) turns the whole
+// model about the focus. The children's poses are read relative to this object, so ordinary
+// tweens turn and move them.
+class ModelView : public Component {
+  public:
+    Vec3 focus{};
+    float distance = 5.0f;
+    float fieldOfView = 30.0f;  // vertical, degrees, across the element's height
+    Vec3 turn{};
+    // The way the light travels in the view's space (x right, y up, z away from the camera):
+    // by default from the upper left, in front.
+    Vec3 lightDirection{0.4f, -0.6f, 0.7f};
+};
+
 namespace ui {
+
+// One shown UI element as the walker meets it: its rectangle in layout units and the map to
+// the canvas. Painting and tap tests both take their elements from walk().
+struct Element {
+    GameObject* object = nullptr;
+    const RectTransform* layout = nullptr;
+    Rect rect;         // rect() of the element
+    Affine2 toCanvas;  // what the rectangle and its children's maps go through
+    // The canvas point mapped back into the rectangle. A squashed element (narrower than
+    // kMinTapThickness on the canvas) takes no taps.
+    bool contains(Vec2 canvasPoint) const;
+};
+// Canvas units below which a turned element is too thin to tap.
+constexpr float kMinTapThickness = 0.5f;
+
+// Visits every shown element of every shown canvas in draw order (canvasesInDrawOrder, then
+// parents before children, earlier siblings first). Plain objects pass their parent's map on;
+// a canvas without a RectTransform starts again from the full canvas. When `pressed` is given,
+// that button and its subtree are shrunk to its pressedScale about its centre (the renderer's
+// look of a held button; taps never pass it).
+void walk(World& world, const std::function<void(const Element&)>& visit,
+          const Button* pressed = nullptr);
+
 // Topmost tap target under a canvas point: an interactable button, or a shown panel that
 // blocks input (then nullptr is returned for the button). Draw order: later siblings and
 // children above earlier ones, canvases by sortOrder.

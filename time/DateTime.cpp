@@ -156,7 +156,7 @@ std::int64_t DateTime::unixSeconds() const {
 }
 
 DateTime DateTime::withoutSeconds() const {
-    return DateTime(ticks_ - second() * kTicksPerSecond, kind_);
+    return DateTime(ticks_ - second() * kTicksPerSecond, kind_, earlierReading_);
 }
 
 bool DateTime::sameDate(const DateTime& other) const {
@@ -168,25 +168,56 @@ int utcOffsetAtUtc(const Device& device, std::int64_t utcTicks) {
         floorDiv(utcTicks - DateTime::kUnixEpochTicks, DateTime::kTicksPerSecond));
 }
 
-int utcOffsetAtLocal(const Device& device, std::int64_t localTicks) {
-    // The offset o with offset(local - o) == o; try the offset near the reading, then the
-    // one it leads to.
-    int first = utcOffsetAtUtc(device, localTicks);
-    int second = utcOffsetAtUtc(device, localTicks - first * DateTime::kTicksPerSecond);
-    if (first == second) return first;
-    int third = utcOffsetAtUtc(device, localTicks - second * DateTime::kTicksPerSecond);
-    return third == second ? second : first;
+LocalReadings localReadings(const Device& device, std::int64_t localTicks) {
+    // The reading's instants are localTicks - o for the offsets o with offset(localTicks - o)
+    // == o. Every offset lies well within a day, so the offsets a day either side of the
+    // reading are those before and after any change near it; the offsets they lead to
+    // catch a second change within those two days.
+    constexpr std::int64_t kTps = DateTime::kTicksPerSecond;
+    int before = utcOffsetAtUtc(device, localTicks - DateTime::kTicksPerDay);
+    int after = utcOffsetAtUtc(device, localTicks + DateTime::kTicksPerDay);
+    const int candidates[4] = {before, after, utcOffsetAtUtc(device, localTicks - before * kTps),
+                               utcOffsetAtUtc(device, localTicks - after * kTps)};
+    LocalReadings readings;
+    bool found = false;
+    for (int o : candidates) {
+        if (utcOffsetAtUtc(device, localTicks - o * kTps) != o) continue;
+        // The larger offset is the earlier instant.
+        if (!found || o > readings.earlier) readings.earlier = o;
+        if (!found || o < readings.later) readings.later = o;
+        found = true;
+    }
+    if (!found) {
+        readings.skipped = true;
+        readings.earlier = readings.later = before;
+    }
+    return readings;
+}
+
+int utcOffsetAtLocal(const Device& device, std::int64_t localTicks, bool earlierReading) {
+    LocalReadings readings = localReadings(device, localTicks);
+    return earlierReading ? readings.earlier : readings.later;
+}
+
+DateTime DateTime::localFromUtc(const Device& device, std::int64_t utcTicks) {
+    int offset = utcOffsetAtUtc(device, utcTicks);
+    std::int64_t local = utcTicks + offset * kTicksPerSecond;
+    if (local < 0 || local > kMaxTicks) return DateTime(clampTicks(local), DateTimeKind::Local);
+    // Only the first time round a repeated reading needs marking; the unmarked value is the
+    // second.
+    LocalReadings readings = localReadings(device, local);
+    bool earlier = readings.repeated() && offset != readings.later;
+    return DateTime(local, DateTimeKind::Local, earlier);
 }
 
 DateTime DateTime::toLocalTime(const Device& device) const {
     if (kind_ == DateTimeKind::Local) return *this;
-    std::int64_t local = ticks_ + utcOffsetAtUtc(device, ticks_) * kTicksPerSecond;
-    return DateTime(clampTicks(local), DateTimeKind::Local);
+    return localFromUtc(device, ticks_);
 }
 
 DateTime DateTime::toUniversalTime(const Device& device) const {
     if (kind_ == DateTimeKind::Utc) return *this;
-    std::int64_t utc = ticks_ - utcOffsetAtLocal(device, ticks_) * kTicksPerSecond;
+    std::int64_t utc = ticks_ - utcOffsetAtLocal(device, ticks_, earlierReading_) * kTicksPerSecond;
     return DateTime(clampTicks(utc), DateTimeKind::Utc);
 }
 
@@ -198,7 +229,7 @@ std::string DateTime::toRoundTrip(const Device& device) const {
         out += 'Z';
     } else if (kind_ == DateTimeKind::Local) {
         // The stamp carries whole minutes; old local mean times with seconds lose them.
-        int minutes = utcOffsetAtLocal(device, ticks_) / 60;
+        int minutes = utcOffsetAtLocal(device, ticks_, earlierReading_) / 60;
         out += minutes < 0 ? '-' : '+';
         minutes = std::abs(minutes);
         appendDigits(out, minutes / 60, 2);
@@ -241,8 +272,7 @@ std::optional<DateTime> DateTime::parseRoundTrip(std::string_view text, const De
         // May lie just outside the range; the local value is pinned below.
         utc = written->ticks_ - offset;
     }
-    std::int64_t local = utc + utcOffsetAtUtc(device, utc) * kTicksPerSecond;
-    return DateTime(clampTicks(local), DateTimeKind::Local);
+    return localFromUtc(device, utc);
 }
 
 std::string DateTime::toString() const {

@@ -85,12 +85,20 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? 0 : kBadArguments;
     }
+    if (offline && online) {
+        std::cerr << "tipbox: --offline and --online contradict each other; give one of them\n"
+                  << "Run with --help for more information.\n";
+        return kBadArguments;
+    }
 
     // Scripted runs (headless, or a counted number of frames) are for tests and tools: they
     // stay off the network unless asked, so a test never reaches out of the machine.
     const bool scripted = headless || frames.has_value();
     host.offline = offline || (scripted && !online);
 
+    // The terminal shows what needs the player's attention (warnings and errors); the rest
+    // is in tipbox.log in the data folder.
+    host.stderrLevel = tb::LogLevel::Warning;
     if (!headless) {
         tb::Host services(host);
         if (!services.ok()) {
@@ -111,8 +119,7 @@ int main(int argc, char** argv) {
     run.seed = seed;
     run.moves = *tb::parseMoves(moves);  // checked above
 
-    // The trace owns stdout; log lines below warnings would only crowd stderr.
-    host.stderrLevel = tb::LogLevel::Warning;
+    // The trace owns stdout; stderr has only the warnings and errors, as in a window.
     tb::Host services(host);
     if (!services.ok()) {
         std::cerr << "tipbox: " << services.error() << "\n";

@@ -108,7 +108,6 @@ void Game::LoadLevel(int level) {
     // One challenge, one clock: a countdown still running from before this load (a fall, a
     // replay) stops here, and the first move after the load starts the new one.
     stopSequence("StartTimeCounter");
-    if (playerControl) playerControl->stopSequence("StartTimeCounter");
     if (!reward) {
         // Armed at every load; the clock itself starts with the first move on a challenge.
         timeLimit = 20;

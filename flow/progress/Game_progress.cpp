@@ -70,19 +70,18 @@ void Game::onCreate() {
 }
 
 void Game::onShow() {
-    if (playerControl) playerControl->PassLevelEvent.add([this] { OnPassLevel(); }, this);
+    if (playerControl)
+        passLevel_ = playerControl->PassLevelEvent.subscribe([this] { OnPassLevel(); });
     // Each earned video reward is granted once, by the placement it was shown for.
-    if (Ads::instance) {
-        Ads::instance->OnUserEarnedRewardEvent.removeOwner(this);
-        Ads::instance->OnUserEarnedRewardEvent.add([this] { OnSuccessRewarded(); }, this);
-    }
+    if (Ads::instance)
+        earnedReward_ =
+            Ads::instance->OnUserEarnedRewardEvent.subscribe([this] { OnSuccessRewarded(); });
 }
 
 void Game::onHide() {
-    // The block may already be gone when the whole scene is torn down.
-    if (playerControl && PlayerControl::instance == playerControl)
-        playerControl->PassLevelEvent.removeOwner(this);
-    if (Ads::instance) Ads::instance->OnUserEarnedRewardEvent.removeOwner(this);
+    // Ends the listeners; harmless when the block or the ad manager has already gone.
+    passLevel_.reset();
+    earnedReward_.reset();
 }
 
 void Game::onDestroy() {

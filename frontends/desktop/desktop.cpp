@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/world_state.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/desktop/screenshot.h"
 #include "frontends/desktop/sdl_audio.h"
@@ -27,11 +28,15 @@ namespace {
 constexpr double kFramePeriod = 1.0 / 60.0;
 // After a busy frame, game time moves by at most this much, so a stall does not skip a roll.
 constexpr double kMaxBusyStep = 0.1;
-// While a web request is in flight an idle loop still runs a frame this often (ms).
-constexpr int kWebPollMs = 50;
+// While web requests are in flight a waiting loop looks in on them this often (ms), without
+// running or drawing a frame unless one of them has finished.
+constexpr int kWebPollMs = 20;
+// A world waiting on conditions while requests are in flight still gets a frame this often
+// (ms), so a condition about something other than the request is not held up for long.
+constexpr int kConditionFrameMs = 1000;
 
 const char* const kNoDisplayMessage =
-    "tipbox: there is no display to open a window on. Run it in a desktop session "
+    "there is no display to open a window on. Run it in a desktop session "
     "(X11 or Wayland), or set SDL_VIDEODRIVER=offscreen for scripted runs "
     "(--frames N --screenshot out.png).";
 
@@ -147,7 +152,9 @@ class Loop {
     void handle(const SDL_Event& e);
     void feedScript();
     bool idle() const;
-    void waitForWake(bool canBlock);
+    bool waitingOnTheWeb() const;
+    std::int64_t timerWakeMicros() const;
+    void waitForWake(bool canBlock, bool conditionsWait);
     std::optional<Vec2> toCanvas(int x, int y) const;
     float threshold() const;
 
@@ -304,8 +311,65 @@ bool Loop::idle() const {
     return nextMove_ >= moves_.size() && !keyInFlight_;
 }
 
-void Loop::waitForWake(bool canBlock) {
-    std::int64_t wake = world_.nextWakeMicros();
+// Not idle only because sequences wait on conditions (a request's end, typically) while web
+// requests are in flight: nothing on screen changes until a transfer ends, so waiting on the
+// network is no reason to draw. The engine's isIdle() counts such waits as work; this looks
+// at the same records, and anything else that is busy (input, tweens past their delay,
+// frame waits, starts, removals, loads) keeps the frames coming.
+bool Loop::waitingOnTheWeb() const {
+    if (world_.web().inFlight() == 0) return false;
+    if (!world_.input().empty() || world_.gestures().hasGesture()) return false;
+    if (nextMove_ < moves_.size() || keyInFlight_) return false;
+    World::State& s = world_.state();
+    if (!s.pendingStarts.empty() || !s.pendingRemoval.empty() || s.pendingLoad) return false;
+    bool conditions = false;
+    for (const auto& r : s.runs) {
+        if (r->dead || r->finished || r->stopped) continue;
+        if (r->wait == detail::SequenceRun::Wait::Until) {
+            // A condition met already is due at the next frame: no waiting for it.
+            try {
+                if (!r->cond || r->cond()) return false;
+            } catch (...) {
+                return false;  // the frame reports it
+            }
+            conditions = true;
+        } else if (r->wait != detail::SequenceRun::Wait::Micros) {
+            return false;
+        }
+    }
+    if (!conditions) return false;
+    for (const auto& t : s.tweens) {
+        if (t->dead || t->kind == TweenRecord::Kind::DelayedCall) continue;
+        if (t->unscaled || world_.timeMicros() >= t->startMicros + t->delayMicros) return false;
+    }
+    return true;
+}
+
+// The earliest timed wait, tween start or delayed call; -1 when none.
+std::int64_t Loop::timerWakeMicros() const {
+    World::State& s = world_.state();
+    std::int64_t best = -1;
+    auto consider = [&](std::int64_t at) {
+        if (best < 0 || at < best) best = at;
+    };
+    for (const auto& r : s.runs)
+        if (!r->dead && !r->finished && !r->stopped && r->wait == detail::SequenceRun::Wait::Micros)
+            consider(r->wakeAt);
+    for (const auto& t : s.tweens) {
+        if (t->dead) continue;
+        std::int64_t begin = t->startMicros + t->delayMicros;
+        consider(t->kind == TweenRecord::Kind::DelayedCall ? begin + t->durationMicros : begin);
+    }
+    return best;
+}
+
+// Sleeps until an event, a timer or sound due, or a web transfer ending. conditionsWait: the
+// world waits on conditions (waitingOnTheWeb), which get a frame at least every
+// kConditionFrameMs.
+void Loop::waitForWake(bool canBlock, bool conditionsWait) {
+    // nextWakeMicros() counts a condition as due now; while they wait on the web, the wake is
+    // the earliest timer instead (waitingOnTheWeb left no other kind of work).
+    std::int64_t wake = conditionsWait ? timerWakeMicros() : world_.nextWakeMicros();
     if (audio_) {
         std::int64_t a = audio_->nextDueMicros();
         if (a >= 0 && (wake < 0 || a < wake)) wake = a;
@@ -319,30 +383,40 @@ void Loop::waitForWake(bool canBlock) {
             timeoutMs = static_cast<int>(std::ceil(us / 1000.0));
         }
     }
-    // Web requests advance when a frame polls them: look in on them a few times a second.
-    if (world_.web().inFlight() > 0 && (timeoutMs < 0 || timeoutMs > kWebPollMs))
-        timeoutMs = kWebPollMs;
+    if (conditionsWait && (timeoutMs < 0 || timeoutMs > kConditionFrameMs))
+        timeoutMs = kConditionFrameMs;
+    // Transfers advance when polled: look in on them between events, and wake (for a frame)
+    // only when one has finished.
+    Web& web = world_.web();
+    const std::size_t flying = web.inFlight();
     ++stats_.idleWaits;
     resumedFromIdle_ = true;
+    const Uint64 start = SDL_GetTicks64();
     SDL_Event e;
-    if (canBlock) {
-        int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-        if (got) handle(e);
-        return;
-    }
-    // Without a blocking wait (offscreen), sleep in slices and look for events between them.
-    Uint64 start = SDL_GetTicks64();
     for (;;) {
-        SDL_PumpEvents();
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            handle(e);
-            return;
-        }
         Uint64 spent = SDL_GetTicks64() - start;
         if (timeoutMs >= 0 && spent >= static_cast<Uint64>(timeoutMs)) return;
-        Uint64 slice = 20;
-        if (timeoutMs >= 0) slice = std::min<Uint64>(slice, static_cast<Uint64>(timeoutMs) - spent);
-        SDL_Delay(static_cast<Uint32>(std::max<Uint64>(slice, 1)));
+        int slice = timeoutMs < 0 ? -1 : static_cast<int>(static_cast<Uint64>(timeoutMs) - spent);
+        if (flying > 0) slice = slice < 0 ? kWebPollMs : std::min(slice, kWebPollMs);
+        if (canBlock) {
+            int got = slice < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, slice);
+            if (got) {
+                handle(e);
+                return;
+            }
+        } else {
+            // Without a blocking wait (offscreen), sleep in slices and look for events between.
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+                handle(e);
+                return;
+            }
+            SDL_Delay(static_cast<Uint32>(std::clamp(slice < 0 ? 20 : slice, 1, 20)));
+        }
+        if (flying > 0) {
+            web.poll();
+            if (web.inFlight() != flying) return;
+        }
     }
 }
 
@@ -365,7 +439,6 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     if (!renderer.init(glProc, ro, &err)) {
         std::string text = "desktop: the GL context cannot be used: " + err;
         world_.log().error(text);
-        SDL_Log("%s", text.c_str());
         return kDesktopFailed;
     }
     stats_.rendererMs = sinceStart();
@@ -420,7 +493,6 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             if (!why.empty()) {
                 std::string text = "desktop: screenshot not written: " + why;
                 world_.log().error(text);
-                SDL_Log("%s", text.c_str());
                 status = kDesktopFailed;
             }
         }
@@ -449,9 +521,15 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
                 SDL_Delay(static_cast<Uint32>(
                     std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
         }
-        if (!scripted && idle() && !renderer.animating()) {
-            waitForWake(canBlock);
-            nextAt = now();
+        if (!scripted && !renderer.animating()) {
+            if (idle()) {
+                waitForWake(canBlock, false);
+                nextAt = now();
+            } else if (waitingOnTheWeb()) {
+                ++stats_.webWaits;
+                waitForWake(canBlock, true);
+                nextAt = now();
+            }
         }
     }
     std::vector<double> sorted = stats_.frameMs;
@@ -486,7 +564,6 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     std::string err;
     if (!parseMoves(o.moves, moves, &err)) {
         log.error(err);
-        SDL_Log("%s", err.c_str());
         return kDesktopFailed;
     }
 
@@ -495,14 +572,13 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log.error(kNoDisplayMessage);
-        SDL_Log("%s (%s)", kNoDisplayMessage, SDL_GetError());
+        log.info(std::string("desktop: SDL's video start failed: ") + SDL_GetError());
         return kDesktopNoDisplay;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = sameName(driver, "offscreen") || sameName(driver, "dummy");
     if (offscreen && !sameName(asked, driver)) {
         log.error(kNoDisplayMessage);
-        SDL_Log("%s", kNoDisplayMessage);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return kDesktopNoDisplay;
     }
@@ -513,7 +589,6 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
     if (!openWindow(o, offscreen, w, err, log)) {
         std::string text = "desktop: no window with a GL 3.3 or GLES 3.0 context: " + err;
         log.error(text);
-        SDL_Log("%s", text.c_str());
         status = kDesktopFailed;
     } else {
         st.windowMs = sinceStart();

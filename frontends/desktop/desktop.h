@@ -57,6 +57,7 @@ struct DesktopStats {
     // finishing the frame).
     std::vector<double> frameMs;
     int idleWaits = 0;  // times the loop slept waiting for an event or a wake
+    int webWaits = 0;   // of those, times the world waited only on conditions while requests flew
     std::string glDescription;
 };
 
@@ -65,7 +66,9 @@ constexpr int kDesktopOk = 0;
 constexpr int kDesktopFailed = 1;     // no usable GL context, bad moves, screenshot not written
 constexpr int kDesktopNoDisplay = 2;  // nothing to show a window on
 
-// Runs the world in a window until it is closed (or `frames` have run). The world's audio and
+// Runs the world in a window until it is closed (or `frames` have run). Failures (no display,
+// no GL context, a screenshot not written) are error lines in the world's log, which the
+// game's stderr sink shows. The world's audio and
 // haptics, when they are the SDL ones (SdlAudio, SdlHaptics), are opened and driven here.
 int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats = nullptr);
 

@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(TIPBOX_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +17,16 @@
 #include "platform/scene.h"
 
 namespace tb {
+
+namespace {
+
+#if defined(TIPBOX_HAVE_ALSA)
+// alsa-lib's errors while SDL looks for a card are not the player's business: SDL reports
+// the failure itself, and that goes to the log.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
 
 SdlAudio::SdlAudio(Log* log) : log_(log) {}
 
@@ -41,6 +55,9 @@ bool SdlAudio::open() {
     auto openMixer = [] {
         return Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) == 0;
     };
+#if defined(TIPBOX_HAVE_ALSA)
+    snd_lib_error_set_handler(&quietAlsa);
+#endif
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && openMixer();
     if (!ok) {
         std::string why = SDL_GetError();
@@ -49,10 +66,11 @@ bool SdlAudio::open() {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && openMixer();
         dummy_ = ok;
-        if (ok)
-            warn("audio: no sound device opened (" + why + "); using SDL's dummy driver");
-        else
-            warn("audio: no sound device and no dummy driver (" + why + "); playing nothing");
+        // One line for the player; the reason is detail for the log file.
+        if (log_)
+            log_->info("audio: no sound device opened (" + why + ")" +
+                       (ok ? "; using SDL's dummy driver" : "; no dummy driver either"));
+        warn("no sound device, playing silently");
     } else {
         const char* driver = SDL_GetCurrentAudioDriver();
         dummy_ = driver && std::strcmp(driver, "dummy") == 0;

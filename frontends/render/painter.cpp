@@ -44,8 +44,8 @@ void Painter::begin(const Mat4& matrix) {
     batches_.clear();
 }
 
-void Painter::quad(GLuint texture, QuadMode mode, Rect area, Rect shape, float u0, float v0,
-                   float u1, float v1, Color top, Color bottom, float radius) {
+void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect area, Rect shape,
+                   float u0, float v0, float u1, float v1, Color top, Color bottom, float radius) {
     if (!(area.width > 0) || !(area.height > 0)) return;
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
@@ -56,8 +56,9 @@ void Painter::quad(GLuint texture, QuadMode mode, Rect area, Rect shape, float u
         // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
         float t = shape.height > 0 ? (y - shape.y) / shape.height : 0;
         Color col = Color::lerp(bottom, top, t);
+        Vec2 p = toCanvas.apply({x, y});
         vertices_.push_back(
-            {x, y, u, v, col.r, col.g, col.b, col.a, x - c.x, y - c.y, hx, hy, radius, m});
+            {p.x, p.y, u, v, col.r, col.g, col.b, col.a, x - c.x, y - c.y, hx, hy, radius, m});
     };
     float x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
     // Canvas y grows upward, texture rows downward: the top edge takes v0.

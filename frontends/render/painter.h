@@ -24,11 +24,18 @@ class Painter {
 
     // Collects quads for one pass; `matrix` maps canvas units to clip space.
     void begin(const Mat4& matrix);
-    // Draws `area` of the rectangle `shape` (the two differ when a fill cuts the shape); the
-    // corner radius rounds `shape`. uv (u0, v0) is the top left. Colours at the top and bottom
-    // edges of `shape` give vertical gradients.
+    // Draws `area` of the rectangle `shape` (the two differ when a fill cuts the shape), both
+    // in an element's own units, through its map to the canvas: the quad's four corners are
+    // mapped, while the corner radius rounds `shape` and the gradient runs in the element's
+    // units, so a turned or narrowed element keeps its look. uv (u0, v0) is the top left.
+    // Colours at the top and bottom edges of `shape` give vertical gradients.
+    void quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect area, Rect shape,
+              float u0, float v0, float u1, float v1, Color top, Color bottom, float radius);
+    // The same in canvas units.
     void quad(GLuint texture, QuadMode mode, Rect area, Rect shape, float u0, float v0, float u1,
-              float v1, Color top, Color bottom, float radius);
+              float v1, Color top, Color bottom, float radius) {
+        quad(texture, mode, Affine2{}, area, shape, u0, v0, u1, v1, top, bottom, radius);
+    }
     // Uploads the pass and draws it: one draw call per run of quads sharing a texture.
     void end();
 
@@ -40,7 +47,7 @@ class Painter {
     struct Vertex {
         float x, y, u, v;
         float r, g, b, a;
-        float sx, sy, hx, hy;  // offset from the shape's centre, half its size
+        float sx, sy, hx, hy;  // offset from the shape's centre, half its size (element units)
         float radius, mode;
     };
     struct Batch {

@@ -73,16 +73,6 @@ bool validTexture(const Texture& t) {
            t.pixels.size() >= static_cast<std::size_t>(t.width) * t.height * 4;
 }
 
-// A scale about a point, composed down the UI tree (pressed buttons shrink their subtree).
-struct UiTransform {
-    float s = 1;
-    Vec2 o{};
-    Rect apply(Rect r) const { return {r.x * s + o.x, r.y * s + o.y, r.width * s, r.height * s}; }
-    UiTransform scaledAbout(Vec2 c, float k) const {
-        return {s * k, Vec2{o.x * k + c.x * (1 - k), o.y * k + c.y * (1 - k)}};
-    }
-};
-
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -132,9 +122,8 @@ struct Renderer::Impl {
     Button* pressedButton = nullptr;
 
     // Per-frame scratch.
-    std::vector<MeshDraw> meshDraws, blended;
+    std::vector<MeshDraw> meshDraws, modelDraws, solid, blended;
     std::vector<Trail*> trails;
-    std::vector<std::pair<int, GameObject*>> canvases;
     Camera* camera = nullptr;
     Light* light = nullptr;
     std::vector<render::PlacedGlyph> glyphs;
@@ -150,11 +139,21 @@ struct Renderer::Impl {
     GLuint texture(const std::shared_ptr<Texture>& t);
     MeshEntry* mesh(const std::shared_ptr<Mesh>& m);
     void sweep();
+    // Where the light comes from and what it adds, for one list of meshes.
+    struct Lighting {
+        Vec3 toLight;
+        Color color, ambient;
+        float intensity;
+    };
+    Lighting sceneLighting(Vec3 travel) const;
+
     void collect(GameObject& o);
-    void drawMeshes(const Mat4& viewProj);
+    void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view, const Mat4& viewProj,
+                    const Lighting& lighting);
     void drawTrails(const Mat4& viewProj, Vec3 eye);
-    void paintUi(GameObject& o, UiTransform xf);
-    void paintText(const Text& text, Rect box, float scale);
+    void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
+    void paintText(const Text& text, const Affine2& map, Rect box);
+    void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
 
 GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
@@ -279,10 +278,8 @@ void Renderer::Impl::collect(GameObject& o) {
     if (!o.shown() || o.isDestroyed()) return;
     for (const auto& c : o.components()) {
         Component* comp = c.get();
-        if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
-            canvases.emplace_back(canvas->sortOrder, &o);
-            return;
-        }
+        // The UI pass draws these (a model view's meshes belong to its panel).
+        if (dynamic_cast<Canvas*>(comp) || dynamic_cast<ModelView*>(comp)) return;
         if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
             if (mr->mesh) meshDraws.push_back({mr, o.transform().localToWorld(), 0});
         } else if (auto* tr = dynamic_cast<Trail*>(comp)) {
@@ -296,12 +293,22 @@ void Renderer::Impl::collect(GameObject& o) {
     for (GameObject* child : o.children()) collect(*child);
 }
 
-void Renderer::Impl::drawMeshes(const Mat4& viewProj) {
+Renderer::Impl::Lighting Renderer::Impl::sceneLighting(Vec3 travel) const {
+    Lighting l;
+    l.toLight = -normalize(travel);
+    if (length(l.toLight) < 0.5f) l.toLight = normalize(Vec3{-0.3f, 1.0f, -0.5f});
+    l.color = light ? light->color : Color::white();
+    l.intensity = light ? light->intensity : 0.8f;
+    l.ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f, 1);
+    return l;
+}
+
+void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
+                                const Mat4& viewProj, const Lighting& lighting) {
     // Blended: flagged transparent, or faded below full alpha so fades show.
-    Mat4 view = camera->view();
-    std::vector<MeshDraw> solid;
+    solid.clear();
     blended.clear();
-    for (MeshDraw& d : meshDraws) {
+    for (MeshDraw& d : draws) {
         const Material* mat =
             d.renderer->materials.empty() ? nullptr : d.renderer->materials.front().get();
         if (mat && (mat->transparent || mat->color.a < 0.999f)) {
@@ -320,10 +327,10 @@ void Renderer::Impl::drawMeshes(const Mat4& viewProj) {
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
     glUniform1i(mu.texture, 0);
     glActiveTexture(GL_TEXTURE0);
-    Vec3 toLight = light ? -normalize(light->direction()) : normalize(Vec3{-0.3f, 1.0f, -0.5f});
-    Color lc = light ? light->color : Color::white();
-    float li = light ? light->intensity : 0.8f;
-    Color amb = light ? light->ambient : Color(0.45f, 0.45f, 0.5f, 1);
+    const Vec3& toLight = lighting.toLight;
+    const Color& lc = lighting.color;
+    float li = lighting.intensity;
+    const Color& amb = lighting.ambient;
     glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
     glUniform3f(mu.lightColor, lc.r * li, lc.g * li, lc.b * li);
     glUniform3f(mu.ambient, amb.r, amb.g, amb.b);
@@ -439,61 +446,130 @@ void Renderer::Impl::drawTrails(const Mat4& viewProj, Vec3 eye) {
     ++stats.drawCalls;
 }
 
-void Renderer::Impl::paintText(const Text& text, Rect box, float scale) {
+void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     if (text.text.empty() || text.color.a <= 0) return;
+    // Laid out in the element's own units and mapped with it; baked for the larger of the map's
+    // two stretches, so a card narrowed about y keeps its text sharp up and down.
+    float stretch = std::max(std::hypot(map.a, map.b), std::hypot(map.c, map.d));
+    if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
     glyphs.clear();
-    fonts.layout(text.text, text.fontSize * scale, text.bold, text.align, box, lb.scale, glyphs);
+    fonts.layout(text.text, text.fontSize, text.bold, text.align, box, lb.scale * stretch, glyphs);
     for (const auto& g : glyphs)
-        painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, g.rect, g.rect, g.u0,
-                     g.v0, g.u1, g.v1, text.color, text.color, 0);
+        painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
+                     g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
 }
 
-void Renderer::Impl::paintUi(GameObject& o, UiTransform xf) {
-    if (!o.shown() || o.isDestroyed()) return;
-    auto* rt = o.getComponent<RectTransform>();
-    if (rt) {
-        Rect local = rt->rect();
-        Rect screen = rt->screenRect();
-        Rect r = xf.apply(screen);
-        // Texts follow the element's scale (a pulse on a label shows).
-        float objectScale = local.height > 0  ? screen.height / local.height
-                            : local.width > 0 ? screen.width / local.width
-                                              : 1.0f;
-        if (pressedButton && o.getComponent<Button>() == pressedButton) {
-            xf = xf.scaledAbout(r.center(), pressedButton->pressedScale);
-            r = xf.apply(screen);
-        }
-        float wu, wv;
-        fonts.whiteUv(wu, wv);
-        GLuint white = fonts.whiteTexture();
-        if (auto* img = o.getComponent<Image>(); img && img->color.a > 0) {
-            float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-            Rect area = r;
-            area.width *= fill;
-            float radius = std::clamp(img->cornerRadius * objectScale * xf.s, 0.0f,
-                                      std::min(r.width, r.height) * 0.5f);
-            if (img->texture && validTexture(*img->texture)) {
-                painter.quad(texture(img->texture), render::QuadMode::Image, area, r, 0, 0, fill, 1,
-                             img->color, img->color, radius);
-            } else {
-                painter.quad(white, render::QuadMode::Coverage, area, r, wu, wv, wu, wv, img->color,
-                             img->color, radius);
-            }
-        }
-        if (o.getComponent<VideoSurface>()) {
-            // No decoder yet: a dark screen with a play mark where the video would run.
-            Color screenColor(0.08f, 0.08f, 0.1f, 1);
-            painter.quad(white, render::QuadMode::Coverage, r, r, wu, wv, wu, wv, screenColor,
-                         screenColor, 0);
-            Text mark;
-            mark.text = "\xE2\x96\xB6";  // U+25B6
-            mark.fontSize = std::min(r.width, r.height) * 0.3f;
-            mark.color = Color(0.6f, 0.6f, 0.65f, 1);
-            paintText(mark, r, 1.0f);
-        }
-        if (auto* text = o.getComponent<Text>()) paintText(*text, r, objectScale * xf.s);
+namespace {
+
+// The meshes under a model view, with their poses relative to it; UI elements beneath it are
+// the walker's, not the model's.
+void gatherModel(const GameObject& o, const Mat4& toView, std::vector<MeshDraw>& out) {
+    for (GameObject* child : o.children()) {
+        if (!child->shown() || child->isDestroyed() || child->getComponent<RectTransform>() ||
+            child->getComponent<Canvas>())
+            continue;
+        const Transform& t = child->transform();
+        Mat4 model = toView * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+        for (MeshRenderer* mr : child->getComponents<MeshRenderer>())
+            if (mr->mesh) out.push_back({mr, model, 0});
+        gatherModel(*child, model, out);
     }
-    for (GameObject* child : o.children()) paintUi(*child, xf);
+}
+
+}  // namespace
+
+// A model view's meshes inside its element: drawn now, between what the panel painted before
+// and after it, through the element's map (so it narrows and turns with its card), cut to the
+// element's box on screen, over a depth buffer cleared there.
+void Renderer::Impl::drawModelView(const ui::Element& e, const ModelView& mv,
+                                   const Mat4& canvasMatrix) {
+    const Rect& r = e.rect;
+    if (!(r.width > 0) || !(r.height > 0) || !e.toCanvas.inverse()) return;
+    modelDraws.clear();
+    Mat4 toFocus = Mat4::trs(mv.focus, Quat::euler(mv.turn), Vec3::one());
+    Mat4 fromFocus = Mat4::trs(-mv.focus, Quat{}, Vec3::one());
+    gatherModel(mv.gameObject(), toFocus * fromFocus, modelDraws);
+    if (modelDraws.empty()) return;
+
+    // The element's box in drawable pixels, inside the letterbox.
+    float px = static_cast<float>(lb.width) / Canvas::kReferenceWidth;
+    float py = static_cast<float>(lb.height) / Canvas::kReferenceHeight;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 c : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
+                   Vec2{r.x, r.y + r.height}}) {
+        Vec2 p = e.toCanvas.apply(c);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    int sx0 = std::max(lb.x, lb.x + static_cast<int>(std::floor(x0 * px)));
+    int sy0 = std::max(lb.y, lb.y + static_cast<int>(std::floor(y0 * py)));
+    int sx1 = std::min(lb.x + lb.width, lb.x + static_cast<int>(std::ceil(x1 * px)));
+    int sy1 = std::min(lb.y + lb.height, lb.y + static_cast<int>(std::ceil(y1 * py)));
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+
+    // The little camera: at the focus minus `distance` along z, looking along +z with the view
+    // mirrored in z, as the scene's camera is, so the model looks as it does on the board.
+    float dist = std::isfinite(mv.distance) && mv.distance > 0.01f ? mv.distance : 5.0f;
+    Vec3 eye = mv.focus - Vec3{0, 0, dist};
+    Mat4 flipZ;
+    flipZ.at(2, 2) = -1;
+    Mat4 view = flipZ * Mat4::trs(-eye, Quat{}, Vec3::one());
+    float fov = std::isfinite(mv.fieldOfView) ? std::clamp(mv.fieldOfView, 1.0f, 179.0f) : 30.0f;
+    Mat4 proj = Mat4::perspective(fov, r.width / r.height, dist * 0.05f, dist * 20.0f + 10.0f);
+    // The view's picture fills the element's rectangle; then the element's map, then the canvas.
+    Affine2 toNdc =
+        Affine2{2.0f / Canvas::kReferenceWidth, 0, 0, 2.0f / Canvas::kReferenceHeight, -1, -1} *
+        e.toCanvas *
+        Affine2{r.width * 0.5f, 0, 0, r.height * 0.5f, r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    Mat4 place;
+    place.at(0, 0) = toNdc.a, place.at(0, 1) = toNdc.c, place.at(0, 3) = toNdc.tx;
+    place.at(1, 0) = toNdc.b, place.at(1, 1) = toNdc.d, place.at(1, 3) = toNdc.ty;
+    Mat4 viewProj = place * proj * view;
+
+    painter.end();  // what the panel painted so far lies under the model
+    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawMeshes(modelDraws, view, viewProj, sceneLighting(mv.lightDirection));
+    glScissor(lb.x, lb.y, lb.width, lb.height);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    painter.begin(canvasMatrix);
+}
+
+void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix) {
+    GameObject& o = *e.object;
+    const Rect& r = e.rect;
+    const Affine2& map = e.toCanvas;
+    float wu, wv;
+    fonts.whiteUv(wu, wv);
+    GLuint white = fonts.whiteTexture();
+    if (auto* img = o.getComponent<Image>(); img && img->color.a > 0) {
+        float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+        Rect area = r;
+        area.width *= fill;
+        float radius = std::clamp(img->cornerRadius, 0.0f, std::min(r.width, r.height) * 0.5f);
+        if (img->texture && validTexture(*img->texture)) {
+            painter.quad(texture(img->texture), render::QuadMode::Image, map, area, r, 0, 0, fill,
+                         1, img->color, img->color, radius);
+        } else {
+            painter.quad(white, render::QuadMode::Coverage, map, area, r, wu, wv, wu, wv,
+                         img->color, img->color, radius);
+        }
+    }
+    if (o.getComponent<VideoSurface>()) {
+        // No decoder yet: a dark screen with a play mark where the video would run.
+        Color screenColor(0.08f, 0.08f, 0.1f, 1);
+        painter.quad(white, render::QuadMode::Coverage, map, r, r, wu, wv, wu, wv, screenColor,
+                     screenColor, 0);
+        Text mark;
+        mark.text = "\xE2\x96\xB6";  // U+25B6
+        mark.fontSize = std::min(r.width, r.height) * 0.3f;
+        mark.color = Color(0.6f, 0.6f, 0.65f, 1);
+        paintText(mark, map, r);
+    }
+    if (auto* mv = o.getComponent<ModelView>()) drawModelView(e, *mv, canvasMatrix);
+    if (auto* text = o.getComponent<Text>()) paintText(*text, map, r);
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -603,7 +679,6 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
 
     m.meshDraws.clear();
     m.trails.clear();
-    m.canvases.clear();
     m.camera = nullptr;
     m.light = nullptr;
     m.animating = false;
@@ -640,18 +715,19 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
 
     if (m.camera) {
         float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
-        Mat4 viewProj = m.camera->projection(aspect) * m.camera->view();
-        m.drawMeshes(viewProj);
+        Mat4 view = m.camera->view();
+        Mat4 viewProj = m.camera->projection(aspect) * view;
+        Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
+        m.drawMeshes(m.meshDraws, view, viewProj, m.sceneLighting(travel));
         m.drawTrails(viewProj, m.camera->transform().position());
     }
 
-    // The UI, canvases in their sort order (ties keep tree order).
+    // The UI, from the same walk the tap tests take, so pixels and taps agree.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    std::stable_sort(m.canvases.begin(), m.canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m.painter.begin(canvasMatrix);
-    for (auto& [order, root] : m.canvases) m.paintUi(*root, UiTransform{});
+    ui::walk(
+        world, [&](const ui::Element& e) { m.paintElement(e, canvasMatrix); }, m.pressedButton);
     m.painter.end();
 
     glDisable(GL_SCISSOR_TEST);

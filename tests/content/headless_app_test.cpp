@@ -2,6 +2,7 @@
 // and a content folder of the test's own for the fall and the stalled-input paths.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,7 @@ TEST_F(HeadlessApp, BadArgumentsExitWithTwoAndSayWhy) {
         {"--headless", "--data-dir", data, "--set", "novalue"},
         {"--headless", "--data-dir", data, "--content-dir", dir_.file("missing")},
         {"--headless", "--data-dir", data, "--no-such-option"},
+        {"--headless", "--data-dir", data, "--offline", "--online"},
     };
     for (const auto& args : cases) {
         ProcessRun run = runApp(dir_, args);
@@ -145,6 +147,36 @@ TEST_F(HeadlessApp, BadArgumentsExitWithTwoAndSayWhy) {
         EXPECT_FALSE(run.err.empty()) << shown;
         EXPECT_TRUE(run.events.empty()) << shown;
     }
+    ProcessRun both = runApp(dir_, {"--headless", "--data-dir", data, "--offline", "--online"});
+    EXPECT_NE(both.err.find("--offline and --online contradict each other"), std::string::npos)
+        << both.err;
+}
+
+// Named pipes where the user's settings file and the level text belong: the game says so and
+// plays on (with the defaults, and without levels from the pipe) instead of hanging.
+TEST_F(HeadlessApp, NamedPipesInPlaceOfSettingsOrLevelsAreRefusedNotWaitedOn) {
+    const std::string config = dir_.file("config");
+    std::filesystem::create_directories(config + "/tipbox");
+    ASSERT_EQ(::mkfifo((config + "/tipbox/settings.json").c_str(), 0644), 0);
+    tb::TipboxRun r = tb::runTipbox(
+        dir_,
+        {"--headless", "--data-dir", dir_.file("data"), "--level", "1", "--moves", "RR", "--trace"},
+        {{"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("not a regular file (a named pipe)"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"event\":\"pass\""), std::string::npos) << r.out;
+
+    const std::string content = makeContent(dir_, {{24, '2'}, {25, '1'}, {26, '1'}, {27, '3'}});
+    const std::string levels = content + "/Resources/LevelData.txt";
+    std::filesystem::remove(levels);
+    ASSERT_EQ(::mkfifo(levels.c_str(), 0644), 0);
+    tb::TipboxRun l =
+        tb::runTipbox(dir_, {"--headless", "--data-dir", dir_.file("data2"), "--content-dir",
+                             content, "--level", "1", "--frames", "10"});
+    EXPECT_NE(l.exitCode, -1) << "it ends";
+    EXPECT_NE(l.err.find("LevelData.txt is not read: not a regular file (a named pipe)"),
+              std::string::npos)
+        << l.err;
 }
 
 TEST_F(HeadlessApp, AFallRestartsTheLevel) {

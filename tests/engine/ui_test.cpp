@@ -1,10 +1,13 @@
-// UI rectangles on the 1080 x 1920 canvas and which element a tap reaches.
+// UI rectangles on the 1080 x 1920 canvas, the one map each element is drawn and tapped
+// through, and which element a tap reaches.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace tb {
@@ -15,6 +18,16 @@ void expectRect(const Rect& got, const Rect& want) {
     EXPECT_NEAR(got.y, want.y, 1e-3f);
     EXPECT_NEAR(got.width, want.width, 1e-3f);
     EXPECT_NEAR(got.height, want.height, 1e-3f);
+}
+
+void expectPoint(Vec3 got, Vec2 want) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f);
+    EXPECT_NEAR(got.y, want.y, 1e-3f);
+}
+
+void expectPoint(Vec2 got, Vec2 want) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f);
+    EXPECT_NEAR(got.y, want.y, 1e-3f);
 }
 
 class UiTest : public ::testing::Test {
@@ -46,6 +59,14 @@ class UiTest : public ::testing::Test {
         GameObject& o = at(name, parent, x, y, w, h);
         o.addComponent<Image>();
         o.addComponent<Button>().interactable = interactable;
+        return o;
+    }
+    // Moves the pivot to the element's centre, keeping its rectangle: turns and scales then
+    // act about the centre.
+    GameObject& aboutCentre(GameObject& o) {
+        auto* rt = o.getComponent<RectTransform>();
+        rt->anchoredPosition = rt->anchoredPosition + rt->sizeDelta * 0.5f;
+        rt->pivot = {.5f, .5f};
         return o;
     }
     GameObject& panel(const std::string& name, GameObject& parent, float x, float y, float w,
@@ -275,6 +296,302 @@ TEST_F(UiTest, CanvasesStackBySortOrderThenRootOrder) {
     b.hide();
     a.hide();
     EXPECT_EQ(tap(540, 960), "");
+}
+
+// Each case poses a panel (600 x 800 about its centre (540, 960)) and a card on it (200 x 100,
+// its centre pivot at (640, 1160)), then reads where the card lands on the canvas.
+TEST_F(UiTest, OneMapFromParentPivotPositionTurnAndScale) {
+    struct Pose {
+        Vec3 position{}, turn{}, scale{1, 1, 1};
+    };
+    struct Case {
+        const char* what;
+        Pose panel, card;
+        Rect box;          // the card's bounding box on the canvas
+        Vec2 position;     // Transform::position() of the card: its pivot on the canvas
+        Vec2 bottomRight;  // where the card's own bottom-right corner is drawn
+    } cases[] = {
+        {"unposed", {}, {}, {540, 1110, 200, 100}, {640, 1160}, {740, 1110}},
+        {"a turn about y narrows x by the cosine",
+         {},
+         {{}, {0, 60, 0}},
+         {590, 1110, 100, 100},
+         {640, 1160},
+         {690, 1110}},
+        {"a turn about x narrows y",
+         {},
+         {{}, {60, 0, 0}},
+         {540, 1135, 200, 50},
+         {640, 1160},
+         {740, 1135}},
+        {"a turn about z rotates anticlockwise",
+         {},
+         {{}, {0, 0, 90}},
+         {590, 1060, 100, 200},
+         {640, 1160},
+         {690, 1260}},
+        {"scale about the pivot",
+         {},
+         {{}, {}, {2, 2, 1}},
+         {440, 1060, 400, 200},
+         {640, 1160},
+         {840, 1060}},
+        {"local position moves the pivot",
+         {},
+         {{30, -40, 0}},
+         {570, 1070, 200, 100},
+         {670, 1120},
+         {770, 1070}},
+        {"the parent's scale carries the card toward its pivot",
+         {{}, {}, {0.5f, 0.5f, 1}},
+         {},
+         {540, 1035, 100, 50},
+         {590, 1060},
+         {640, 1035}},
+        {"the parent's turn about z carries the card round",
+         {{}, {0, 0, 90}},
+         {},
+         {290, 960, 100, 200},
+         {340, 1060},
+         {390, 1160}},
+        {"the parent's turn about y narrows the card and its offset",
+         {{}, {0, 60, 0}},
+         {},
+         {540, 1110, 100, 100},
+         {590, 1160},
+         {640, 1110}},
+        {"all of it nested",
+         {{0, 100, 0}, {}, {0.5f, 0.5f, 1}},
+         {{-100, 0, 0}, {0, 0, 90}},
+         {515, 1110, 50, 100},
+         {540, 1160},
+         {565, 1210}},
+    };
+    GameObject& root = canvas("Canvas");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& panelObj = world.createObject("Panel", &root);
+        rectOn(panelObj, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {600, 800});
+        GameObject& card = world.createObject("Card", &panelObj);
+        RectTransform& rt =
+            rectOn(card, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 200}, {200, 100});
+        for (auto [o, pose] : {std::pair{&panelObj, c.panel}, std::pair{&card, c.card}}) {
+            o->transform().setLocalPosition(pose.position);
+            o->transform().setLocalEulerAngles(pose.turn);
+            o->transform().setLocalScale(pose.scale);
+        }
+        expectRect(rt.screenRect(), c.box);
+        expectPoint(card.transform().position(), c.position);
+        Rect r = rt.rect();
+        expectPoint(rt.toCanvas().apply({r.x + r.width, r.y}), c.bottomRight);
+        world.destroy(panelObj);
+    }
+}
+
+TEST_F(UiTest, TapsGoThroughTheSameMap) {
+    GameObject& root = canvas("Canvas");
+    // A card 400 wide at the centre of a blocking backdrop, turned almost edge-on about y.
+    GameObject& backdrop = panel("Backdrop", root, 0, 0, 1080, 1920);
+    GameObject& card = aboutCentre(button("Card", backdrop, 340, 860, 400, 200));
+    card.transform().setLocalEulerAngles({0, 89, 0});  // about 7 units wide
+    // Edge-on exactly, over a button: it takes nothing and blocks nothing.
+    button("Below", root, 440, 1400, 200, 200);
+    aboutCentre(panel("EdgeOn", root, 340, 1400, 400, 200))
+        .transform()
+        .setLocalEulerAngles({0, 90, 0});
+    // A square turned 45 degrees about z: a diamond about (540, 400).
+    aboutCentre(button("Diamond", root, 440, 300, 200, 200))
+        .transform()
+        .setLocalEulerAngles({0, 0, 45});
+    // A child rides on its turned parent.
+    GameObject& turned = at("Turned", root, 100, 1600, 200, 100);
+    turned.transform().setLocalEulerAngles({0, 0, 90});  // about its corner (100, 1600)
+    button("Rider", turned, 150, 0, 50, 100);            // now at x 0..100, y 1750..1800
+
+    struct TapCase {
+        const char* what;
+        Vec2 point;
+        const char* expected;
+    } cases[] = {
+        {"the narrowed card's centre", {540, 960}, "Card"},
+        {"where its edge was before the turn", {730, 960}, "Backdrop (swallowed)"},
+        {"just beside its narrowed edge", {545, 960}, "Backdrop (swallowed)"},
+        {"an edge-on panel lets taps through", {540, 1500}, "Below"},
+        {"the diamond's middle", {540, 400}, "Diamond"},
+        {"inside the diamond, outside the square", {540, 535}, "Diamond"},
+        {"inside the square, outside the diamond", {450, 310}, "Backdrop (swallowed)"},
+        {"the rider where its parent carried it", {50, 1775}, "Rider"},
+        {"where the rider would be unturned", {275, 1650}, "Backdrop (swallowed)"},
+    };
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tap(c.point.x, c.point.y), c.expected);
+    }
+}
+
+// A card flip as the game plays it: a relative turn of 180 degrees about y narrows the card to
+// an edge and widens it again, and at the edge it takes no taps.
+TEST_F(UiTest, AFlipNarrowsToAnEdgeAndBack) {
+    GameObject& root = canvas("Canvas");
+    GameObject& card = aboutCentre(button("Card", root, 340, 860, 400, 200));
+    RectTransform& rt = *card.getComponent<RectTransform>();
+    tween::rotateLocalBy(card.transform(), {0, 180, 0}, 1.0f).setEase(Ease::Linear);
+    struct Step {
+        int frames;     // frames of 1/60 s since the last step
+        float width;    // drawn width: 400 |cos(angle)|
+        bool tappable;  // at the card's centre
+    } steps[] = {
+        {15, 400 * std::cos(45 * kDegToRad), true},
+        {15, 0, false},  // edge-on
+        {15, 400 * std::cos(45 * kDegToRad), true},
+        {20, 400, true},  // over: a full card again (seen from the back)
+    };
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.frames; ++i) world.frame(1.0 / 60);
+        SCOPED_TRACE(world.time());
+        EXPECT_NEAR(rt.screenRect().width, s.width, 0.5f);
+        EXPECT_NEAR(rt.screenRect().height, 200, 1e-3f);
+        EXPECT_EQ(tap(540, 960), s.tappable ? "Card" : "");
+    }
+}
+
+// Point in a convex quad by the signs of the edge cross products: how a painter's four mapped
+// corners cover the canvas, worked out apart from the inverse map the tap test uses.
+bool insideQuad(const Vec2 (&q)[4], Vec2 p) {
+    bool pos = false, neg = false;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 a = q[i], b = q[(i + 1) % 4];
+        float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        pos = pos || cr > 0;
+        neg = neg || cr < 0;
+        if (cr == 0) return false;
+    }
+    return !(pos && neg);
+}
+
+TEST_F(UiTest, DrawingAndTapsComeFromTheSameWalker) {
+    GameObject& back = canvas("Back", -1);
+    panel("Sheet", back, 0, 0, 1080, 1920);
+    GameObject& root = canvas("Front", 0);
+    GameObject& card = button("Card", root, 200, 300, 500, 300);
+    card.transform().setLocalEulerAngles({0, 50, 20});
+    card.transform().setLocalScale({1.2f, 0.8f, 1});
+    GameObject& badge = button("Badge", card, 400, 200, 150, 150);
+    badge.transform().setLocalEulerAngles({30, 0, -35});
+    GameObject& plain = world.createObject("Plain", &root);  // passes the map on
+    GameObject& flip = panel("Flip", plain, 500, 900, 400, 500);
+    flip.transform().setLocalEulerAngles({0, 140, 0});  // past edge-on: mirrored, still there
+    button("OnFlip", flip, 50, 50, 150, 150);
+    button("Hidden", root, 0, 0, 1080, 1920).hide();
+
+    // The walk meets the elements in draw order, each with its own element's map.
+    std::vector<std::string> order;
+    std::vector<ui::Element> drawn;
+    ui::walk(world, [&](const ui::Element& e) {
+        order.push_back(e.object->name());
+        drawn.push_back(e);
+        Affine2 m = e.layout->toCanvas();
+        EXPECT_NEAR(m.a, e.toCanvas.a, 1e-5f);
+        EXPECT_NEAR(m.c, e.toCanvas.c, 1e-5f);
+        EXPECT_NEAR(m.tx, e.toCanvas.tx, 1e-2f);
+        EXPECT_NEAR(m.ty, e.toCanvas.ty, 1e-2f);
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"Sheet", "Card", "Badge", "Flip", "OnFlip"}));
+
+    // Over a grid of the canvas: the topmost drawn quad that holds the point is what the tap
+    // reaches (Sheet swallows, being a blocking panel).
+    int checked = 0;
+    for (float y = 3.7f; y < 1920; y += 23) {
+        for (float x = 2.3f; x < 1080; x += 23) {
+            std::string top;
+            for (const ui::Element& e : drawn) {
+                const Rect& r = e.rect;
+                Vec2 q[4] = {e.toCanvas.apply({r.x, r.y}), e.toCanvas.apply({r.x + r.width, r.y}),
+                             e.toCanvas.apply({r.x + r.width, r.y + r.height}),
+                             e.toCanvas.apply({r.x, r.y + r.height})};
+                if (!insideQuad(q, {x, y})) continue;
+                bool isButton = e.object->getComponent<Button>() != nullptr;
+                top = isButton ? e.object->name() : e.object->name() + " (swallowed)";
+            }
+            ASSERT_EQ(tap(x, y), top) << "at " << x << ", " << y;
+            checked += top != "Sheet (swallowed)";
+        }
+    }
+    EXPECT_GT(checked, 300);  // the grid crossed the posed elements, not only the sheet
+
+    // A held button and its subtree are drawn shrunk about its centre; taps never see it.
+    Button* held = card.getComponent<Button>();
+    held->pressedScale = 0.5f;
+    Vec2 centre{}, badgeCorner{}, badgeHeld{};
+    ui::walk(world, [&](const ui::Element& e) {
+        if (e.object == &card) centre = e.toCanvas.apply(e.rect.center());
+        if (e.object == &badge) badgeCorner = e.toCanvas.apply({e.rect.x, e.rect.y});
+    });
+    ui::walk(
+        world,
+        [&](const ui::Element& e) {
+            if (e.object == &card) expectPoint(e.toCanvas.apply(e.rect.center()), centre);
+            if (e.object == &badge) badgeHeld = e.toCanvas.apply({e.rect.x, e.rect.y});
+        },
+        held);
+    expectPoint(badgeHeld, centre + (badgeCorner - centre) * 0.5f);
+}
+
+TEST_F(UiTest, MoveTweensAndReparentingSpeakCanvasPoints) {
+    GameObject& root = canvas("Canvas");
+    // The counter sits in a shrunk, turned corner group; the icon in a scaled panel elsewhere.
+    GameObject& corner = at("Corner", root, 700, 1600, 300, 200);
+    corner.transform().setLocalScale({0.6f, 0.6f, 1});
+    corner.transform().setLocalEulerAngles({0, 0, 15});
+    GameObject& counter = world.createObject("Counter", &corner);
+    rectOn(counter, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {40, 10}, {90, 90});
+    GameObject& reward = at("Reward", root, 200, 400, 600, 600);
+    reward.transform().setLocalScale({1.5f, 1.5f, 1});
+    GameObject& icon = world.createObject("Icon", &reward);
+    RectTransform& iconRt = rectOn(icon, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-50, 80}, {60, 60});
+
+    Vec3 start = icon.transform().position();
+    Vec3 target = counter.transform().position();
+    Vec2 counterCentre = counter.getComponent<RectTransform>()->screenRect().center();
+    expectPoint(target, counterCentre);
+
+    bool done = false;
+    tween::moveTo(icon.transform(), target, 0.5f).setEase(Ease::Linear).onComplete([&] {
+        done = true;
+    });
+    for (int i = 0; i < 15; ++i) world.frame(1.0 / 60);  // 0.25 s: half way, in a line
+    // (15 frames of whole microseconds are a hair past 0.25 s.)
+    Vec2 half = iconRt.screenRect().center();
+    EXPECT_NEAR(half.x, (start.x + target.x) * 0.5f, 0.05f);
+    EXPECT_NEAR(half.y, (start.y + target.y) * 0.5f, 0.05f);
+    for (int i = 0; i < 20 && !done; ++i) world.frame(1.0 / 60);
+    ASSERT_TRUE(done);
+    expectPoint(icon.transform().position(), {target.x, target.y});
+    expectPoint(iconRt.screenRect().center(), counterCentre);  // drawn on the counter
+    EXPECT_EQ(tap(counterCentre.x, counterCentre.y), "");      // neither takes taps
+
+    // Moving the counter's parent moves its position; a second flight still lands on it.
+    corner.transform().setLocalPosition({-200, -300, 0});
+    Vec3 moved = counter.transform().position();
+    EXPECT_GT(std::fabs(moved.x - target.x) + std::fabs(moved.y - target.y), 100.0f);
+    tween::moveTo(icon.transform(), moved, 0.3f);
+    for (int i = 0; i < 30; ++i) world.frame(1.0 / 60);
+    expectPoint(iconRt.screenRect().center(),
+                counter.getComponent<RectTransform>()->screenRect().center());
+
+    // Reparenting keeps the canvas point; a translate moves it by canvas units.
+    Vec3 before = icon.transform().position();
+    icon.setParent(&corner);
+    expectPoint(icon.transform().position(), {before.x, before.y});
+    icon.transform().translate({10, -20, 0});
+    expectPoint(icon.transform().position(), {before.x + 10, before.y - 20});
+
+    // Under a parent squashed flat there is no point to solve for: the offset stays put.
+    reward.transform().setLocalScale({0, 1, 1});
+    GameObject& flat = world.createObject("Flat", &reward);
+    rectOn(flat, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {10, 10});
+    flat.transform().setPosition({100, 100, 0});
+    EXPECT_EQ(flat.transform().localPosition(), Vec3(0, 0, 0));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ChallengeClock, ARefusedMoveDoesNotStartIt) {
     ASSERT_TRUE(w.hw().swipe(refused));
     w.seconds(3.0);
     EXPECT_EQ(g.timeLimit, 20);
-    EXPECT_EQ(w.block().runningSequenceCount("StartTimeCounter"), 0);
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     const std::string roll = w.movesEndingIn('M');
     ASSERT_FALSE(roll.empty());
     ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
@@ -112,19 +112,19 @@ TEST(ChallengeClock, AfterAFallTheClockShowsTwentyUntilTheFirstMoveThenOneASecon
     }
     ASSERT_TRUE(fell);
     w.hw().setSwipeReady([&pc] { return !pc.isTurning; });
-    EXPECT_EQ(w.block().runningSequenceCount("StartTimeCounter"), 1);
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 1);
     // The fall takes 2 s, then the level loads again.
     ASSERT_TRUE(w.hw().runUntil([&] { return !w.block().isPlayerDie; }, 400));
     w.frames(1);
     EXPECT_EQ(g.timeLimit, 20);
-    EXPECT_EQ(w.block().runningSequenceCount("StartTimeCounter"), 0);
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     w.seconds(3.0);
     EXPECT_EQ(g.timeLimit, 20);
     EXPECT_EQ(g.TimeCountText->text, "20");
 
     const std::string roll = w.movesEndingIn('M');
     ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
-    EXPECT_EQ(w.block().runningSequenceCount("StartTimeCounter"), 1);
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 1);
     for (int second = 1; second <= 4; ++second) {
         w.seconds(1.0);
         EXPECT_EQ(g.timeLimit, 20 - second) << "after " << second << " s";
@@ -146,6 +146,6 @@ TEST(ChallengeClock, ThePassDoesNotStopItTheSuccessPanelDoes) {
     w.seconds(3.0);
     // At most the second that was under way when the panel showed.
     EXPECT_GE(g.timeLimit, atPass - 1);
-    EXPECT_EQ(w.block().runningSequenceCount("StartTimeCounter"), 0);
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     EXPECT_FALSE(w.isShown("ChallengeLossUI"));
 }

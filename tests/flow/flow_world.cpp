@@ -1,6 +1,7 @@
 // The game-flow fixture: the main scene on a seeded store, taps by name, solved boards.
 #include "tests/flow/flow_world.h"
 
+#include "content/KeptObjects.h"
 #include "content/MainScene.h"
 #include "flow/shared/MyData.h"
 #include "kits/sqlite_store.h"
@@ -30,11 +31,17 @@ FlowWorld::FlowWorld(StoreSeed seed, std::uint64_t randomSeed) {
     o.beforeScene = [this, seed](HeadlessWorld& h) {
         for (const auto& [k, v] : seed.ints) h.store().setInt(k, v);
         for (const auto& [k, v] : seed.texts) h.store().setString(k, v);
-        // The ad manager's object, kept across loads as the scene's own would be.
-        auto& manager = h.world().createObject("AdsManager");
-        manager.setKeepAcrossLoads(true);
-        ads_ = &manager.addComponent<Ads>();
-        if (!Ads::instance) Ads::instance = ads_;
+        // The kept objects as the scene makes them, with an ad manager on its object if the
+        // scene has none of its own yet.
+        // A reopened world: the manager made for the closed one has gone with it.
+        if (ownAds_ && Ads::instance == ownAds_) Ads::instance = nullptr;
+        ownAds_ = nullptr;
+        KeptObjects kept = ensureKeptObjects(h.world());
+        if (!Ads::instance && kept.adsManager) {
+            ownAds_ = &kept.adsManager->addComponent<Ads>();
+            if (!Ads::instance) Ads::instance = ownAds_;
+        }
+        ads_ = Ads::instance;
     };
     hw_ = std::make_unique<HeadlessWorld>(std::move(o));
     hw_->setSwipeReady(
@@ -45,7 +52,7 @@ FlowWorld::FlowWorld(StoreSeed seed, std::uint64_t randomSeed) {
 
 FlowWorld::~FlowWorld() {
     hw_.reset();
-    if (Ads::instance == ads_) Ads::instance = nullptr;
+    if (ownAds_ && Ads::instance == ownAds_) Ads::instance = nullptr;
 }
 
 int FlowWorld::storedInt(const std::string& key, int fallback) {

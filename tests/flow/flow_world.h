@@ -55,8 +55,8 @@ class FlowWorld {
     bool playCurrentLevel() { return playToPass(solution()); }
     int passes() const { return passes_; }
 
-    // An ad manager on the kept "AdsManager" object, made before the scene so the controller
-    // binds its reward receiver to it.
+    // The ad manager on the kept "AdsManager" object, there before the controller is made so
+    // that it binds its reward receiver to it.
     Ads* ads() const { return ads_; }
     // Raises the earned-reward event for a placement, as the ad network does at a video's end.
     void earnReward(int placement);
@@ -64,6 +64,7 @@ class FlowWorld {
   private:
     std::unique_ptr<tb::HeadlessWorld> hw_;
     Ads* ads_ = nullptr;
+    Ads* ownAds_ = nullptr;  // made here when the scene has no ad manager of its own
     int passes_ = 0;
 };
 

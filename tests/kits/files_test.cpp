@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "kits/disk_files.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +69,23 @@ TEST_F(DiskFilesTest, AFailedWriteLeavesTheOldContent) {
     EXPECT_TRUE(files.isFolder(dir.file("folder")));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "cannot write"));
     EXPECT_EQ(files.list(dir.path()), (std::vector<std::string>{"folder", "keep.txt"}));
+}
+
+// A named pipe (or a device) where a level text belongs is refused at once with a clear line;
+// it never blocks the read (a plain open would wait for a writer forever).
+TEST_F(DiskFilesTest, ANamedPipeIsRefusedAtOnceNotReadAndNotWaitedOn) {
+    const std::string fifo = dir.file("LevelData.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(files.readText(fifo).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "not a regular file (a named pipe)"));
+    EXPECT_FALSE(files.readText("/dev/zero").has_value());  // endless: never read
+    EXPECT_TRUE(log.contains("not a regular file (a device)"));
+    EXPECT_FALSE(files.readText(dir.path()).has_value());
+    log.clear();
+    EXPECT_FALSE(files.readText(dir.file("missing.txt")).has_value());
+    EXPECT_TRUE(log.lines().empty()) << "a missing file is no fault";
 }
 
 TEST_F(DiskFilesTest, FoldersAreCreatedListedAndRemoved) {

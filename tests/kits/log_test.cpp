@@ -1,5 +1,6 @@
 // The log: a bounded ring, sinks that may fail, and the log file with one line per entry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -78,6 +79,15 @@ TEST(LogFile, AnUnwritableFolderIsReportedAndLoggingGoesOn) {
     EXPECT_TRUE(log.contains(LogLevel::Warning, "tipbox.log"));
     log.info("still fine");
     EXPECT_TRUE(log.contains("still fine"));
+}
+
+// A named pipe in the log file's place would block a plain open until something read it.
+TEST(LogFile, ANamedPipeInPlaceOfTheFileIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("tipbox.log").c_str(), 0644), 0);
+    Log log;
+    EXPECT_FALSE(addFileSink(log, dir.path()));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "tipbox.log (not a regular file)"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Settings: typed reading, the order of the three sources, and malformed files reported by line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -127,6 +130,17 @@ TEST_F(SettingsLoader, OtherShapesAreSkippedWithAWarning) {
     writeFile(sources.userPath, "[1, 2, 3]");
     EXPECT_FALSE(applySettingsFile(settings, sources.userPath, log, false));
     EXPECT_TRUE(log.contains(LogLevel::Error, "expected a JSON object"));
+}
+
+TEST_F(SettingsLoader, ANamedPipeAsTheUserFileIsRefusedWithoutBlocking) {
+    writeFile(sources.defaultsPath, R"({"a": "default"})");
+    ASSERT_EQ(::mkfifo(sources.userPath.c_str(), 0644), 0);
+    auto start = std::chrono::steady_clock::now();
+    loadSettings(settings, sources, log);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(settings.getString("a"), "default");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not a regular file (a named pipe)"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "this file is ignored"));
 }
 
 TEST_F(SettingsLoader, AMissingUserFileIsNotAnError) {

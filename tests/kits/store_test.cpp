@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "kits/sqlite_store.h"
 #include "platform/store.h"
@@ -275,6 +279,78 @@ TEST(SqliteStore, WritesThatFailAreKeptAndWrittenLater) {
     EXPECT_EQ(reopened.getInt("during"), 2);
     EXPECT_EQ(reopened.getString("text"), "kept");
     EXPECT_FALSE(reopened.hasKey("before"));
+}
+
+// Another process holds the write lock when the game exits: the owed writes are retried for
+// a bounded time and land when the lock goes within it.
+TEST(SqliteStore, WritesOwedAtExitLandWhenTheLockGoesWithinTheBound) {
+    TempDir dir;
+    Log log;
+    sqlite3* other = nullptr;
+    std::thread releaser;
+    {
+        SqliteStore::Options o;
+        o.exitRetryMs = 5000;
+        SqliteStore store(dir.path(), &log, o);
+        ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        store.setInt("level", 7);
+        ASSERT_TRUE(log.contains(LogLevel::Error, "cannot write"));
+        releaser = std::thread([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }  // the store's end waits for the lock
+    releaser.join();
+    sqlite3_close(other);
+    EXPECT_FALSE(log.contains("could not be saved"));
+    SqliteStore reopened(dir.path(), &log);
+    EXPECT_EQ(reopened.getInt("level"), 7);
+}
+
+// The lock outlasts the bound: the exit is not held up longer, and the error names the keys.
+TEST(SqliteStore, WritesStillOwedAfterTheBoundAreNamedInAnError) {
+    TempDir dir;
+    Log log;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &other), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    {
+        SqliteStore::Options o;
+        o.exitRetryMs = 400;
+        SqliteStore store(dir.path(), &log, o);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        start = std::chrono::steady_clock::now();
+        store.setInt("UIShowLevelCount", 12);
+        store.setString("currentPlayerTypeID", "WoodBox");
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_LT(took, std::chrono::seconds(3));
+    bool named = false;
+    for (const auto& l : log.entries()) {
+        if (l.level != LogLevel::Error || l.text.find("could not be saved") == std::string::npos)
+            continue;
+        named = l.text.find("UIShowLevelCount") != std::string::npos &&
+                l.text.find("currentPlayerTypeID") != std::string::npos &&
+                l.text.find("2 values") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "an error naming both keys";
+    SqliteStore reopened(dir.path(), &log);
+    EXPECT_FALSE(reopened.hasKey("UIShowLevelCount"));
+}
+
+// A named pipe in the file's place is not opened as a database (SQLite would block on it).
+TEST(SqliteStore, ANamedPipeInPlaceOfTheFileFallsBackToMemory) {
+    TempDir dir;
+    Log log;
+    ASSERT_EQ(::mkfifo(dir.file("tipbox.db").c_str(), 0644), 0);
+    SqliteStore store(dir.path(), &log);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not a regular file"));
+    store.setInt("x", 1);
+    EXPECT_EQ(store.getInt("x"), 1);
 }
 
 TEST(SqliteStore, ADatabaseOfAnotherShapeIsMovedAside) {

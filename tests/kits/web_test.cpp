@@ -155,6 +155,24 @@ TEST_F(CurlWebTest, AClosedPortIsAConnectionError) {
     EXPECT_TRUE(log.contains("connection error"));
 }
 
+TEST_F(CurlWebTest, ARetriedFailureIsLoggedOnceNotPerAttempt) {
+    // The server time is asked up to four times while offline: one line, not four.
+    const std::string url = LoopbackServer::closedPortUrl("/time");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        last = web.get(url, quick());
+        runUntilDone(last);
+        ASSERT_EQ(last->response().outcome, WebOutcome::ConnectionError);
+    }
+    int shown = 0, again = 0;
+    for (const auto& l : log.entries()) {
+        if (l.text.find("web: GET") == std::string::npos) continue;
+        if (l.level >= LogLevel::Info) ++shown;
+        if (l.level == LogLevel::Debug) ++again;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(again, 3);
+}
+
 TEST_F(CurlWebTest, OnlyHttpAndHttpsAddressesAreFetched) {
     for (const char* url :
          {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "no scheme",

@@ -81,8 +81,12 @@ TEST(ShippedLevels, EveryMainLevelIsWonByTheSolversAnswer) {
         ASSERT_TRUE(boards[i]) << "level " << n << ": " << boards[i].error;
         const std::string moves = levels::solve(*boards[i].board).moves;
         ASSERT_FALSE(moves.empty()) << "level " << n;
-        if (n == 1) EXPECT_EQ(moves.find_first_not_of('R'), std::string::npos) << moves;
-        if (n == 2) EXPECT_EQ(moves, "RRDD");
+        if (n == 1) {
+            EXPECT_EQ(moves.find_first_not_of('R'), std::string::npos) << moves;
+        }
+        if (n == 2) {
+            EXPECT_EQ(moves, "RRDD");
+        }
         EXPECT_TRUE(p.wins(n, moves)) << "level " << n;
     }
 }

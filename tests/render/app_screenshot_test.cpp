@@ -407,8 +407,12 @@ TEST_F(AppScreenshotTest, WithoutADisplayTheGameSaysWhatItNeeds) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(slurp(dir.file("nodisplay.txt")).find("SDL_VIDEODRIVER=offscreen"),
-              std::string::npos);
+    const std::string err = slurp(dir.file("nodisplay.txt"));
+    const std::size_t at = err.find("SDL_VIDEODRIVER=offscreen");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("SDL_VIDEODRIVER=offscreen", at + 1), std::string::npos)
+        << "said once, not twice:\n"
+        << err;
 }
 
 }  // namespace

@@ -96,10 +96,21 @@ TEST_F(SdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
         ASSERT_TRUE(audio.open());
         EXPECT_TRUE(audio.usingDummyDriver());
     }
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "dummy driver"));
-    int lines = 0;
-    for (const auto& l : log.lines()) lines += l.find("audio:") != std::string::npos;
-    EXPECT_EQ(lines, 1) << "one log line, nothing else";
+    // One line for the player (a warning, shown on the terminal); the reason only in the log.
+    int warnings = 0, details = 0;
+    for (const auto& l : log.entries()) {
+        if (l.level >= LogLevel::Warning) {
+            ++warnings;
+            EXPECT_EQ(l.text, "no sound device, playing silently");
+        }
+        if (l.text.find("audio:") != std::string::npos) {
+            ++details;
+            EXPECT_EQ(l.level, LogLevel::Info) << l.text;
+            EXPECT_NE(l.text.find("dummy driver"), std::string::npos) << l.text;
+        }
+    }
+    EXPECT_EQ(warnings, 1) << "one line for the player, nothing else";
+    EXPECT_EQ(details, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ProceduralArt.h"
 #include "frontends/desktop/desktop.h"
 #include "platform/gestures.h"
 #include "platform/graphics.h"
@@ -352,6 +353,223 @@ TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
     EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << str(png.at(mid.x, mid.y));
     Pixel red = project(-2, 2, -0.5f, kW, off);
     EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 0, 0, 1))) << str(png.at(red.x, red.y));
+}
+
+const Color kNear = Color(0.8f, 0.1f, 0.8f, 1);
+const Color kCard = Color(0.9f, 0.15f, 0.1f, 1);
+const Color kUnderModel = Color(1, 0.85f, 0.1f, 1);
+const Color kSkin = Color(0.1f, 0.75f, 0.3f, 1);
+const Color kBig = Color(0.1f, 0.8f, 0.9f, 1);
+
+std::shared_ptr<Material> unlitSkin(const char* name, Color c) {
+    auto tex = std::make_shared<Texture>(name, 2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->setPixel(x, y, c);
+    auto m = std::make_shared<Material>();
+    m->mainTexture = tex;
+    m->unlit = true;
+    return m;
+}
+
+// A panel over a 3D face right in front of the camera, holding a card turned about y, a
+// square turned about z, and a textured box in a model view between two painted parts.
+std::unique_ptr<World> buildPanelScene() {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    cam.addComponent<Camera>();
+    // 0.3 in front of the camera, filling the picture: its depth is far below the model's, so
+    // the model shows only if the depth buffer is cleared for it.
+    auto cube = cubeMesh();
+    GameObject& nearFace = w.createObject("Near");
+    nearFace.transform().setLocalPosition({0, 0, -9.5f});
+    nearFace.transform().setLocalScale({0.4f, 0.4f, 0.4f});
+    auto nearMat = std::make_shared<Material>();
+    nearMat->color = kNear;
+    nearMat->unlit = true;
+    nearFace.addComponent<MeshRenderer>(cube, nearMat);
+
+    GameObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& panel = uiElement(w, canvas, "Panel", 140, 200, 800, 1500);
+    auto& panelImage = panel.addComponent<Image>();
+    panelImage.color = kPanel;
+    panelImage.blocksInput = true;
+    // Centred on (540, 1450) (panel units: 400, 1250), turned 70 degrees about y.
+    GameObject& card = uiElement(w, panel, "Card", 200, 1130, 400, 240);
+    card.getComponent<RectTransform>()->pivot = {.5f, .5f};
+    card.getComponent<RectTransform>()->anchoredPosition = {400, 1250};
+    card.addComponent<Image>().color = kCard;
+    card.transform().setLocalEulerAngles({0, 70, 0});
+    // A square about (300, 1100), turned 45 degrees about z.
+    GameObject& diamond = uiElement(w, panel, "Diamond", 0, 0, 160, 160);
+    diamond.getComponent<RectTransform>()->pivot = {.5f, .5f};
+    diamond.getComponent<RectTransform>()->anchoredPosition = {160, 900};
+    diamond.addComponent<Image>().color = kCard;
+    diamond.transform().setLocalEulerAngles({0, 0, 45});
+
+    // Painted before the model: it lies under it. Its left part, x 300..500, at y 800.
+    uiElement(w, panel, "Under", 160, 500, 200, 200).addComponent<Image>().color = kUnderModel;
+    // The model view: 400 x 400 about (540, 800), a unit box 4.5 away at 30 degrees, so the
+    // box's front face spans about 83 units either side of the centre.
+    GameObject& view = uiElement(w, panel, "GiftView", 200, 400, 400, 400);
+    auto& mv = view.addComponent<ModelView>();
+    mv.distance = 5;
+    mv.fieldOfView = 30;
+    GameObject& box = w.createObject("Box", &view);
+    box.addComponent<MeshRenderer>(cube, unlitSkin("skin", kSkin));
+    // Painted after: a white bar across the box's lower part.
+    uiElement(w, panel, "Over", 200, 520, 400, 40).addComponent<Image>().color = Color::white();
+    // A box far bigger than its 200 x 200 element (740..940, 300..500): cut to the element.
+    GameObject& small = uiElement(w, panel, "SmallView", 600, 100, 200, 200);
+    small.addComponent<ModelView>().distance = 3;
+    GameObject& big = w.createObject("Big", &small);
+    big.transform().setLocalScale({4, 4, 4});
+    big.addComponent<MeshRenderer>(cube, unlitSkin("big", kBig));
+    w.endBuild();
+    return world;
+}
+
+TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
+    SKIP_WITHOUT_GL();
+    // Also in a window wider than the canvas, where the model views' boxes are offset by the bar.
+    for (int width : {kW, 800}) {
+        SCOPED_TRACE("window width " + std::to_string(width));
+        auto world = buildPanelScene();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.width = width;
+        o.frames = 2;
+        o.screenshotPath = shot(width == kW ? "panel" : "panel_wide");
+        ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        auto at = [&](float x, float y) {
+            Pixel p = canvasPx(x, y, (width - kW) / 2);
+            return png.at(p.x, p.y);
+        };
+        struct Probe {
+            const char* what;
+            Vec2 point;
+            Color expected;
+        } probes[] = {
+            {"the 3D face outside the panel", {60, 100}, kNear},
+            {"the turned card's centre", {540, 1450}, kCard},
+            {"inside its narrowed width (137 of 400)", {600, 1450}, kCard},
+            {"where its edge was before the turn", {700, 1450}, kPanel},
+            {"beside the narrowed edge", {625, 1450}, kPanel},
+            {"the diamond's middle", {300, 1100}, kCard},
+            {"inside the diamond, outside the square", {300, 1200}, kCard},
+            {"inside the square, outside the diamond", {370, 1170}, kPanel},
+            {"the box in the model view", {540, 820}, kSkin},
+            {"the box over what was painted before it", {480, 820}, kSkin},
+            {"what was painted before, beside the box", {400, 820}, kUnderModel},
+            {"the bar painted after the box", {540, 740}, Color::white()},
+            {"the model view's rectangle beside the box", {680, 820}, kPanel},
+            {"the big box inside its element", {840, 400}, kBig},
+            {"the big box cut below its element", {840, 280}, kPanel},
+            {"and beside it", {720, 400}, kPanel},
+        };
+        for (const Probe& p : probes) {
+            Rgb c = at(p.point.x, p.point.y);
+            EXPECT_TRUE(near(c, p.expected, 20)) << p.what << ": " << str(c);
+        }
+    }
+}
+
+const Color kSheet = Color(0.95f, 0.93f, 0.88f, 1);
+
+// The nine skins on the game's own block mesh, lit, each in a card of a 3 x 3 grid the way a
+// skin list shows them; the middle card is turned 60 degrees about y and its box narrows with it.
+std::unique_ptr<World> buildSkinGallery() {
+    const content::Art& art = content::art();
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    w.createObject("Camera").addComponent<Camera>();
+    GameObject& sun = w.createObject("Light");
+    sun.addComponent<Light>();
+    sun.transform().setRotation(Quat::euler(50.0f, 30.0f, 0.0f));
+    GameObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& sheet = uiElement(w, canvas, "Sheet", 90, 360, 900, 1200);
+    auto& sheetImage = sheet.addComponent<Image>();
+    sheetImage.color = kSheet;
+    sheetImage.cornerRadius = 40;
+    for (int i = 0; i < 9; ++i) {
+        float cx = 150 + 300 * static_cast<float>(i % 3),
+              cy = 1000 - 400 * static_cast<float>(i / 3);
+        GameObject& card = uiElement(w, sheet, "Card", 0, 0, 260, 360);
+        auto* rt = card.getComponent<RectTransform>();
+        rt->pivot = {.5f, .5f};
+        rt->anchoredPosition = {cx, cy};
+        auto& cardImage = card.addComponent<Image>();
+        cardImage.color = kPanel;
+        cardImage.cornerRadius = 30;
+        if (i == 4) card.transform().setLocalEulerAngles({0, 60, 0});
+        GameObject& view = w.createObject("View", &card);
+        view.addComponent<RectTransform>().stretch();
+        auto& mv = view.addComponent<ModelView>();
+        mv.distance = 6;
+        mv.turn = {-20, 35, 0};
+        GameObject& box = w.createObject("Box", &view);
+        auto skin = std::make_shared<Material>();
+        skin->mainTexture = art.skins[static_cast<std::size_t>(i)];
+        box.addComponent<MeshRenderer>(art.block, skin);
+    }
+    w.endBuild();
+    return world;
+}
+
+TEST_P(RenderTest, SkinBoxesInTurnedCards) {
+    SKIP_WITHOUT_GL();
+    auto world = buildSkinGallery();
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 2;
+    o.screenshotPath = shot("skins");
+    ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    auto at = [&](float x, float y) {
+        Pixel p = canvasPx(x, y);
+        return png.at(p.x, p.y);
+    };
+    // Card centres on the canvas: x 240, 540, 840; y 1360, 960, 560.
+    for (int i = 0; i < 9; ++i) {
+        float x = 240 + 300 * static_cast<float>(i % 3), y = 1360 - 400 * static_cast<float>(i / 3);
+        Rgb c = at(x, y);
+        EXPECT_FALSE(near(c, kPanel, 40)) << "a box in card " << i << " " << str(c);
+    }
+    // The skins are the real ones: the default box is light, the sci-fi one dark, wood brown.
+    Rgb plain = at(240, 1360), sci = at(540, 1360), wood = at(540, 560);
+    EXPECT_GT(std::min({plain.r, plain.g, plain.b}), 150) << str(plain);
+    EXPECT_LT(sci.r, 110) << str(sci);
+    EXPECT_TRUE(wood.r > wood.g && wood.g > wood.b) << str(wood);
+
+    // Across the middle row: the box in the card turned 60 degrees about y is about half as
+    // wide as its neighbour's, and stays inside the card's narrowed 130 units.
+    auto boxSpan = [&](float x0, float x1, float y, float& first, float& last) {
+        int n = 0;
+        first = 1e9f, last = -1e9f;
+        for (float x = x0; x <= x1; x += 2) {
+            Rgb c = at(x, y);
+            if (near(c, kPanel, 40) || near(c, kSheet, 20)) continue;
+            ++n;
+            first = std::min(first, x), last = std::max(last, x);
+        }
+        return n;
+    };
+    float f0, l0, f1, l1;
+    int side = boxSpan(100, 380, 960, f0, l0);
+    int turned = boxSpan(400, 680, 960, f1, l1);
+    EXPECT_GT(side, 40);
+    EXPECT_GT(turned, side / 4);
+    EXPECT_LT(turned, side * 2 / 3) << "the box narrows with its card";
+    EXPECT_GE(f1, 474.0f);
+    EXPECT_LE(l1, 606.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/fake_device.h"
+#include "tests/time/DateTimePrint.h"
 #include "tests/time/ScopedTz.h"
 
 namespace tb {
@@ -142,20 +143,181 @@ TEST(DateTime, ConversionFollowsTheZoneOfTz) {
     }
 }
 
+// A reading that a change repeated has two offsets; unmarked it is the second time round.
+// A skipped reading takes the offset before the change and so moves forward past the gap.
 TEST(DateTime, LocalReadingsAroundAChangeOfOffset) {
     FakeDevice device = zoneDevice();
-    ScopedTz tz("America/New_York");
-    // 2026-03-08 02:30 does not exist in New York, 2026-11-01 01:30 happens twice; each
-    // gets one of the two offsets and converts back to a reading of that day.
-    for (DateTime local : {at(2026, 3, 8, 2, 30, 0, 0, DateTimeKind::Local),
-                           at(2026, 11, 1, 1, 30, 0, 0, DateTimeKind::Local)}) {
-        int offset = utcOffsetAtLocal(device, local.ticks());
-        EXPECT_TRUE(offset == -4 * 3600 || offset == -5 * 3600) << offset;
-        DateTime back = local.toUniversalTime(device).toLocalTime(device);
-        EXPECT_TRUE(back.sameDate(local)) << back.toString();
+    struct Case {
+        const char* zone;
+        DateTime local;
+        int earlierMinutes, laterMinutes;  // offsets
+        bool skipped;
+        DateTime universal;  // the unmarked value in UTC
+    };
+    const auto local = [](int y, int mo, int d, int h, int mi) {
+        return at(y, mo, d, h, mi, 0, 0, DateTimeKind::Local);
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi) {
+        return at(y, mo, d, h, mi, 0, 0, DateTimeKind::Utc);
+    };
+    const std::vector<Case> cases = {
+        {"America/New_York", local(2026, 3, 8, 1, 59), -300, -300, false, utc(2026, 3, 8, 6, 59)},
+        {"America/New_York", local(2026, 3, 8, 2, 30), -300, -300, true, utc(2026, 3, 8, 7, 30)},
+        {"America/New_York", local(2026, 3, 8, 3, 0), -240, -240, false, utc(2026, 3, 8, 7, 0)},
+        {"America/New_York", local(2026, 11, 1, 0, 59), -240, -240, false, utc(2026, 11, 1, 4, 59)},
+        {"America/New_York", local(2026, 11, 1, 1, 30), -240, -300, false, utc(2026, 11, 1, 6, 30)},
+        {"America/New_York", local(2026, 11, 1, 2, 0), -300, -300, false, utc(2026, 11, 1, 7, 0)},
+        {"Australia/Sydney", local(2026, 4, 5, 2, 30), 660, 600, false, utc(2026, 4, 4, 16, 30)},
+        {"Australia/Sydney", local(2026, 10, 4, 2, 30), 600, 600, true, utc(2026, 10, 3, 16, 30)},
+        {"Asia/Kolkata", local(2026, 4, 5, 2, 30), 330, 330, false, utc(2026, 4, 4, 21, 0)},
+    };
+    for (const auto& c : cases) {
+        ScopedTz tz(c.zone);
+        LocalReadings readings = localReadings(device, c.local.ticks());
+        std::string where = std::string(c.zone) + " " + c.local.toString();
+        EXPECT_EQ(readings.earlier, c.earlierMinutes * 60) << where;
+        EXPECT_EQ(readings.later, c.laterMinutes * 60) << where;
+        EXPECT_EQ(readings.skipped, c.skipped) << where;
+        EXPECT_EQ(readings.repeated(), c.earlierMinutes != c.laterMinutes) << where;
+        EXPECT_EQ(utcOffsetAtLocal(device, c.local.ticks()), readings.later) << where;
+        EXPECT_EQ(utcOffsetAtLocal(device, c.local.ticks(), true), readings.earlier) << where;
+        EXPECT_EQ(c.local.toUniversalTime(device), c.universal) << where;
     }
-    EXPECT_EQ(utcOffsetAtLocal(device, at(2026, 3, 8, 1, 59).ticks()), -5 * 3600);
-    EXPECT_EQ(utcOffsetAtLocal(device, at(2026, 3, 8, 3, 0).ticks()), -4 * 3600);
+}
+
+// The offset, in seconds, that a local stamp carries.
+int stampOffsetSeconds(const std::string& stamp) {
+    if (stamp.size() != 33) return 99 * 3600;
+    int minutes = std::stoi(stamp.substr(28, 2)) * 60 + std::stoi(stamp.substr(31, 2));
+    return (stamp[27] == '-' ? -60 : 60) * minutes;
+}
+
+// From universal time to local, stamped, read back: the same instant, and the stamp carries
+// the offset in force at that instant, on both readings of a repeated hour above all.
+TEST(DateTime, StampOfAConvertedInstantCarriesItsOffsetAndReadsBack) {
+    FakeDevice device = zoneDevice();
+    struct Case {
+        const char* zone;
+        DateTime universal;
+        const char* stamp;
+        bool earlier;  // the first time round a repeated reading
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return at(y, mo, d, h, mi, s, 0, DateTimeKind::Utc);
+    };
+    const std::vector<Case> cases = {
+        // Daylight time ends: 01:00..02:00 happens twice.
+        {"America/New_York", utc(2026, 11, 1, 4, 59, 59), "2026-11-01T00:59:59.0000000-04:00",
+         false},
+        {"America/New_York", utc(2026, 11, 1, 5, 0, 0), "2026-11-01T01:00:00.0000000-04:00", true},
+        {"America/New_York", utc(2026, 11, 1, 5, 30, 45), "2026-11-01T01:30:45.0000000-04:00",
+         true},
+        {"America/New_York", utc(2026, 11, 1, 5, 59, 59), "2026-11-01T01:59:59.0000000-04:00",
+         true},
+        {"America/New_York", utc(2026, 11, 1, 6, 0, 0), "2026-11-01T01:00:00.0000000-05:00", false},
+        {"America/New_York", utc(2026, 11, 1, 6, 30, 45), "2026-11-01T01:30:45.0000000-05:00",
+         false},
+        {"America/New_York", utc(2026, 11, 1, 7, 0, 0), "2026-11-01T02:00:00.0000000-05:00", false},
+        // Daylight time starts: 02:00..03:00 never happens.
+        {"America/New_York", utc(2026, 3, 8, 6, 59, 59), "2026-03-08T01:59:59.0000000-05:00",
+         false},
+        {"America/New_York", utc(2026, 3, 8, 7, 0, 0), "2026-03-08T03:00:00.0000000-04:00", false},
+        // The southern hemisphere: daylight time ends on the first Sunday of April, starts on
+        // the first Sunday of October.
+        {"Australia/Sydney", utc(2026, 4, 4, 15, 30, 45), "2026-04-05T02:30:45.0000000+11:00",
+         true},
+        {"Australia/Sydney", utc(2026, 4, 4, 16, 30, 45), "2026-04-05T02:30:45.0000000+10:00",
+         false},
+        {"Australia/Sydney", utc(2026, 10, 3, 15, 59, 59), "2026-10-04T01:59:59.0000000+10:00",
+         false},
+        {"Australia/Sydney", utc(2026, 10, 3, 16, 0, 0), "2026-10-04T03:00:00.0000000+11:00",
+         false},
+        // Half-hour offsets, and a change of half an hour.
+        {"Asia/Kolkata", utc(2026, 12, 18, 18, 40, 45), "2026-12-19T00:10:45.0000000+05:30", false},
+        {"Australia/Adelaide", utc(2026, 4, 4, 16, 0, 45), "2026-04-05T02:30:45.0000000+10:30",
+         true},
+        {"Australia/Adelaide", utc(2026, 4, 4, 17, 0, 45), "2026-04-05T02:30:45.0000000+09:30",
+         false},
+        {"Australia/Lord_Howe", utc(2026, 4, 4, 14, 45, 45), "2026-04-05T01:45:45.0000000+11:00",
+         true},
+        {"Australia/Lord_Howe", utc(2026, 4, 4, 15, 15, 45), "2026-04-05T01:45:45.0000000+10:30",
+         false},
+        // +14, and the whole day it skipped to get there.
+        {"Pacific/Kiritimati", utc(2026, 12, 31, 10, 30, 45), "2027-01-01T00:30:45.0000000+14:00",
+         false},
+        {"Pacific/Kiritimati", utc(1994, 12, 31, 9, 59, 59), "1994-12-30T23:59:59.0000000-10:00",
+         false},
+        {"Pacific/Kiritimati", utc(1994, 12, 31, 10, 0, 0), "1995-01-01T00:00:00.0000000+14:00",
+         false},
+        // Dublin counts winter as its daylight-saving time; the readings go by the instant.
+        {"Europe/Dublin", utc(2026, 10, 25, 0, 30, 45), "2026-10-25T01:30:45.0000000+01:00", true},
+        {"Europe/Dublin", utc(2026, 10, 25, 1, 30, 45), "2026-10-25T01:30:45.0000000+00:00", false},
+    };
+    for (const auto& c : cases) {
+        ScopedTz tz(c.zone);
+        std::string where = std::string(c.zone) + " " + c.universal.toString() + "Z";
+        DateTime local = c.universal.toLocalTime(device);
+        EXPECT_EQ(local.kind(), DateTimeKind::Local);
+        EXPECT_EQ(local.isEarlierReading(), c.earlier) << where;
+        EXPECT_EQ(local.toUniversalTime(device), c.universal) << where;
+
+        std::string stamp = local.toRoundTrip(device);
+        EXPECT_EQ(stamp, c.stamp) << where;
+        EXPECT_EQ(stampOffsetSeconds(stamp), device.localOffsetSeconds(c.universal.unixSeconds()))
+            << where;
+        auto back = DateTime::parseRoundTrip(stamp, device);
+        ASSERT_TRUE(back) << where;
+        EXPECT_EQ(*back, local) << where;
+        EXPECT_EQ(back->toUniversalTime(device), c.universal) << where;
+
+        // As a login is stamped: the seconds go, the offset stays with the instant.
+        DateTime trimmed = local.withoutSeconds();
+        std::string trimmedStamp = trimmed.toRoundTrip(device);
+        EXPECT_EQ(trimmedStamp.substr(27), stamp.substr(27)) << where;
+        auto trimmedBack = DateTime::parseRoundTrip(trimmedStamp, device);
+        ASSERT_TRUE(trimmedBack) << where;
+        EXPECT_EQ(trimmedBack->toUniversalTime(device).ticks(),
+                  c.universal.ticks() - c.universal.second() * DateTime::kTicksPerSecond)
+            << where;
+
+        // A device that has since moved to another zone reads the same instant.
+        ScopedTz elsewhere("Asia/Shanghai");
+        auto moved = DateTime::parseRoundTrip(stamp, device);
+        ASSERT_TRUE(moved) << where;
+        EXPECT_EQ(moved->toUniversalTime(device), c.universal) << where;
+    }
+}
+
+// Which reading a value is takes no part in its date: both times round a repeated hour fall
+// on the same calendar day and show the same fields.
+TEST(DateTime, BothReadingsOfARepeatedHourShareTheirDate) {
+    FakeDevice device = zoneDevice();
+    struct Case {
+        const char* zone;
+        DateTime first, second;  // UTC instants of the two readings
+    };
+    const std::vector<Case> cases = {
+        {"America/New_York", at(2026, 11, 1, 5, 30, 0, 0, DateTimeKind::Utc),
+         at(2026, 11, 1, 6, 30, 0, 0, DateTimeKind::Utc)},
+        {"Australia/Sydney", at(2026, 4, 4, 15, 30, 0, 0, DateTimeKind::Utc),
+         at(2026, 4, 4, 16, 30, 0, 0, DateTimeKind::Utc)},
+    };
+    for (const auto& c : cases) {
+        ScopedTz tz(c.zone);
+        DateTime first = c.first.toLocalTime(device);
+        DateTime second = c.second.toLocalTime(device);
+        EXPECT_NE(first, second) << c.zone;
+        EXPECT_EQ(first.ticks(), second.ticks()) << c.zone;
+        EXPECT_EQ(first.toString(), second.toString()) << c.zone;
+        EXPECT_TRUE(first.sameDate(second)) << c.zone;
+        DateTime fields = at(first.year(), first.month(), first.day(), first.hour(), first.minute(),
+                             0, 0, DateTimeKind::Local);
+        EXPECT_EQ(second, fields) << c.zone;  // the unmarked value is the second time round
+        EXPECT_TRUE(first.sameDate(fields)) << c.zone;
+        EXPECT_FALSE(first.sameDate(at(first.year(), first.month(), first.day() + 1))) << c.zone;
+        // Another kind forgets the reading.
+        EXPECT_EQ(first.withKind(DateTimeKind::Local), fields) << c.zone;
+    }
 }
 
 TEST(DateTime, StampFormByKindAndZone) {

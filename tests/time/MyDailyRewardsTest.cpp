@@ -19,6 +19,7 @@
 #include "tests/support/fake_device.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/time/DateTimePrint.h"
 #include "tests/time/ScopedTz.h"
 
 namespace tb {
@@ -447,6 +448,54 @@ TEST(MyDailyRewards, StampSurvivesARestart) {
     }
     SqliteStore store(dir.path());
     EXPECT_EQ(store.getString("LastLoginTime"), "2026-12-19T00:00:00.0000000+08:00");
+}
+
+// In New York 01:00..02:00 happens twice on 2026-11-01. Each login there is stamped with the
+// offset in force at its instant and read back, also in the next run, as that instant.
+TEST(MyDailyRewards, LoginsInTheRepeatedHourKeepTheirInstants) {
+    ScopedTz tz("America/New_York");
+    const auto utc = [](int d, int h, int mi) {
+        return at(2026, 11, d, h, mi, 0, DateTimeKind::Utc);
+    };
+    TempDir dir;
+    LoopbackServer server;
+    server.on("/time", dateReply("Sun, 01 Nov 2026 05:30:00 GMT"));
+    {
+        SqliteStore store(dir.path());
+        Rig rig(store);
+        rig.device.useZoneRules();
+        auto& rewards = rig.addFetching(server.url("/time"));
+        ASSERT_TRUE(rig.runUntil([&] { return rewards.isInitialized; }));
+        EXPECT_TRUE(rewards.IsNewDay);
+        EXPECT_EQ(store.getString("LastLoginTime"), "2026-11-01T01:30:00.0000000-04:00");
+
+        // An hour later the clock reads 01:30 again.
+        server.on("/time", dateReply("Sun, 01 Nov 2026 06:30:00 GMT"));
+        rewards.GetNowDateTimeAndLastLoginDataTime();
+        ASSERT_TRUE(rig.settle(rewards));
+        EXPECT_EQ(server.requestCount("/time"), 2u);
+        EXPECT_EQ(rewards.NowDateTime.toUniversalTime(rig.device), utc(1, 6, 30));
+        EXPECT_FALSE(rewards.IsNewDay);
+        EXPECT_EQ(rewards.LastLoginDateTime.toUniversalTime(rig.device), utc(1, 5, 30));
+        EXPECT_EQ(store.getString("LastLoginTime"), "2026-11-01T01:30:00.0000000-05:00");
+    }
+    // The next run: 23:59 the same evening is no new day, midnight is.
+    server.on("/time", dateReply("Mon, 02 Nov 2026 04:59:00 GMT"));
+    SqliteStore store(dir.path());
+    Rig rig(store);
+    rig.device.useZoneRules();
+    auto& rewards = rig.addFetching(server.url("/time"));
+    ASSERT_TRUE(rig.runUntil([&] { return rewards.isInitialized; }));
+    EXPECT_FALSE(rewards.IsNewDay);
+    EXPECT_EQ(rewards.LastLoginDateTime.toUniversalTime(rig.device), utc(1, 6, 30));
+    EXPECT_EQ(store.getString("LastLoginTime"), "2026-11-01T23:59:00.0000000-05:00");
+    server.on("/time", dateReply("Mon, 02 Nov 2026 05:00:00 GMT"));
+    rewards.GetNowDateTimeAndLastLoginDataTime();
+    ASSERT_TRUE(rig.settle(rewards));
+    EXPECT_EQ(server.requestCount("/time"), 4u);
+    EXPECT_EQ(rewards.NowDateTime.day(), 2);
+    EXPECT_TRUE(rewards.IsNewDay);
+    EXPECT_EQ(store.getString("LastLoginTime"), "2026-11-02T00:00:00.0000000-05:00");
 }
 
 TEST(MyDailyRewards, StoreWithTextsNotInStampForm) {
