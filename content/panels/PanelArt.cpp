@@ -224,6 +224,24 @@ void BurstEffect::onShow() {
     }
 }
 
+void TurnWhileShown::onShow() {
+    stopSequence("Turn");
+    startSequence("Turn", turn());
+}
+
+void TurnWhileShown::onHide() {
+    stopSequence("Turn");
+}
+
+Sequence TurnWhileShown::turn() {
+    for (;;) {
+        const float step = degreesPerSecond * static_cast<float>(world().deltaTime());
+        transform().setLocalRotation(Quat::angleAxis(step, Vec3::forward()) *
+                                     transform().localRotation());
+        co_await nextFrame();
+    }
+}
+
 BurstEffect& buildBurst(World& world, const std::string& name, GameObject& canvas,
                         BurstEffect::Kind kind, Vec2 offset) {
     const PanelArt& art = panelArt();

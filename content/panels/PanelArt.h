@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/scene.h"
+#include "platform/sequence.h"
 #include "platform/ui.h"
 
 namespace tb::content {
@@ -40,6 +41,19 @@ class BurstEffect : public Component {
 
   private:
     int bursts_ = 0;
+};
+
+// Turns a UI element slowly about z while it is shown (light rays behind a reward); hidden, it
+// rests, so an idle window can sleep.
+class TurnWhileShown : public Component {
+  public:
+    float degreesPerSecond = 20.0f;
+
+    void onShow() override;
+    void onHide() override;
+
+  private:
+    Sequence turn();
 };
 
 // Builds a celebration effect under the canvas, centred `offset` above its middle.

@@ -17,7 +17,9 @@ void buildPassPanel(World& world, GameObject& canvas, Game& game) {
 
     // The reward: a big star in its light, and the number of stars won.
     picture(world, "Light", &card, kCentre, {0, 120}, {700, 700}, panelArt().rays,
-            Color(1.0f, 0.85f, 0.3f, 0.35f));
+            Color(1.0f, 0.85f, 0.3f, 0.35f))
+        .gameObject()
+        .addComponent<TurnWhileShown>();
     picture(world, "RewardStar", &card, kCentre, {-120, 110}, {240, 240}, art().starIcon, kGold);
     game.RewardCountText = &label(world, "RewardCountText", &card, kCentre, {110, 110}, {300, 200},
                                   "10", 150, kDeepGold, true);

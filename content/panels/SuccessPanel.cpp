@@ -71,6 +71,7 @@ void buildSuccessPanel(World& world, GameObject& canvas, Game& game) {
     game.GiftBGLightObj = &picture(world, "GiftBGLightObj", &area, kCentre, {0, 20}, {900, 900},
                                    pa.rays, Color(1.0f, 0.85f, 0.35f, 0.7f))
                                .gameObject();
+    game.GiftBGLightObj->addComponent<TurnWhileShown>();
 
     auto& sci = element(world, "GiftSciBoxFree", &area, kCentre, {0, 0}, {820, 640});
     boxPicture(world, "SciBox", &sci, {0, 60}, 340, static_cast<int>(TypesID::SciBox));

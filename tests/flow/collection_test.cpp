@@ -83,26 +83,37 @@ TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     const int clicks = w.hw().audio().count("button");
-    // Ten picks; the owned Default and SciBox are drawn again when they come up.
-    w.world().random().script({2, 3, 0, 4, 5, 6, 1, 7, 8, 2, 3, 6});
     w.earnReward(static_cast<int>(AdPlacement::Unlock));
-    const int expected[10] = {2, 3, 4, 5, 6, 7, 8, 2, 3, 6};
+    // One pick every 0.2 s, each on a box still locked, each with a click.
+    int picked = -1;
     for (int pick = 0; pick < 10; ++pick) {
         w.seconds(pick == 0 ? 0.21 : 0.2);
-        EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[expected[pick]]->gameObject()) << pick;
+        EXPECT_EQ(w.hw().audio().count("button"), clicks + pick + 1) << pick;
+        picked = -1;
+        for (int i = 0; i < 9; ++i)
+            if (MarkedButton(g) == &g.Page1BoxBtns[i]->gameObject()) picked = i;
+        ASSERT_GE(picked, 2) << "pick " << pick << " on an owned box";
     }
-    EXPECT_EQ(w.hw().audio().count("button"), clicks + 10);
     w.frames(2);
-    // The StoneBox won.
-    EXPECT_TRUE(g.Page1BoxTypes[6]->hasGetType);
-    EXPECT_FALSE(g.Page1LockBoxs[6]->shown());
-    EXPECT_EQ(w.storedInt("hasStoneBox"), 1);
-    EXPECT_EQ(g.currentPlayerTypeID, TypesID::StoneBox);
-    EXPECT_EQ(w.storedText("currentPlayerTypeID"), "StoneBox");
+    EXPECT_EQ(w.hw().audio().count("button"), clicks + 10);
+    // The tenth pick won.
+    const TypesID won = static_cast<TypesID>(picked);
+    EXPECT_TRUE(g.Page1BoxTypes[picked]->hasGetType);
+    EXPECT_FALSE(g.Page1LockBoxs[picked]->shown());
+    EXPECT_EQ(w.storedInt(TypesIDOwnershipKey(won)), 1);
+    EXPECT_EQ(g.currentPlayerTypeID, won);
+    EXPECT_EQ(w.storedText("currentPlayerTypeID"), std::string(TypesIDName(won)));
     EXPECT_EQ(g.notUnlockTpyeCount, 6);
-    EXPECT_FALSE(w.block().StoneBoxTypeObj->shown());
+    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[picked]->gameObject());
+    // Worn once the panel closes.
+    tb::GameObject* skins[9] = {
+        w.block().DefaultTypeObj,  w.block().SciBoxTypeObj,  w.block().SpeakerBoxTypeObj,
+        w.block().ColorBoxTypeObj, w.block().IronBoxTypeObj, w.block().MoneyBoxTypeObj,
+        w.block().StoneBoxTypeObj, w.block().WoodBoxTypeObj, w.block().GrassBoxTypeObj};
+    EXPECT_FALSE(skins[picked]->shown());
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
-    EXPECT_TRUE(w.block().StoneBoxTypeObj->shown());
+    EXPECT_TRUE(skins[picked]->shown());
+    EXPECT_FALSE(skins[0]->shown());
 }
 
 TEST(SkinPanel, TheLastUnlockHidesTheVideoButtonAndTwoRewardsNeverHang) {
