@@ -19,20 +19,6 @@
 using namespace tb;
 using namespace flowhelpers;
 
-namespace {
-// The canvas point at the centre of a UI element (its world position otherwise).
-Vec2 CanvasPoint(const Transform& t) {
-    return CoinFly::canvasPointOf(t);
-}
-
-// Where a child anchored at the centre of `parent` sits for a canvas point.
-Vec2 AnchoredIn(const GameObject& parent, Vec2 canvasPoint) {
-    if (const auto* rt = parent.getComponent<RectTransform>())
-        return canvasPoint - rt->screenRect().center();
-    return canvasPoint;
-}
-}  // namespace
-
 void Game::TrySettingSepecialLevel() {
     if (!StarsRoot) return;
     if (isSpecialLevel && specialLevelIsReward == 1) {
@@ -234,29 +220,21 @@ void Game::OnClickGetStarGiftBtn() {
 
     GameObject* area = GiftStar ? GiftStar->parent() : nullptr;
     if (area && StarObjInUI) {
-        const Vec2 from =
-            StarBombFromPos ? AnchoredIn(*area, CanvasPoint(*StarBombFromPos)) : Vec2{};
-        const Vec2 to = StarBombEndPos ? AnchoredIn(*area, CanvasPoint(*StarBombEndPos)) : from;
         Random& random = world().random();
         for (int k = 0; k < getStarCount; ++k) {
             const float d = random.range(0.5f, 1.0f);
             GameObject& star = world().instantiate(StarObjInUI, area);
-            auto* rt = star.getComponent<RectTransform>();
-            if (!rt) rt = &star.addComponent<RectTransform>();
-            rt->anchoredPosition = from;
             Transform* t = &star.transform();
-            const Vec2 burst{static_cast<float>(random.range(-250, 250)),
-                             static_cast<float>(random.range(-250, 250))};
-            // Out to the burst point, larger, then smaller; then on to the counter.
-            tween::value(star, 0.0f, 1.0f, 0.5f, [rt, from, burst](float e) {
-                rt->anchoredPosition = from + (burst - from) * e;
-            });
+            if (StarBombFromPos) t->setPosition(StarBombFromPos->position());
+            const Vec3 burst{static_cast<float>(random.range(-250, 250)),
+                             static_cast<float>(random.range(-250, 250)), 0.0f};
+            // Out to the burst point, larger, then smaller; then on into the counter.
+            tween::moveLocalTo(*t, burst, 0.5f);
             tween::scaleTo(*t, 300.0f, 0.3f).onComplete([t] { tween::scaleTo(*t, 200.0f, 0.2f); });
-            tween::value(
-                star, 0.0f, 1.0f, 0.5f,
-                [rt, burst, to](float e) { rt->anchoredPosition = burst + (to - burst) * e; })
-                .setDelay(d)
-                .onComplete([this] { AddStar(); });
+            if (StarBombEndPos)
+                tween::moveTo(*t, StarBombEndPos->position(), 0.5f).setDelay(d).onComplete([this] {
+                    AddStar();
+                });
             GameObject* self = &star;
             tween::scaleTo(*t, 100.0f, 0.5f).setDelay(d + 0.5f).onComplete([self] {
                 // Gone once it has shrunk into the counter, so it is not seen on the next panel.

@@ -171,9 +171,17 @@ TEST(SuccessPanel, TheStarGiftFliesItsStarsInAndLoadsTheNextLevel) {
     const int gift = g.getStarCount;
     tb::GameObject* area = g.GiftStar->parent();
     const int own = static_cast<int>(area->children().size());
+    const tb::Vec3 end = g.StarBombEndPos->position();  // before the counter starts to pulse
     ASSERT_TRUE(w.tap("GetStarGiftBtn"));
     EXPECT_EQ(static_cast<int>(area->children().size()), own + gift);
-    w.seconds(1.6);
+    w.seconds(1.55);
+    // Every star has reached the counter and is shrinking into it.
+    for (tb::GameObject* c : area->children())
+        if (c->name() == "StarObjInUI") {
+            EXPECT_NEAR(c->transform().position().x, end.x, 0.5f);
+            EXPECT_NEAR(c->transform().position().y, end.y, 0.5f);
+        }
+    w.seconds(0.05);
     EXPECT_EQ(g.starCount, before + gift);
     EXPECT_TRUE(w.isShown("ChallengeSuccessUI"));
     w.seconds(0.5);
