@@ -67,12 +67,14 @@ struct Png {
     }
 };
 
-// A point just inside the left end of a shown button, clear of its caption, in canvas units.
-tb::Vec2 LeftEndOf(FlowWorld& w, const std::string& name) {
+// A point just inside the left (or right) end of a shown button, clear of its caption and
+// icon, in canvas units.
+tb::Vec2 LeftEndOf(FlowWorld& w, const std::string& name, bool right = false) {
     tb::GameObject* o = w.shown(name);
     if (!o) return {0, 0};
     tb::Rect r = o->getComponent<tb::RectTransform>()->screenRect();
-    return {r.x + r.height * 0.3f, r.y + r.height * 0.5f};
+    const float inset = r.height * 0.3f;
+    return {right ? r.x + r.width - inset : r.x + inset, r.y + r.height * 0.5f};
 }
 
 ::testing::AssertionResult Near(tb::Color a, tb::Color b, float tolerance = 0.12f) {
@@ -161,4 +163,31 @@ TEST_F(PanelShots, TheSkinPanel) {
     Png png = Shoot(w, "panel-skins.png");
     ASSERT_EQ(png.width, kW);
     EXPECT_TRUE(Near(png.atCanvas(quit), tb::Color(0.3f, 0.6f, 0.95f)));
+}
+
+TEST_F(PanelShots, TheIQNoticeOnTheSuccessPanel) {
+    FlowWorld w(StoreSeed{
+        {{"UIShowLevelCount", 12}, {"specialLevelIsReward", 0}, {"hasSciBox", 1}, {"hasSkin", 2}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.3);
+    ASSERT_TRUE(w.isShown("UnlockIQUI"));
+    const tb::Vec2 close = LeftEndOf(w, "CloseUnlockIQBtn");
+    Png png = Shoot(w, "panel-iq-notice.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(close), tb::Color(0.6f, 0.4f, 0.95f)));
+}
+
+TEST_F(PanelShots, ABoxGiftOfferedForAVideo) {
+    FlowWorld w(
+        StoreSeed{{{"UIShowLevelCount", 6}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.3);
+    w.world().random().script({0.5, 4});  // the StoneBox
+    ASSERT_TRUE(w.tap("OpenGiftBtn"));
+    w.seconds(2.6);
+    ASSERT_TRUE(w.isShown("NoThanksBtn"));
+    const tb::Vec2 video = LeftEndOf(w, "VideoGetGiftBtn", true);
+    Png png = Shoot(w, "panel-gift-video.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(video), tb::Color(1.0f, 0.78f, 0.2f)));
 }
