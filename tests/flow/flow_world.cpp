@@ -43,6 +43,7 @@ FlowWorld::FlowWorld(StoreSeed seed, std::uint64_t randomSeed) {
         }
         ads_ = Ads::instance;
     };
+    if (seed.options) seed.options(o);
     hw_ = std::make_unique<HeadlessWorld>(std::move(o));
     hw_->setSwipeReady(
         [] { return PlayerControl::instance && !PlayerControl::instance->isTurning; });

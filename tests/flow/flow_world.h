@@ -22,6 +22,8 @@ namespace flowtest {
 struct StoreSeed {
     std::vector<std::pair<std::string, int>> ints;
     std::vector<std::pair<std::string, std::string>> texts;
+    // More set-up of the world's options (kits, settings) before it is built.
+    std::function<void(tb::HeadlessWorld::Options&)> options;
 };
 
 class FlowWorld {
