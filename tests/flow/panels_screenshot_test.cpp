@@ -191,3 +191,14 @@ TEST_F(PanelShots, ABoxGiftOfferedForAVideo) {
     ASSERT_EQ(png.width, kW);
     EXPECT_TRUE(Near(png.atCanvas(video), tb::Color(1.0f, 0.78f, 0.2f)));
 }
+
+TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
+    FlowWorld w;
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    w.seconds(0.55);
+    ASSERT_GT(w.game().coinFly->flyingCount(), 0);
+    Png png = Shoot(w, "panel-pass-stars.png");
+    ASSERT_EQ(png.width, kW);
+}
