@@ -23,7 +23,7 @@ struct StoreSeed {
     std::vector<std::pair<std::string, int>> ints;
     std::vector<std::pair<std::string, std::string>> texts;
     // More set-up of the world's options (kits, settings) before it is built.
-    std::function<void(tb::HeadlessWorld::Options&)> options;
+    std::function<void(tb::HeadlessWorld::Options&)> options = nullptr;
 };
 
 class FlowWorld {
