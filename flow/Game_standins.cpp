@@ -1,13 +1,10 @@
 // Game operations that the level load, the block and the button wiring call, kept to the
-// least they must do until their own screens are built (IQ, level sources, home screen).
-// Each block below moves to its own folder then.
+// least they must do until their own screens are built (IQ, home screen). Each block below
+// moves to its own folder then.
 #include <string>
 
-#include "core/CubeSet.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "platform/files.h"
-#include "platform/log.h"
 #include "platform/store.h"
 
 using namespace tb;
@@ -29,30 +26,6 @@ void Game::OnClickIQRankBtn() {}
 Sequence Game::StartAddIQInIQUI(int count) {
     co_return;
 }
-
-// ---- Level sources and editor save ----
-void Game::SettingLevelConfigString() {
-    // The level file of the app's resources; the downloaded cache is not taken into use yet.
-    if (!LocalLevelDataPath.empty()) {
-        Files& files = world().files();
-        if (auto text = files.readText(files.dataFolder() + "/" + LocalLevelDataPath)) {
-            LocalLevelDataText = std::move(*text);
-        } else if (!levelFileWarned_) {
-            levelFileWarned_ = true;
-            world().log().warn("Game: the level file " + LocalLevelDataPath + " cannot be read");
-        }
-    }
-    LevelConfigString = LocalLevelDataText;
-}
-
-void Game::DownloadLevelConfigTxt() {}
-Sequence Game::DownloadTxt(std::string url) {
-    co_return;
-}
-Sequence Game::LoadLocalTxt(std::string url, std::string str) {
-    co_return;
-}
-void Game::SaveLevelData(int level) {}
 
 // ---- Home screen ----
 Sequence Game::ChechIfShouldShowSkipBtn() {

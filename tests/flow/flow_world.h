@@ -20,8 +20,8 @@ class Ads;
 namespace flowtest {
 
 struct StoreSeed {
-    std::vector<std::pair<std::string, int>> ints;
-    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::pair<std::string, int>> ints = {};
+    std::vector<std::pair<std::string, std::string>> texts = {};
     // More set-up of the world's options (kits, settings) before it is built.
     std::function<void(tb::HeadlessWorld::Options&)> options = nullptr;
 };

@@ -28,7 +28,9 @@ void TakeIntroductions(FlowWorld& w) {
     }
     if (w.isShown("IQTipsUI")) {
         ASSERT_TRUE(w.tap("IQBtn"));
-        if (w.isShown("CloseIQUIBtn")) ASSERT_TRUE(w.tap("CloseIQUIBtn"));
+        if (w.isShown("CloseIQUIBtn")) {
+            ASSERT_TRUE(w.tap("CloseIQUIBtn"));
+        }
     }
     ASSERT_TRUE(MyData::CanTouch);
 }
