@@ -301,9 +301,8 @@ class Game : public LevelController {
     tb::TweenHandle videoTipsHide_;
     void ApplyTileCode(CubeSet& tile, const std::string& code);
 
-    bool levelFileWarned_ = false;   // a missing level file is logged once
-    tb::Subscription passLevel_;     // on the block's PassLevelEvent while shown
-    tb::Subscription earnedReward_;  // on the ad manager's earned-reward event while shown
+    bool levelFileWarned_ = false;  // a missing level file is logged once
+    tb::Subscription passLevel_;    // on the block's PassLevelEvent while shown
 
     // Level sources (flow/sources): a checked fetched text waits here for the next rebuild of
     // the level list; the cache is looked at once, at the first rebuild.

@@ -10,7 +10,6 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "presentation/SoundManager.h"
-#include "services/Ads.h"
 
 using namespace tb;
 
@@ -72,16 +71,11 @@ void Game::onCreate() {
 void Game::onShow() {
     if (playerControl)
         passLevel_ = playerControl->PassLevelEvent.subscribe([this] { OnPassLevel(); });
-    // Each earned video reward is granted once, by the placement it was shown for.
-    if (Ads::instance)
-        earnedReward_ =
-            Ads::instance->OnUserEarnedRewardEvent.subscribe([this] { OnSuccessRewarded(); });
 }
 
 void Game::onHide() {
-    // Ends the listeners; harmless when the block or the ad manager has already gone.
+    // Ends the listener; harmless when the block has already gone with its event.
     passLevel_.reset();
-    earnedReward_.reset();
 }
 
 void Game::onDestroy() {
