@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "frontends/desktop/desktop.h"
+#include "kits/test_ad_network.h"
 #include "tests/flow/flow_world.h"
+#include "tests/services/ads_rig.h"
 #include "tests/support/temp_dir.h"
 
 using flowtest::FlowWorld;
@@ -137,20 +139,40 @@ TEST_F(PanelShots, TheSuccessPanelWithTheFreeSciBox) {
     EXPECT_TRUE(Near(png.atCanvas(use), tb::Color(0.35f, 0.75f, 0.4f)));
 }
 
+// With a video ready (the test ad network) and one replay made, so the skip shows too.
 TEST_F(PanelShots, TheLossPanel) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 12},
-                           {"specialLevelIsReward", 0},
-                           {"hasSciBox", 1},
-                           {"hasIQ", 2},
-                           {"hasSkin", 2}}});
+    tb::BuildFlagScope flags(false);
+    tb::TestAdNetworkSettings quick;
+    quick.loadDelaySeconds = 0;
+    tb::TestAdNetwork network(quick);
+    tb::RecordingAnalytics analytics;
+    StoreSeed seed{{{"UIShowLevelCount", 12},
+                    {"specialLevelIsReward", 0},
+                    {"hasSciBox", 1},
+                    {"hasIQ", 2},
+                    {"hasSkin", 2}}};
+    seed.options = [&](tb::HeadlessWorld::Options& o) {
+        o.kits.ads = &network;
+        o.kits.analytics = &analytics;
+    };
+    FlowWorld w(seed);
+    w.frames(10);
     const std::string roll = w.movesEndingIn('M');
-    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
-    w.seconds(21.2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            ASSERT_TRUE(w.tap("ReplayBtn"));
+        }
+        ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+        w.seconds(21.2);
+    }
     ASSERT_TRUE(w.isShown("ChallengeLossUI"));
+    ASSERT_TRUE(w.isShown("VideoSkipBtn"));
     const tb::Vec2 replay = LeftEndOf(w, "ReplayBtn");
+    const tb::Vec2 skip = LeftEndOf(w, "VideoSkipBtn", true);
     Png png = Shoot(w, "panel-loss.png");
     ASSERT_EQ(png.width, kW);
     EXPECT_TRUE(Near(png.atCanvas(replay), tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.atCanvas(skip), tb::Color(1.0f, 0.78f, 0.2f)));
 }
 
 TEST_F(PanelShots, TheSkinPanel) {
