@@ -1,13 +1,18 @@
 // One frame of the main scene in plain play (the block rolling to and fro) against one frame
-// while the pass panel is up with both celebration bursts and thirty stars in flight.
+// while the pass panel is up with both celebration bursts and thirty stars in flight: the
+// world's frame alone, and the frame drawn by the desktop front end offscreen (llvmpipe).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
+#include "frontends/desktop/desktop.h"
 #include "kits/disk_files.h"
 #include "platform/coinfly.h"
 #include "platform/gestures.h"
@@ -99,5 +104,69 @@ void BM_FramePassPanelWithThirtyStars(benchmark::State& state) {
     state.counters["stars_in_flight"] = frames ? static_cast<double>(flying) / frames : 0.0;
 }
 BENCHMARK(BM_FramePassPanelWithThirtyStars)->Unit(benchmark::kMicrosecond);
+
+// Drawn frames, offscreen at 540 x 960: the desktop loop runs 120 frames of each kind and the
+// median frame (input, world, drawing, swap) is reported.
+double MedianMs(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void DrawnFrames(benchmark::State& state, bool panel) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Bench b(3);
+    Game* game = Game::instance;
+    PlayerControl* pc = PlayerControl::instance;
+    if (!game || !pc || !game->coinFly) {
+        state.SkipWithError("the main scene is not complete");
+        return;
+    }
+    RollingRow(*game);
+    b.world->frame(kFrame);
+    bool right = true;
+    tb::DesktopOptions o;
+    o.frames = 120;
+    o.beforeFrame = [&](std::uint64_t) {
+        if (panel) {
+            if (game->coinFly->flyingCount() == 0) {
+                game->PassLevelUI->show();
+                for (tb::GameObject* fx : {game->PassLevelFX1, game->PassLevelFX2}) {
+                    fx->hide();
+                    fx->show();
+                }
+                game->coinFly->play(30);
+            }
+        } else if (!pc->isTurning && b.world->input().empty()) {
+            b.world->input().swipe(right ? tb::SwipeDirection::Right : tb::SwipeDirection::Left);
+            right = !right;
+        }
+    };
+    std::vector<double> medians;
+    for (auto _ : state) {
+        tb::DesktopStats stats;
+        if (tb::runDesktop(*b.world, o, &stats) != tb::kDesktopOk) {
+            state.SkipWithError("no offscreen GL context");
+            return;
+        }
+        // The first frames pay for the window and the uploads.
+        std::vector<double> steady(
+            stats.frameMs.begin() + std::min<std::size_t>(10, stats.frameMs.size()),
+            stats.frameMs.end());
+        medians.push_back(MedianMs(steady));
+    }
+    state.counters["frame_ms"] = MedianMs(medians);
+}
+
+void BM_DrawnFramePlainPlay(benchmark::State& state) {
+    DrawnFrames(state, false);
+}
+BENCHMARK(BM_DrawnFramePlainPlay)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnFramePassPanelWithThirtyStars(benchmark::State& state) {
+    DrawnFrames(state, true);
+}
+BENCHMARK(BM_DrawnFramePassPanelWithThirtyStars)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
