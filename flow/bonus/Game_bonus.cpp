@@ -6,7 +6,7 @@
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
-#include "flow/FlowHelpers.h"
+#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
@@ -17,7 +17,7 @@
 #include "services/Ads.h"
 
 using namespace tb;
-using namespace flowhelpers;
+using namespace flowcommon;
 
 void Game::TrySettingSepecialLevel() {
     if (!StarsRoot) return;

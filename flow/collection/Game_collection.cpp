@@ -4,7 +4,7 @@
 
 #include "core/PlayerControl.h"
 #include "core/TypeId.h"
-#include "flow/FlowHelpers.h"
+#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/random.h"
@@ -14,7 +14,7 @@
 #include "services/Ads.h"
 
 using namespace tb;
-using namespace flowhelpers;
+using namespace flowcommon;
 
 bool Game::RewardedVideoReady() {
     return Ads::instance && Ads::instance->HasRewardedAd();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/PlayerControl.h"
-#include "flow/FlowHelpers.h"
+#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "platform/audio.h"
 #include "platform/random.h"
@@ -13,7 +13,7 @@
 
 using namespace tb;
 
-using namespace flowhelpers;
+using namespace flowcommon;
 
 void Game::HideHomeButtons() {
     SetShown(HomeUIRateBtn, false);

@@ -1,11 +1,11 @@
-// Small helpers the controller's files share: null-safe show and hide, the star counter's
-// pulse, and the replay of a celebration effect.
+// What the controller's files share: null-safe show and hide, the star counter's pulse, and
+// the replay of a celebration effect.
 #pragma once
 
 #include "platform/scene.h"
 #include "platform/tween.h"
 
-namespace flowhelpers {
+namespace flowcommon {
 
 inline void SetShown(tb::GameObject* object, bool shown) {
     if (object) object->setShown(shown);
@@ -35,4 +35,4 @@ inline void ShowEffect(tb::GameObject* fx) {
     fx->show();
 }
 
-}  // namespace flowhelpers
+}  // namespace flowcommon
