@@ -44,7 +44,8 @@ Vec2 lerp2(Vec2 a, Vec2 b, float t) {
 }  // namespace
 
 Vec2 CoinFly::canvasPointOf(const Transform& t) {
-    // A UI element's position is its pivot's canvas point.
+    if (const auto* rt = t.gameObject().getComponent<RectTransform>())
+        return rt->screenRect().center();
     Vec3 p = t.position();
     return {p.x, p.y};
 }

@@ -28,7 +28,7 @@ class CoinFly : public Component {
     float arriveScale = 0.35f;        // icons shrink to this while they fly in
     Transform* startPoint = nullptr;  // where the icons burst out; none: the effect's centre
     Transform* endPoint = nullptr;    // where they fly to; none: the effect's centre
-    Event<> onIconArrived;            // once for every icon that reaches the target
+    Event<> onIconArrived;             // once for every icon that reaches the target
 
     // Bursts `count` icons from the start point and flies them to the end point. The whole
     // flight takes burstSeconds + staggerSeconds + flySeconds.
@@ -39,7 +39,7 @@ class CoinFly : public Component {
     // Kills every icon at once (no arrival).
     void clear();
 
-    // The canvas point of a transform: a UI element's pivot, else its world x and y.
+    // The canvas point of a transform: a UI element's centre, else its world x and y.
     static Vec2 canvasPointOf(const Transform& t);
 };
 
