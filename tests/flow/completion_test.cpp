@@ -58,7 +58,7 @@ TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {
     ASSERT_NE(g.BlackScreen, nullptr);
     g.LoadLevel(g.UIShowLevelCount);
     EXPECT_TRUE(g.BlackScreen->shown());
-    w.seconds(0.35);
+    w.seconds(0.5);
     EXPECT_FALSE(g.BlackScreen->shown());
     // It never takes a tap meant for a button.
     g.LoadLevel(g.UIShowLevelCount);

@@ -179,7 +179,7 @@ TEST_F(PanelShots, TheSkinPanel) {
     FlowWorld w(StoreSeed{{{"hasSkin", 2}, {"hasSciBox", 1}, {"hasWoodBox", 1}, {"hasIronBox", 1}},
                           {{"currentPlayerTypeID", "SciBox"}}});
     ASSERT_TRUE(w.tap("SkinBtn"));
-    w.seconds(0.2);
+    w.seconds(0.5);  // the first load's cover has cleared
     ASSERT_TRUE(w.isShown("SkinUI"));
     const tb::Vec2 quit = LeftEndOf(w, "QuitSkinBtn");
     Png png = Shoot(w, "panel-skins.png");
