@@ -10,6 +10,7 @@
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "services/Ads.h"
+#include "services/MyAds.h"
 
 using namespace tb;
 
@@ -51,6 +52,7 @@ Sequence Game::ShowPassLevel() {
     co_await wait(0.5);
 
     PlayClip(WinClip);
+    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->ShowMyAd();
     // Interstitials only after ordinary levels from the pass of level 7 on, as paced.
     if (UIShowLevelCount > 7 && Ads::instance && Ads::instance->HasInterstitialAd())
         Ads::instance->ShowInterstitialAd();
@@ -60,6 +62,7 @@ void Game::OnClickNextLevelBtn() {
     startSequence("ClickNextLevelBtn", ClickNextLevelBtn());
     SetShown(PassLevelFX1, false);
     SetShown(PassLevelFX2, false);
+    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->HideMyAd();
 }
 
 Sequence Game::ClickNextLevelBtn() {

@@ -4,6 +4,8 @@
 
 #include "content/MainScene.h"
 #include "platform/coinfly.h"
+#include "services/Ads.h"
+#include "services/MyAds.h"
 #include "tests/flow/flow_world.h"
 
 using flowtest::FlowWorld;
@@ -97,4 +99,17 @@ TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
     world.destroy(layer);
     hw.stepSeconds(1.0);
     EXPECT_EQ(arrived, 30);  // destroyed with the effect: no arrivals, no tweens left behind
+}
+
+TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
+    FlowWorld w;
+    ASSERT_NE(Ads::instance, nullptr);
+    MyAds* house = Ads::instance->myAds;
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(house->HPADBtn, nullptr);
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    house->HPADBtn->gameObject().show();  // as a loaded house ad would be
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    EXPECT_FALSE(house->HPADBtn->gameObject().shown());
 }
