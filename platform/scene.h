@@ -31,6 +31,13 @@ class Log;
 class Settings;
 class Audio;
 class Haptics;
+class AdsKit;
+class GameAnalytics;
+class CloudMessaging;
+class AppAnalytics;
+class Social;
+class GameServices;
+class WorldKit;
 
 namespace detail {
 struct SequenceRun;  // the engine's record of one started sequence
@@ -353,6 +360,13 @@ struct Services {
     Settings* settings = nullptr;
     Audio* audio = nullptr;
     Haptics* haptics = nullptr;
+    // The service kits; a missing one is a quiet stand-in (no ads fill, nothing is sent).
+    AdsKit* ads = nullptr;
+    GameAnalytics* analytics = nullptr;
+    CloudMessaging* cloudMessaging = nullptr;
+    AppAnalytics* appAnalytics = nullptr;
+    Social* social = nullptr;
+    GameServices* gameServices = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -415,6 +429,9 @@ class World {
     bool isIdle() const;
     // Earliest game time at which a waiting sequence or timer is due; -1 when none.
     std::int64_t nextWakeMicros() const;
+    // Earliest unscaled time at which a real-time wait or timer is due; -1 when none. The
+    // frontends wake for it also while the time scale is 0.
+    std::int64_t nextRealtimeWakeMicros() const;
 
     // Engine parts.
     Physics& physics();
@@ -431,7 +448,24 @@ class World {
     Settings& settings();
     Audio& audio();
     Haptics& haptics();
+    AdsKit& ads();
+    GameAnalytics& analytics();
+    CloudMessaging& cloudMessaging();
+    AppAnalytics& appAnalytics();
+    Social& social();
+    GameServices& gameServices();
     const Services& services() const { return services_; }
+
+    // Queues a call for the game loop: it runs in the next frame, beside the web poll (a
+    // call posted from inside a frame waits for the next one). Kits deliver their callbacks
+    // so; other threads may post too.
+    void post(std::function<void()> call);
+    std::size_t postedCount() const;
+
+    // Game time stops while paused (an app sent to the background); unscaled time, real-time
+    // waits and unscaled tweens go on. The time scale is left as it is.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     // Engine internals reach their own state through this; game code never uses it.
     struct State;
@@ -440,6 +474,7 @@ class World {
   private:
     friend class GameObject;
     friend class Component;
+    std::vector<WorldKit*> kits() const;
     Services services_;
     std::unique_ptr<State> state_;
     std::string sceneName_;
@@ -447,6 +482,7 @@ class World {
     std::int64_t deltaMicros_ = 0;
     std::int64_t unscaledMicros_ = 0;
     float timeScale_ = 1.0f;
+    bool paused_ = false;
     std::uint64_t frameCount_ = 0;
     bool inFrame_ = false;
 };
