@@ -114,13 +114,13 @@ class SilentAnalytics : public GameAnalytics {
     void initialize() override {}
     void designEvent(const std::string&) override {}
     void adEvent(AdAction, AdType, const std::string&, const std::string&) override {}
-    Event& remoteConfigsUpdated() override { return updated_; }
+    Event<>& remoteConfigsUpdated() override { return updated_; }
     std::optional<std::string> remoteConfigValue(std::string_view) const override {
         return std::nullopt;
     }
 
   private:
-    Event updated_;
+    Event<> updated_;
 };
 
 // Push messaging whose dependencies are in place and whose requests complete; no message

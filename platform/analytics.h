@@ -48,7 +48,7 @@ class GameAnalytics : public WorldKit {
     virtual void adEvent(AdAction action, AdType type, const std::string& network,
                          const std::string& placement) = 0;
     // Raised on the game loop each time fresh remote values have been taken in.
-    virtual Event& remoteConfigsUpdated() = 0;
+    virtual Event<>& remoteConfigsUpdated() = 0;
     // A remote value as text; none when the key is missing.
     virtual std::optional<std::string> remoteConfigValue(std::string_view key) const = 0;
 };

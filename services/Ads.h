@@ -47,21 +47,21 @@ class Ads : public tb::Component {
     AdPlacement currentAdPlacement = AdPlacement::Null;
 
     // One event per ad-kit callback.
-    tb::Event OnBannerAdLoadedEvent;
-    tb::Event OnBannerAdFailedToLoadEvent;
-    tb::Event OnBannerAdOpeningEvent;
-    tb::Event OnBannerAdClosedEvent;
-    tb::Event OnInterstitialAdLoadedEvent;
-    tb::Event OnInterstitialAdFailedToLoadEvent;
-    tb::Event OnInterstitialAdOpeningEvent;
-    tb::Event OnInterstitialAdClosedEvent;
-    tb::Event OnRewardedAd1LoadedEvent;
-    tb::Event OnRewardedAd1FailedToLoadEvent;
-    tb::Event OnRewardedAd1OpeningEvent;
-    tb::Event OnRewardedAd1FailedToShowEvent;
-    tb::Event OnRewardedAd1ClosedEvent;
+    tb::Event<> OnBannerAdLoadedEvent;
+    tb::Event<> OnBannerAdFailedToLoadEvent;
+    tb::Event<> OnBannerAdOpeningEvent;
+    tb::Event<> OnBannerAdClosedEvent;
+    tb::Event<> OnInterstitialAdLoadedEvent;
+    tb::Event<> OnInterstitialAdFailedToLoadEvent;
+    tb::Event<> OnInterstitialAdOpeningEvent;
+    tb::Event<> OnInterstitialAdClosedEvent;
+    tb::Event<> OnRewardedAd1LoadedEvent;
+    tb::Event<> OnRewardedAd1FailedToLoadEvent;
+    tb::Event<> OnRewardedAd1OpeningEvent;
+    tb::Event<> OnRewardedAd1FailedToShowEvent;
+    tb::Event<> OnRewardedAd1ClosedEvent;
     // The earned reward: the game flow's reward receiver listens here besides the manager.
-    tb::Event OnUserEarnedRewardEvent;
+    tb::Event<> OnUserEarnedRewardEvent;
 
     std::int32_t TryRequestRewardAd1Count = 3;
     std::int32_t TryRequestInterstitialCount = 3;
