@@ -69,17 +69,6 @@ void Game::OnClickVideoGetGiftBtn() {}
 void Game::OnClickNoThanksBtn() {}
 void Game::OnClickGetStarGiftBtn() {}
 
-// ---- IQ score and daily tasks ----
-void Game::OnClickIQBtn() {}
-void Game::UpdateIQUIShow() {}
-void Game::OnClickIQTask1ClaimBtn() {}
-void Game::OnClickIQTask2ClaimBtn() {}
-void Game::OnClickCloseIQUIBtn() {}
-void Game::OnClickIQRankBtn() {}
-Sequence Game::StartAddIQInIQUI(int count) {
-    co_return;
-}
-
 // ---- Box collection ----
 void Game::OnClickSkinBtn() {}
 void Game::UpdateSkinUIShow() {}
@@ -116,18 +105,7 @@ Sequence Game::LoadLocalTxt(std::string url, std::string str) {
 }
 void Game::SaveLevelData(int level) {}
 
-// ---- Home screen ----
-Sequence Game::ChechIfShouldShowSkipBtn() {
-    co_return;
-}
-void Game::TryShowHomeBtns() {}
+// ---- Home screen (what waits for the remote settings, the review and the more-games panel) ----
 void Game::TryShowRateUI() {}
 void Game::ShowDelayedHomeBtns() {}
-void Game::OnClickHomeUIRateBtn() {}
-void Game::OnClickHomeUIShareBtn() {}
-void Game::OnClickHomeUISkipBtn() {}
-void Game::OnClickRateUIRateBtn() {}
-void Game::OnClickRateUICloseRateBtn() {}
-void Game::OnClickRankBtn() {}
 void Game::OnClickMoreBtn() {}
-void Game::OnClickUpdateBtn() {}
