@@ -1,0 +1,58 @@
+// The IQ and home-screen tests' additions to the flow fixture.
+#include "tests/flow/home_rig.h"
+
+#include <chrono>
+#include <thread>
+
+#include "services/Ads.h"
+#include "time/MyDailyRewards.h"
+
+using namespace tb;
+
+namespace flowtest {
+
+void TimeServer::setDate(const std::string& date) {
+    server_.on("/time", LoopbackReply::answer("ok").withHeader("Date", date));
+}
+
+void TimeServer::into(HeadlessWorld::Options& o) {
+    o.web = &web_;
+    o.settings.emplace_back(MyDailyRewards::kNetTimeUrlSetting, url());
+}
+
+std::string DecemberDate(int day, int hour) {
+    static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    // 1 December 2026 is a Tuesday.
+    const std::string name = kDays[(day - 1 + 2) % 7];
+    auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+    return name + ", " + two(day) + " Dec 2026 " + two(hour) + ":10:00 GMT";
+}
+
+MyDailyRewards& DailyRewards(FlowWorld& w) {
+    Ads* ads = Ads::instance;
+    if (ads && !ads->myDailyRewards)
+        ads->myDailyRewards = ads->gameObject().getComponent<MyDailyRewards>();
+    if (!ads || !ads->myDailyRewards) throw std::runtime_error("no server time on the ad manager");
+    return *ads->myDailyRewards;
+}
+
+bool WaitForServerTime(FlowWorld& w) {
+    MyDailyRewards& daily = DailyRewards(w);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (daily.isInitialized && !daily.isSequenceRunning("IServerTime")) return true;
+        w.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::string TextOf(FlowWorld&, Text* text) {
+    return text ? text->text : "<none>";
+}
+
+Color ColorOf(const std::vector<Image*>& strip, int k) {
+    return strip.at(static_cast<std::size_t>(k))->color;
+}
+
+}  // namespace flowtest

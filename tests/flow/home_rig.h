@@ -1,0 +1,47 @@
+// What the IQ and home-screen tests add to the flow fixture: a loopback time server with the
+// Date header a test sets, the server time reached through the ad manager, and the panel's
+// texts and colours read back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kits/curl_web.h"
+#include "platform/ui.h"
+#include "tests/flow/flow_world.h"
+#include "tests/support/loopback_server.h"
+
+namespace tb {
+class MyDailyRewards;
+}
+
+namespace flowtest {
+
+// The time source of the game: every fetch gets "ok" with the Date header of the day set.
+class TimeServer {
+  public:
+    explicit TimeServer(const std::string& date) { setDate(date); }
+    void setDate(const std::string& date);
+    std::string url() const { return server_.url("/time"); }
+    std::size_t fetches() const { return server_.requestCount("/time"); }
+    // The world's web and its time address.
+    void into(tb::HeadlessWorld::Options& o);
+
+  private:
+    tb::LoopbackServer server_;
+    tb::CurlWeb web_;
+};
+
+// "Fri, 18 Dec 2026 00:49:28 GMT" for a day of December 2026 at that hour (UTC).
+std::string DecemberDate(int day, int hour = 1);
+
+// The server time of the ad manager's object.
+tb::MyDailyRewards& DailyRewards(FlowWorld& w);
+// Frames (with real time passing) until the server time has been fetched and every fetch has
+// ended; false if that never happened within a few seconds.
+bool WaitForServerTime(FlowWorld& w);
+
+std::string TextOf(FlowWorld& w, tb::Text* text);
+tb::Color ColorOf(const std::vector<tb::Image*>& strip, int k);
+
+}  // namespace flowtest

@@ -1,0 +1,2 @@
+// The home screen buttons and prompts on the real main scene.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// The IQ panel and its daily tasks on the real main scene.
+#include <gtest/gtest.h>
