@@ -244,6 +244,7 @@ void buildMainScene(World& world) {
     game.GetStarClip = s.getStar;
 
     buildHud(world, game);
+    buildLanguages(world, game);
     world.endBuild();
 }
 

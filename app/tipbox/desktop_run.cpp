@@ -1,7 +1,12 @@
 // The windowed run: host services plus SDL sound and rumble, the main scene, the desktop loop.
 #include "app/tipbox/desktop_run.h"
 
+#include <iostream>
+
 #include "app/tipbox/host.h"
+#include "app/tipbox/script.h"
+#include "app/tipbox/trace.h"
+#include "content/EditorScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
@@ -21,22 +26,39 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     services.audio = &audio;
     services.haptics = &haptics;
 
-    if (options.level) host.store().setInt("UIShowLevelCount", *options.level);
+    // The editor opens its level without touching the player's progress.
+    if (options.level && !options.editor) host.store().setInt("UIShowLevelCount", *options.level);
 
     World world(services, options.seed);
+    Tracer tracer(std::cout, options.trace);
+    tracer.attach(world);
     registerScenes(world);
-    if (!world.loadScene(kMainSceneName)) {
+    EditorSceneOptions editorOptions;
+    editorOptions.level = options.level.value_or(1);
+    editorOptions.levelFile = options.levelFile;
+    registerEditorScene(world, editorOptions);
+    if (!world.loadScene(options.editor ? kEditorSceneName : kMainSceneName)) {
         host.log().error("tipbox: the main scene is missing");
         return kDesktopFailed;
     }
     PlayerControl* pc = nullptr;
     if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
 
+    ScriptHooks hooks;
+    hooks.takesInput = [pc] { return pc && blockTakesInput(*pc); };
+    hooks.busy = [pc] { return pc && blockBusy(*pc); };
+    ScriptRunner script(world, options.script, hooks, &tracer);
+    // A window with a fixed number of frames is what was asked, moves left or not.
+    script.setGiveUpOnStall(!options.frames);
+    UiWatch ui(world, tracer);
+    bool reported = false;
+
     DesktopOptions o;
     o.width = options.width;
     o.height = options.height;
     o.gles = options.gles;
     o.fullscreen = options.fullscreen;
+    o.title = options.editor ? "Tipbox level editor" : "Tipbox";
     o.moves = options.moves;
     o.movesAsKeys = options.movesAsKeys;
     o.frames = options.frames.value_or(0);
@@ -47,7 +69,17 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.takesInput = [&world, pc] {
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
-    return runDesktop(world, o);
+    o.beforeFrame = [&](std::uint64_t) {
+        if (options.trace) ui.observe();
+        script.beforeFrame();
+        if (script.failed() && !reported) {
+            reported = true;
+            host.log().error("tipbox: " + script.error());
+        }
+    };
+    int status = runDesktop(world, o);
+    if (status == kDesktopOk && script.failed()) status = kDesktopFailed;
+    return status;
 }
 
 }  // namespace tb
