@@ -25,6 +25,11 @@ MyDailyRewards* DailyRewards() {
     return Ads::instance ? Ads::instance->myDailyRewards : nullptr;
 }
 
+// A time obtained from the server; a header that did not read leaves the minimum date-time.
+bool KnowsToday(const MyDailyRewards* daily) {
+    return daily && daily->isInitialized && daily->NowDateTime.year() > 1;
+}
+
 std::string DateKey(const DateTime& t) {
     auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     return std::to_string(t.year()) + "-" + two(t.month()) + "-" + two(t.day());
@@ -94,15 +99,13 @@ void Game::UpdateIQUIShow() {
         daily->GetLastLoginDateTime();
     }
 
-    // A new calendar day resets the tasks, whichever evaluation saw it first: with a known time
-    // the stored date of the last reset decides; without one, the login evaluation does.
+    // A new calendar day resets the tasks, whichever evaluation saw it first: the stored server
+    // date of the last reset decides. Until the time is known nothing resets, so opening the
+    // panel before the time has come keeps the day's counts.
     Store& store = world().store();
-    bool newDay = daily ? daily->IsNewDay : false;
     std::string today;
-    if (daily && daily->isInitialized) {
-        today = DateKey(daily->NowDateTime);
-        newDay = store.getString(kTaskResetDateKey, "") != today;
-    }
+    if (KnowsToday(daily)) today = DateKey(daily->NowDateTime);
+    const bool newDay = !today.empty() && store.getString(kTaskResetDateKey, "") != today;
     if (newDay) {
         task1CompleteLevelCount = 0;
         task2CompleteStepCount = 0;
@@ -112,7 +115,7 @@ void Game::UpdateIQUIShow() {
         store.setInt("task2CompleteStepCount", 0);
         store.setInt("todayTask1HasClaimIQ", 0);
         store.setInt("todayTask2HasClaimIQ", 0);
-        if (!today.empty()) store.setString(kTaskResetDateKey, today);
+        store.setString(kTaskResetDateKey, today);
     } else {
         ReadIQTaskData();
     }
@@ -182,7 +185,7 @@ void Game::RecordStreakDay() {
     // A claim makes today a day of the seven-day streak, so tomorrow's claim is worth one step
     // more and the strips show the days done. Only with a known time, and once a day.
     MyDailyRewards* daily = DailyRewards();
-    if (!daily || !daily->isInitialized) return;
+    if (!KnowsToday(daily)) return;
     const int d = daily->CurrentRewardDayNum;
     if (d < 1 || d > 7) return;
     if (daily->LastRewardDayNum == d && daily->LastRewardDateTime.sameDate(daily->NowDateTime))

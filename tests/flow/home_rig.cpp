@@ -12,7 +12,17 @@ using namespace tb;
 namespace flowtest {
 
 void TimeServer::setDate(const std::string& date) {
-    server_.on("/time", LoopbackReply::answer("ok").withHeader("Date", date));
+    date_ = date;
+    serve();
+}
+
+void TimeServer::delay(std::chrono::milliseconds d) {
+    delay_ = d;
+    serve();
+}
+
+void TimeServer::serve() {
+    server_.on("/time", LoopbackReply::answer("ok").withHeader("Date", date_).withDelay(delay_));
 }
 
 void TimeServer::into(HeadlessWorld::Options& o) {

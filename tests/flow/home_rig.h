@@ -3,6 +3,7 @@
 // texts and colours read back.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,12 +23,17 @@ class TimeServer {
   public:
     explicit TimeServer(const std::string& date) { setDate(date); }
     void setDate(const std::string& date);
+    // Every answer from now on comes this late.
+    void delay(std::chrono::milliseconds d);
     std::string url() const { return server_.url("/time"); }
     std::size_t fetches() const { return server_.requestCount("/time"); }
     // The world's web and its time address.
     void into(tb::HeadlessWorld::Options& o);
 
   private:
+    void serve();
+    std::string date_;
+    std::chrono::milliseconds delay_{0};
     tb::LoopbackServer server_;
     tb::CurlWeb web_;
 };
