@@ -1,2 +1,143 @@
-// The home screen buttons and prompts on the real main scene.
+// The home screen's buttons and prompts on the real main scene: the skip-button timer, rate or
+// share from level 8 on, the taps on the home buttons and the rate panel.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/Game.h"
+#include "flow/shared/ConstData.h"
+#include "kits/sqlite_store.h"
+#include "tests/flow/home_rig.h"
+
+using namespace flowtest;
+
+namespace {
+
+// Seconds on the level at which the skip check found no video (the count fell back by 10).
+std::vector<int> ChecksWithoutVideo(FlowWorld& w, int seconds) {
+    std::vector<int> at;
+    int last = w.game().playSeconds;
+    for (int s = 1; s <= seconds; ++s) {
+        w.seconds(1.0);
+        if (w.game().playSeconds < last) at.push_back(s);
+        last = w.game().playSeconds;
+    }
+    return at;
+}
+
+}  // namespace
+
+TEST(SkipButton, WithNoVideoReadyTheCheckComesAgainEveryTenSeconds) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}});
+    EXPECT_EQ(ChecksWithoutVideo(w, 85), (std::vector<int>{60, 70, 80}));
+    EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
+}
+
+TEST(SkipButton, OneTimerCountsTheSecondsOnALevelAcrossFalls) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}});
+    Game& g = w.game();
+    w.seconds(20.0);
+    EXPECT_NEAR(g.playSeconds, 20, 1);
+
+    // A fall reloads the same level: the count goes on, one second at a time.
+    const std::string fall = w.movesEndingIn('F');
+    ASSERT_FALSE(fall.empty());
+    const int loadsBefore = g.runningSequenceCount("ChechIfShouldShowSkipBtn");
+    ASSERT_EQ(loadsBefore, 1);
+    const int line = g.CurrentloadLevelCount;
+    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(
+        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
+    EXPECT_EQ(g.CurrentloadLevelCount, line);
+    const int atReload = g.playSeconds;
+    EXPECT_GE(atReload, 20);
+    w.seconds(1.5);
+    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 1);  // the old one has ended
+    const int before = g.playSeconds;
+    w.seconds(10.0);
+    EXPECT_NEAR(g.playSeconds - before, 10, 1);
+
+    // The check comes after 60 s on the level in all, however often the block fell.
+    const int secondsOnLevel = g.playSeconds;
+    const std::vector<int> checks = ChecksWithoutVideo(w, 70 - secondsOnLevel);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_NEAR(secondsOnLevel + checks.front(), 60, 1);
+
+    // A new level counts from 0.
+    g.UIShowLevelCount = 6;
+    g.LoadLevel(6);
+    EXPECT_EQ(g.playSeconds, 0);
+    w.seconds(3.2);
+    EXPECT_EQ(g.playSeconds, 3);
+}
+
+TEST(HomeButtons, FromLevel8OnEachLoadShowsRateOrShareHalfAndHalf) {
+    for (int level : {1, 7}) {
+        FlowWorld w(StoreSeed{{{"UIShowLevelCount", level}}, {}, {}});
+        EXPECT_FALSE(w.isShown("HomeUIRateBtn")) << level;
+        EXPECT_FALSE(w.isShown("HomeUIShareBtn")) << level;
+    }
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 8}}, {}, {}}, 1234);
+    Game& g = w.game();
+    int shares = 0;
+    const int loads = 400;
+    for (int i = 0; i < loads; ++i) {
+        g.LoadLevel(g.UIShowLevelCount);
+        const bool share = w.isShown("HomeUIShareBtn"), rate = w.isShown("HomeUIRateBtn");
+        ASSERT_NE(share, rate);
+        ASSERT_FALSE(w.isShown("HomeUISkipBtn"));
+        shares += share;
+    }
+    EXPECT_GT(shares, loads * 4 / 10);
+    EXPECT_LT(shares, loads * 6 / 10);
+}
+
+TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}}, {}, {}});
+    Game& g = w.game();
+    auto& opened = w.hw().device().openedUrls();
+    ASSERT_FALSE(ConstData::storeURL.empty());
+
+    // Rate: the store page, the button gone till the next load, and "hasClickRate" stored.
+    while (!w.isShown("HomeUIRateBtn")) g.LoadLevel(g.UIShowLevelCount);
+    ASSERT_TRUE(w.tap("HomeUIRateBtn"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back(), ConstData::storeURL);
+    EXPECT_FALSE(w.isShown("HomeUIRateBtn"));
+    EXPECT_EQ(w.storedInt("hasClickRate"), 1);
+
+    while (!w.isShown("HomeUIShareBtn")) g.LoadLevel(g.UIShowLevelCount);
+    ASSERT_TRUE(w.tap("HomeUIShareBtn"));
+    EXPECT_FALSE(w.isShown("HomeUIShareBtn"));
+
+    // Skip with no video: the notice for a second, nothing else.
+    g.HomeUISkipBtn->gameObject().show();
+    ASSERT_TRUE(w.tap("HomeUISkipBtn"));
+    EXPECT_TRUE(w.isShown("VideoTipsUI"));
+    EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+    w.seconds(1.1);
+    EXPECT_FALSE(w.isShown("VideoTipsUI"));
+    EXPECT_EQ(g.UIShowLevelCount, 9);
+
+    // The rate panel (the game never shows it by itself): rate, and later.
+    w.hw().store().setInt("hasClickRate", 0);
+    g.RateUI->show();
+    ASSERT_TRUE(w.tap("RateBtn"));
+    EXPECT_FALSE(w.isShown("RateUI"));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(w.storedInt("hasClickRate"), 1);
+    g.RateUI->show();
+    ASSERT_TRUE(w.tap("CloseRateBtn"));
+    EXPECT_FALSE(w.isShown("RateUI"));
+    EXPECT_EQ(opened.size(), 2u);
+
+    // The update button opens the store page too; the rank button only clicks.
+    g.UpdateBtn->gameObject().show();
+    ASSERT_TRUE(w.tap("UpdateBtn"));
+    EXPECT_EQ(opened.size(), 3u);
+    w.hw().audio().clear();
+    g.OnClickRankBtn();
+    EXPECT_EQ(w.hw().audio().clipNames(), std::vector<std::string>{"button"});
+}
