@@ -525,12 +525,19 @@ void World::frame(double dtSeconds) {
         paused_ ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
     timeMicros_ += deltaMicros_;
 
+    // What was posted before this frame began; posts made during it wait for the next.
+    std::deque<std::function<void()>> posted;
+    {
+        std::lock_guard<std::mutex> lock(s.postedMutex);
+        posted.swap(s.posted);
+    }
     {
         DispatchHold hold(s);
         s.runPendingStarts();
 
         s.call("web poll", [&] { services_.web->poll(); });
-        s.runPosted();
+        for (auto& call : posted) s.call("posted call", call);
+        posted.clear();
 
         // Taps queued before this frame; ones queued by handlers wait for the next.
         std::size_t taps = s.input.taps_.size();
@@ -542,6 +549,10 @@ void World::frame(double dtSeconds) {
                 if (hit.button) hit.button->onClick.invoke();
             });
         }
+
+        // A swipe made while game time stands still is dropped: played later it would move
+        // the block behind a closed ad or a paused panel's back.
+        if (paused_ || timeScale_ <= 0.0f) s.input.swipes_.clear();
 
         s.physicsAccumulator += deltaMicros_;
         int steps = 0;
@@ -661,16 +672,6 @@ void World::post(std::function<void()> call) {
 std::size_t World::postedCount() const {
     std::lock_guard<std::mutex> lock(state_->postedMutex);
     return state_->posted.size();
-}
-
-void World::State::runPosted() {
-    // Only what was posted before this point: a call that posts again waits a frame.
-    std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard<std::mutex> lock(postedMutex);
-        batch.swap(posted);
-    }
-    for (auto& c : batch) call("posted call", c);
 }
 
 void World::setPaused(bool paused) {

@@ -151,7 +151,6 @@ struct World::State {
     // Calls posted for the game loop; other threads may post, so the queue has a lock.
     mutable std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
-    void runPosted();
     bool tearingDown = false;
 
     // Runs a user callback: exceptions are logged, removals wait until the outermost ends.

@@ -467,6 +467,13 @@ class World {
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 
+    // What the game asks of the display: a frame rate (-1: the platform's own) and how long
+    // the screen may stay lit without a touch (-1: never dims). The frontends read these.
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setSleepTimeout(int seconds) { sleepTimeout_ = seconds; }
+    int sleepTimeout() const { return sleepTimeout_; }
+
     // Engine internals reach their own state through this; game code never uses it.
     struct State;
     State& state() { return *state_; }
@@ -483,6 +490,8 @@ class World {
     std::int64_t unscaledMicros_ = 0;
     float timeScale_ = 1.0f;
     bool paused_ = false;
+    int targetFrameRate_ = -1;
+    int sleepTimeout_ = -2;  // the system's own setting
     std::uint64_t frameCount_ = 0;
     bool inFrame_ = false;
 };

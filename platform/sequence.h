@@ -150,6 +150,10 @@ inline NextFrame nextFrame() {
 
 // co_await until(cond): resumes in the first later frame in which cond() holds.
 // Use it for a web request's completion: co_await until([&] { return request->done(); }).
+// A condition that owns something (captures a shared_ptr or a string by copy) is bound to a
+// local first, `auto done = [request] {...}; co_await until(done);`: g++ 12 mishandles such a
+// lambda written as a temporary inside the co_await (it was seen both kept alive for ever
+// and released twice). Captures of `this`, references and plain pointers are safe inline.
 struct WaitUntil {
     std::function<bool()> cond;
     bool await_ready() const { return cond && cond(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ads.h"
 #include "platform/analytics.h"
@@ -38,7 +39,6 @@ class Ads : public tb::Component {
     static constexpr std::int64_t kSessionTimeoutSeconds = 30 * 60;
     // Setting keys of the deployment.
     static constexpr const char* kTestDeviceIdKey = "adTestDeviceId";
-    static constexpr const char* kAdsRateKey = "adsRate";  // the scene's start value
 
     std::int32_t ShowSkipBtnTime = 60;
     tb::DateTime date1;
@@ -146,7 +146,15 @@ class Ads : public tb::Component {
   private:
     tb::DateTime localNow() const;
     void adEvent(tb::AdAction action, tb::AdType type);
+    // Wraps a kit callback so that it does nothing once this manager is gone.
+    template <class F>
+    auto guarded(F f) {
+        return [life = std::weak_ptr<int>(life_), f](auto&&... args) {
+            if (life.lock()) f(std::forward<decltype(args)>(args)...);
+        };
+    }
 
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     bool enabled_ = false;
     std::string lastTaskErrorText_;
 };

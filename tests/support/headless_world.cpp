@@ -124,6 +124,12 @@ void HeadlessWorld::open() {
     services.settings = &settings_;
     services.audio = audio_.get();
     services.haptics = &haptics_;
+    services.ads = options_.kits.ads;
+    services.analytics = options_.kits.analytics;
+    services.cloudMessaging = options_.kits.cloudMessaging;
+    services.appAnalytics = options_.kits.appAnalytics;
+    services.social = options_.kits.social;
+    services.gameServices = options_.kits.gameServices;
     world_ = std::make_unique<World>(services, options_.seed);
     if (options_.beforeScene) options_.beforeScene(*this);
     if (options_.scene) {
