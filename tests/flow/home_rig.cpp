@@ -30,6 +30,22 @@ void TimeServer::into(HeadlessWorld::Options& o) {
     o.settings.emplace_back(MyDailyRewards::kNetTimeUrlSetting, url());
 }
 
+namespace {
+TestAdNetworkSettings AtOnce() {
+    TestAdNetworkSettings s;
+    s.loadDelaySeconds = 0;
+    return s;
+}
+}  // namespace
+
+VideoReady::VideoReady() : network(AtOnce()) {
+    GameData::build.isNoAdPackage = false;
+}
+
+VideoReady::~VideoReady() {
+    GameData::build = GameData::BuiltWith();
+}
+
 std::string DecemberDate(int day, int hour) {
     static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     // 1 December 2026 is a Tuesday.

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "flow/shared/GameData.h"
 #include "kits/curl_web.h"
+#include "kits/test_ad_network.h"
 #include "platform/ui.h"
 #include "tests/flow/flow_world.h"
 #include "tests/support/loopback_server.h"
@@ -36,6 +38,16 @@ class TimeServer {
     std::chrono::milliseconds delay_{0};
     tb::LoopbackServer server_;
     tb::CurlWeb web_;
+};
+
+// A build with ads and the test ad network answering at once, for the worlds built while it
+// lives: a rewarded video is ready a frame after start-up.
+class VideoReady {
+  public:
+    VideoReady();
+    ~VideoReady();
+    void into(tb::HeadlessWorld::Options& o) { o.kits.ads = &network; }
+    tb::TestAdNetwork network;
 };
 
 // "Fri, 18 Dec 2026 00:49:28 GMT" for a day of December 2026 at that hour (UTC).

@@ -7,6 +7,7 @@
 
 #include "flow/Game.h"
 #include "flow/shared/ConstData.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "tests/flow/home_rig.h"
 
@@ -94,7 +95,14 @@ TEST(HomeButtons, FromLevel8OnEachLoadShowsRateOrShareHalfAndHalf) {
 }
 
 TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}}, {}, {}});
+    std::string copied;
+    tb::ClipboardSocial social([&copied](const std::string& text) {
+        copied = text;
+        return true;
+    });
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}}, {}, [&social](tb::HeadlessWorld::Options& o) {
+                              o.kits.social = &social;
+                          }});
     Game& g = w.game();
     auto& opened = w.hw().device().openedUrls();
     ASSERT_FALSE(ConstData::storeURL.empty());
@@ -110,6 +118,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     while (!w.isShown("HomeUIShareBtn")) g.LoadLevel(g.UIShowLevelCount);
     ASSERT_TRUE(w.tap("HomeUIShareBtn"));
     EXPECT_FALSE(w.isShown("HomeUIShareBtn"));
+    EXPECT_EQ(social.lastShared(), ConstData::storeURL);
 
     // Skip with no video: the notice for a second, nothing else.
     g.HomeUISkipBtn->gameObject().show();
@@ -140,4 +149,27 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     w.hw().audio().clear();
     g.OnClickRankBtn();
     EXPECT_EQ(w.hw().audio().clipNames(), std::vector<std::string>{"button"});
+}
+
+TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossFalls) {
+    VideoReady video;
+    FlowWorld w(StoreSeed{
+        {{"UIShowLevelCount", 9}}, {}, [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
+    Game& g = w.game();
+    w.seconds(25.0);
+    ASSERT_TRUE(w.isShown("HomeUIRateBtn") || w.isShown("HomeUIShareBtn"));
+    const std::string fall = w.movesEndingIn('F');
+    ASSERT_FALSE(fall.empty());
+    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(
+        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
+    const int onLevel = g.playSeconds;
+    w.seconds(59.5 - onLevel);
+    EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
+    w.seconds(1.0);
+    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+    EXPECT_FALSE(w.isShown("HomeUIRateBtn"));
+    EXPECT_FALSE(w.isShown("HomeUIShareBtn"));
+    w.seconds(1.1);
+    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
+#include "kits/local_game_services.h"
 #include "kits/sqlite_store.h"
 #include "tests/flow/home_rig.h"
 #include "time/MyDailyRewards.h"
@@ -287,4 +288,23 @@ TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
     EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 2);
     ASSERT_TRUE(w->tap("IQBtn"));
     EXPECT_EQ(w->game().Task2ProgressText->text, "( 2/500 )");
+}
+
+TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
+    tb::LocalGameServices services;
+    TimeServer time(DecemberDate(18));
+    FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"IQCount", 46}}, {}, [&](tb::HeadlessWorld::Options& o) {
+                              time.into(o);
+                              o.kits.gameServices = &services;
+                          }});
+    ASSERT_TRUE(WaitForServerTime(w));
+    ASSERT_TRUE(w.tap("IQBtn"));
+    const std::string board = w.world().settings().getString("leaderboardId");
+    ASSERT_FALSE(board.empty());
+    ASSERT_TRUE(services.board(board).latest.has_value());
+    EXPECT_EQ(services.board(board).latest->score, 46);
+
+    ASSERT_TRUE(w.tap("IQRankBtn"));
+    ASSERT_NE(services.shownPanel(), nullptr);
+    EXPECT_EQ(services.shownPanel()->name(), "LeaderboardPanel");
 }
