@@ -95,7 +95,10 @@ void buildHud(World& world, Game& game) {
              .gameObject();
     caption(world, *game.SkinTipsUI, "New box skins!", 42, kInk);
     game.IQBtn = &button(world, "IQBtn", &hud, kBottomRight, {-140, 190}, {150, 150},
-                         Color(0.6f, 0.4f, 0.95f), "IQ", 48);
+                         Color(0.6f, 0.4f, 0.95f), "", 48);
+    picture(world, "Bulb", &game.IQBtn->gameObject(), kTop, {0, -42}, {56, 56}, homeIcons().bulb);
+    label(world, "IQText", &game.IQBtn->gameObject(), kCentre, {0, -22}, {140, 70}, "IQ", 50,
+          Color::white(), true);
     game.IQTipsUI =
         &panel(world, "IQTipsUI", &hud, kBottomRight, {-260, 350}, {380, 100}, kPaper, 30)
              .gameObject();

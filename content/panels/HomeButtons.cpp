@@ -121,7 +121,7 @@ Button& roundWithCaption(World& world, const std::string& name, GameObject& pare
                          Color color, const std::shared_ptr<Texture>& icon,
                          const std::string& text) {
     auto& b = iconButton(world, name, &parent, kTopRight, position, 120, color, icon);
-    auto& tag = panel(world, "Tag", &b.gameObject(), kBottom, {0, -20}, {170, 48}, kPaper, 24);
+    auto& tag = panel(world, "Tag", &b.gameObject(), kBottom, {0, -20}, {220, 48}, kPaper, 24);
     caption(world, tag.gameObject(), text, 28, kInk);
     return b;
 }
@@ -147,8 +147,8 @@ void buildHomeButtons(World& world, GameObject& hud, Game& game) {
         b->gameObject().hide();
 
     game.UpdateBtn =
-        &roundWithCaption(world, "UpdateBtn", hud, {-110, -300}, kGreen, icons.update, "Update");
-    game.MoreBtn = &roundWithCaption(world, "MoreBtn", hud, {-110, -480}, Color(0.95f, 0.45f, 0.6f),
+        &roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");
+    game.MoreBtn = &roundWithCaption(world, "MoreBtn", hud, {-130, -480}, Color(0.95f, 0.45f, 0.6f),
                                      icons.more, "More games");
     game.UpdateBtn->gameObject().hide();
     game.MoreBtn->gameObject().hide();
