@@ -53,7 +53,8 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
         co_await wait(1.0);
         if (run != skipTimerRun) co_return;
         playSeconds += 1;
-        if (playSeconds == ShowSkipBtnTime()) {
+        // At or past the time: a count carried over a reload may already be past it.
+        if (playSeconds >= ShowSkipBtnTime()) {
             if (HasRewardedAd()) {
                 SetShown(HomeUIRateBtn, false);
                 SetShown(HomeUIShareBtn, false);

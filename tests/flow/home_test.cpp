@@ -172,4 +172,17 @@ TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossF
     EXPECT_FALSE(w.isShown("HomeUIShareBtn"));
     w.seconds(1.1);
     EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
+
+    // Falls on the same level: the first reload hides the button while no timer runs; the
+    // next one's timer goes on from the count already past the time, so the button comes back
+    // a second later instead of never.
+    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(w.hw().runUntil([&] { return !w.isShown("HomeUISkipBtn"); }));
+    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
+    w.seconds(0.5);
+    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(
+        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 1; }));
+    w.seconds(1.1);
+    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
 }
