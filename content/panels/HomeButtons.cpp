@@ -107,12 +107,12 @@ HomeIcons makeIcons() {
 // A pill with an icon on its left and a caption beside it.
 Button& iconPill(World& world, const std::string& name, GameObject& parent, Vec2 position,
                  Color color, const std::shared_ptr<Texture>& icon, const std::string& text) {
-    const Vec2 size{340, 130};
+    const Vec2 size{370, 130};
     auto& o = element(world, name, &parent, kBottom, position, size);
     image(o, color, size.y * 0.5f);
     auto& b = o.addComponent<Button>();
-    picture(world, "Icon", &o, kLeft, {70, 0}, {74, 74}, icon);
-    label(world, "Caption", &o, kCentre, {40, 0}, {230, 110}, text, 46, Color::white(), true);
+    picture(world, "Icon", &o, kLeft, {66, 0}, {70, 70}, icon);
+    label(world, "Caption", &o, kCentre, {42, 0}, {270, 110}, text, 42, Color::white(), true);
     return b;
 }
 

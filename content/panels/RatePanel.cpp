@@ -16,9 +16,9 @@ void buildRatePanel(World& world, GameObject& canvas, Game& game) {
     for (int k = 0; k < 5; ++k)
         picture(world, "Star" + std::to_string(k + 1), &card, kTop,
                 {(static_cast<float>(k) - 2.0f) * 140.0f, -240}, {120, 120}, art().starIcon, kGold);
-    label(world, "Line1", &card, kCentre, {0, 10}, {800, 70}, "A quick rating helps us", 48, kInk,
+    label(world, "Line1", &card, kCentre, {0, 50}, {800, 70}, "A quick rating helps us", 48, kInk,
           true);
-    label(world, "Line2", &card, kCentre, {0, -60}, {800, 70}, "make more levels for you.", 48,
+    label(world, "Line2", &card, kCentre, {0, -20}, {800, 70}, "make more levels for you.", 48,
           kInk, true);
 
     game.RateBtn =
