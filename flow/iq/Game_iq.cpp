@@ -158,7 +158,7 @@ void Game::ClaimTask(int which) {
 
     // The day's card turns to its edge, takes the done colour and turns on to a full turn.
     const int t = TodayStripIndex();
-    if (t >= 0 && a[static_cast<std::size_t>(t)]) {
+    if (t >= 0 && t < static_cast<int>(a.size()) && a[static_cast<std::size_t>(t)]) {
         Image* cardA = a[static_cast<std::size_t>(t)];
         Image* cardB =
             b.size() > static_cast<std::size_t>(t) ? b[static_cast<std::size_t>(t)] : nullptr;
