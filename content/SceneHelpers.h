@@ -17,8 +17,8 @@ namespace tb::content {
 // starts from black.
 class BlackScreenFade : public Component {
   public:
-    float hold = 0.05f;  // seconds fully black
-    float fade = 0.25f;  // seconds to clear
+    float hold = 0.1f;   // seconds fully black
+    float fade = 0.35f;  // seconds to clear
 
     void onShow() override;
 };
