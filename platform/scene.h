@@ -37,6 +37,8 @@ class CloudMessaging;
 class AppAnalytics;
 class Social;
 class GameServices;
+class RemoteSettings;
+class Review;
 class WorldKit;
 
 namespace detail {
@@ -367,6 +369,8 @@ struct Services {
     AppAnalytics* appAnalytics = nullptr;
     Social* social = nullptr;
     GameServices* gameServices = nullptr;
+    RemoteSettings* remoteSettings = nullptr;
+    Review* review = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -454,6 +458,8 @@ class World {
     AppAnalytics& appAnalytics();
     Social& social();
     GameServices& gameServices();
+    RemoteSettings& remoteSettings();
+    Review& review();
     const Services& services() const { return services_; }
 
     // Queues a call for the game loop: it runs in the next frame, beside the web poll (a
