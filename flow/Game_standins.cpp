@@ -79,8 +79,3 @@ Sequence Game::RandomGetBox() {
     co_return;
 }
 void Game::OnSuccessRewarded() {}
-
-// ---- Home screen (what waits for the remote settings, the review and the more-games panel) ----
-void Game::TryShowRateUI() {}
-void Game::ShowDelayedHomeBtns() {}
-void Game::OnClickMoreBtn() {}

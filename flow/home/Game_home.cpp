@@ -13,6 +13,9 @@
 #include "platform/tween.h"
 #include "presentation/SoundManager.h"
 #include "services/Ads.h"
+#include "services/MyAds.h"
+#include "services/MyMoreGames.h"
+#include "services/MyReviewManager.h"
 
 using namespace tb;
 
@@ -72,6 +75,29 @@ void Game::TryShowHomeBtns() {
     SetShown(HomeUIShareBtn, share);
     SetShown(HomeUIRateBtn, !share);
     SetShown(HomeUISkipBtn, false);
+}
+
+void Game::TryShowRateUI() {
+    // Every load of these levels asks, a replay or a fall included.
+    if (UIShowLevelCount != 8 && UIShowLevelCount != 18) return;
+    if (Ads::instance && Ads::instance->myReviewManager)
+        Ads::instance->myReviewManager->RequestReviews();
+}
+
+void Game::ShowDelayedHomeBtns() {
+    if (GameData::isRecordPackage) return;
+    // Read once, 3 s after start: later remote values change these buttons at the next start.
+    tween::delayedCall(gameObject(), 3.0f, [this] {
+        MyAds* myAds = Ads::instance ? Ads::instance->myAds : nullptr;
+        SetShown(UpdateBtn, myAds && myAds->ShouldShowUpdateBtn());
+        SetShown(MoreBtn, myAds && myAds->showMore);
+    }).setName("ShowDelayedHomeBtns");
+}
+
+void Game::OnClickMoreBtn() {
+    // Swipes wait for the more-games panel, whose close allows them again.
+    MyData::CanTouch = false;
+    if (Ads::instance && Ads::instance->myMoreGames) Ads::instance->myMoreGames->ShowMoreGamesUI();
 }
 
 void Game::OnClickHomeUIRateBtn() {

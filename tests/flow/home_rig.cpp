@@ -11,23 +11,54 @@ using namespace tb;
 
 namespace flowtest {
 
-void TimeServer::setDate(const std::string& date) {
+void HomeServer::setDate(const std::string& date) {
     date_ = date;
     serve();
 }
 
-void TimeServer::delay(std::chrono::milliseconds d) {
+void HomeServer::delay(std::chrono::milliseconds d) {
     delay_ = d;
     serve();
 }
 
-void TimeServer::serve() {
+void HomeServer::serve() {
     server_.on("/time", LoopbackReply::answer("ok").withHeader("Date", date_).withDelay(delay_));
 }
 
-void TimeServer::into(HeadlessWorld::Options& o) {
+void CountedRemoteSettings::attach(World& world) {
+    HttpRemoteSettings::attach(world);
+    taken = 0;
+    addFetchCompleted([this](const ConfigResponse&) { ++taken; }, this);
+}
+
+void HomeServer::serveSettings(const std::string& document) {
+    server_.on("/settings.json", LoopbackReply::answer(document));
+    remote_ = std::make_unique<CountedRemoteSettings>();
+}
+
+void HomeServer::into(HeadlessWorld::Options& o) {
     o.web = &web_;
     o.settings.emplace_back(MyDailyRewards::kNetTimeUrlSetting, url());
+    // Nothing else the game fetches leaves the loopback server.
+    o.settings.emplace_back("levelConfigURL", server_.url("/tipbox/LevelConfig.txt"));
+    if (!remote_) return;
+    o.settings.emplace_back(HttpRemoteSettings::kUrlKey, server_.url("/settings.json"));
+    CountedRemoteSettings* remote = remote_.get();
+    auto more = o.services;
+    o.services = [remote, more](Services& s) {
+        if (more) more(s);
+        s.remoteSettings = remote;
+    };
+}
+
+bool HomeServer::waitForSettings(FlowWorld& w) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (remote_ && remote_->taken > 0) return true;
+        w.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 namespace {

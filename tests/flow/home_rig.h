@@ -9,6 +9,7 @@
 
 #include "flow/shared/GameData.h"
 #include "kits/curl_web.h"
+#include "kits/remote_settings_http.h"
 #include "kits/test_ad_network.h"
 #include "platform/ui.h"
 #include "tests/flow/flow_world.h"
@@ -20,17 +21,29 @@ class MyDailyRewards;
 
 namespace flowtest {
 
-// The time source of the game: every fetch gets "ok" with the Date header of the day set.
-class TimeServer {
+// The remote-settings kit, counting the fetches it has completed.
+class CountedRemoteSettings : public tb::HttpRemoteSettings {
   public:
-    explicit TimeServer(const std::string& date) { setDate(date); }
+    void attach(tb::World& world) override;
+    int taken = 0;
+};
+
+// The game's web on a loopback server: every time fetch gets "ok" with the Date header of the
+// day set, and, once a document is given, the remote settings are served too.
+class HomeServer {
+  public:
+    explicit HomeServer(const std::string& date) { setDate(date); }
     void setDate(const std::string& date);
     // Every answer from now on comes this late.
     void delay(std::chrono::milliseconds d);
     std::string url() const { return server_.url("/time"); }
     std::size_t fetches() const { return server_.requestCount("/time"); }
-    // The world's web and its time address.
+    // A remote settings document (JSON) for the settings kit of the world.
+    void serveSettings(const std::string& document);
+    // The world's web, its time address and, with a document, its remote settings.
     void into(tb::HeadlessWorld::Options& o);
+    // Frames (real time passing) until the remote settings have been taken in.
+    bool waitForSettings(FlowWorld& w);
 
   private:
     void serve();
@@ -38,6 +51,7 @@ class TimeServer {
     std::chrono::milliseconds delay_{0};
     tb::LoopbackServer server_;
     tb::CurlWeb web_;
+    std::unique_ptr<CountedRemoteSettings> remote_;
 };
 
 // A build with ads and the test ad network answering at once, for the worlds built while it

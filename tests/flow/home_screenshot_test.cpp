@@ -19,8 +19,8 @@
 #include "time/MyDailyRewards.h"
 
 using flowtest::FlowWorld;
+using flowtest::HomeServer;
 using flowtest::StoreSeed;
-using flowtest::TimeServer;
 
 namespace {
 
@@ -103,7 +103,7 @@ class HomeShots : public ::testing::Test {
 };
 
 // Day 3 of a streak: the last claim was on 17 December as day 2.
-StoreSeed StreakDay3(TimeServer& time, std::vector<std::pair<std::string, int>> ints) {
+StoreSeed StreakDay3(HomeServer& time, std::vector<std::pair<std::string, int>> ints) {
     ints.emplace_back("hasIQ", 2);
     ints.emplace_back("LastRewardDayNum", 2);
     return StoreSeed{std::move(ints),
@@ -114,7 +114,7 @@ StoreSeed StreakDay3(TimeServer& time, std::vector<std::pair<std::string, int>> 
 }  // namespace
 
 TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
-    TimeServer time(flowtest::DecemberDate(18));
+    HomeServer time(flowtest::DecemberDate(18));
     // Yesterday's counts, still stored: the new day starts them again from 0.
     FlowWorld w(StreakDay3(time, {{"task1CompleteLevelCount", 12},
                                   {"task2CompleteStepCount", 480},
@@ -133,7 +133,7 @@ TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
 }
 
 TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
-    TimeServer time(flowtest::DecemberDate(18));
+    HomeServer time(flowtest::DecemberDate(18));
     FlowWorld w(StreakDay3(
         time, {{"task1CompleteLevelCount", 12}, {"task2CompleteStepCount", 236}, {"IQCount", 46}}));
     ASSERT_TRUE(flowtest::WaitForServerTime(w));
@@ -149,4 +149,38 @@ TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
     EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[2])), g.PassedColor));
     EXPECT_TRUE(Near(png.at(CornerOf(*g.Task2DaysImageA[2])), g.TodayColor));
     EXPECT_TRUE(Near(png.at(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+}
+
+TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
+    HomeServer server(flowtest::DecemberDate(18));
+    server.serveSettings(R"({"version": "0.1.0", "showUpdate": true, "showMore": true})");
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}},
+                          {},
+                          [&server](tb::HeadlessWorld::Options& o) { server.into(o); }});
+    ASSERT_TRUE(server.waitForSettings(w));
+    w.seconds(3.5);
+    Game& g = w.game();
+    ASSERT_TRUE(w.isShown("UpdateBtn"));
+    ASSERT_TRUE(w.isShown("MoreBtn"));
+    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.HomeUIRateBtn : g.HomeUIShareBtn;
+    ASSERT_TRUE(w.isShown(home->gameObject().name()));
+    Png png = Shoot(w, "home-level9.png");
+    const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
+    const tb::Color face = home->gameObject().getComponent<tb::Image>()->color;
+    EXPECT_TRUE(Near(png.at({r.x + r.width - r.height * 0.3f, r.y + r.height * 0.5f}), face));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.MoreBtn)), tb::Color(0.95f, 0.45f, 0.6f)));
+}
+
+TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}}, {}, {}});
+    w.seconds(1.0);
+    Game& g = w.game();
+    // The game never opens the rate panel by itself; the skip button needs a video ready.
+    g.HomeUIRateBtn->gameObject().hide();
+    g.HomeUIShareBtn->gameObject().hide();
+    g.HomeUISkipBtn->gameObject().show();
+    g.RateUI->show();
+    Png png = Shoot(w, "rate-panel.png");
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }

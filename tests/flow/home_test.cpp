@@ -2,11 +2,15 @@
 // share from level 8 on, the taps on the home buttons and the rate panel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flow/Game.h"
 #include "flow/shared/ConstData.h"
+#include "flow/shared/GameData.h"
+#include "flow/shared/MyData.h"
+#include "kits/review_card.h"
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "tests/flow/home_rig.h"
@@ -185,4 +189,89 @@ TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossF
         w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 1; }));
     w.seconds(1.1);
     EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+}
+
+namespace {
+
+std::unique_ptr<FlowWorld> WithSettings(HomeServer& server, const std::string& document,
+                                        int level = 3) {
+    server.serveSettings(document);
+    return std::make_unique<FlowWorld>(
+        StoreSeed{{{"UIShowLevelCount", level}}, {}, [&server](tb::HeadlessWorld::Options& o) {
+                      server.into(o);
+                  }});
+}
+
+}  // namespace
+
+TEST(HomeButtons, UpdateAndMoreGamesShowThreeSecondsAfterStartExactlyAsTheSettingsAllow) {
+    struct Case {
+        const char* document;
+        bool update, more;
+    } cases[] = {
+        {R"({"version": "0.1.0", "showUpdate": true, "showMore": true})", true, true},
+        {R"({"version": "0.2.0", "showUpdate": true, "showMore": false})", false, false},
+        {R"({"version": "0.1.0", "showUpdate": false, "showMore": true})", false, true},
+        {R"({})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        HomeServer server(DecemberDate(18));
+        auto w = WithSettings(server, c.document);
+        ASSERT_TRUE(server.waitForSettings(*w));
+        ASSERT_EQ(w->hw().device().appVersion(), "0.1.0");
+        ASSERT_LT(w->world().time(), 2.5);
+        w->seconds(2.8 - w->world().time());
+        EXPECT_FALSE(w->isShown("UpdateBtn"));
+        EXPECT_FALSE(w->isShown("MoreBtn"));
+        w->seconds(0.3);
+        EXPECT_EQ(w->isShown("UpdateBtn"), c.update);
+        EXPECT_EQ(w->isShown("MoreBtn"), c.more);
+    }
+}
+
+TEST(HomeButtons, MoreGamesBlocksSwipesAndOpensItsPanelWhoseCloseAllowsThemAgain) {
+    HomeServer server(DecemberDate(18));
+    auto w = WithSettings(server, R"({"showMore": true})");
+    ASSERT_TRUE(server.waitForSettings(*w));
+    w->seconds(3.2);
+    ASSERT_TRUE(w->tap("MoreBtn"));
+    EXPECT_FALSE(MyData::CanTouch);
+    EXPECT_TRUE(w->isShown("MyMoreGamesUI"));
+    ASSERT_TRUE(w->tap("CloseMoreGamesBtn"));
+    EXPECT_FALSE(w->isShown("MyMoreGamesUI"));
+    EXPECT_TRUE(MyData::CanTouch);
+}
+
+TEST(HomeButtons, TheRecordingBuildShowsNoneOfThem) {
+    GameData::build.isRecordPackage = true;
+    HomeServer server(DecemberDate(18));
+    auto w =
+        WithSettings(server, R"({"version": "0.1.0", "showUpdate": true, "showMore": true})", 9);
+    GameData::build = GameData::BuiltWith();
+    ASSERT_TRUE(server.waitForSettings(*w));
+    w->seconds(70.0);
+    for (const char* name :
+         {"UpdateBtn", "MoreBtn", "HomeUIRateBtn", "HomeUIShareBtn", "HomeUISkipBtn"})
+        EXPECT_FALSE(w->isShown(name)) << name;
+    EXPECT_EQ(w->game().runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
+}
+
+TEST(ReviewPrompt, LevelsEightAndEighteenAskForAReviewAtEveryLoad) {
+    for (int level : {7, 8, 9, 17, 18, 19}) {
+        SCOPED_TRACE(level);
+        tb::CardReview review;
+        FlowWorld w(
+            StoreSeed{{{"UIShowLevelCount", level}}, {}, [&review](tb::HeadlessWorld::Options& o) {
+                          o.services = [&review](tb::Services& s) { s.review = &review; };
+                      }});
+        const bool asks = level == 8 || level == 18;
+        for (int load = 0; load < 3; ++load) {
+            if (load > 0) w.game().LoadLevel(level);  // a replay or a fall loads it again
+            w.frames(3);
+            EXPECT_EQ(review.card() != nullptr, asks) << "load " << load;
+            if (review.card()) review.dismiss();
+            w.frames(2);
+        }
+    }
 }

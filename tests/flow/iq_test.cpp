@@ -26,7 +26,7 @@ constexpr const char* kYesterdayLogin = "2026-12-17T09:30:00.0000000+08:00";
 constexpr const char* kTodayLogin = "2026-12-18T08:05:00.0000000+08:00";
 
 // The main scene fetching its time from the server; 18 December unless told otherwise.
-std::unique_ptr<FlowWorld> Open(TimeServer& time, Ints ints, Texts texts = {}) {
+std::unique_ptr<FlowWorld> Open(HomeServer& time, Ints ints, Texts texts = {}) {
     return std::make_unique<FlowWorld>(
         StoreSeed{std::move(ints), std::move(texts),
                   [&time](tb::HeadlessWorld::Options& o) { time.into(o); }});
@@ -46,7 +46,7 @@ bool SameColor(Color a, Color b) {
 }  // namespace
 
 TEST(IQPanel, TheFirstPressAfterTheUnlockStartsBothTasksAfresh) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     // Counts left from before the feature was open are not today's tasks.
     auto w =
         Open(time, {{"hasIQ", 1}, {"task1CompleteLevelCount", 5}, {"task2CompleteStepCount", 77}});
@@ -79,7 +79,7 @@ TEST(IQPanel, TheFirstPressAfterTheUnlockStartsBothTasksAfresh) {
 }
 
 TEST(IQPanel, ProgressStopsAtTheGoalAndOnlyTheGoalEnablesTheClaim) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     auto w = Open(time, {{"hasIQ", 2}}, {{"IQTaskResetDate", "2026-12-18"}});
     ASSERT_TRUE(WaitForServerTime(*w));
     Game& g = w->game();
@@ -111,7 +111,7 @@ TEST(IQPanel, ProgressStopsAtTheGoalAndOnlyTheGoalEnablesTheClaim) {
 }
 
 TEST(IQPanel, AClaimOnStreakDay3CountsUpThirtyPointsOneEvery300Ms) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     auto w = Open(
         time,
         {{"hasIQ", 2}, {"IQCount", 46}, {"LastRewardDayNum", 2}, {"task1CompleteLevelCount", 12}},
@@ -167,7 +167,7 @@ TEST(IQPanel, AClaimOnStreakDay3CountsUpThirtyPointsOneEvery300Ms) {
 }
 
 TEST(IQPanel, TwoQuickClaimsCountUpSideBySideAndBothAdd) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     auto w = Open(time,
                   {{"hasIQ", 2},
                    {"IQCount", 46},
@@ -225,7 +225,7 @@ TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TimeServer time(DecemberDate(18));
+        HomeServer time(DecemberDate(18));
         auto w = Open(time,
                       {{"hasIQ", 2},
                        {"task1CompleteLevelCount", 12},
@@ -254,7 +254,7 @@ TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
 }
 
 TEST(IQPanel, OpenedBeforeTheTimeHasComeThePanelKeepsTheCountsUntilItKnowsTheDay) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     time.delay(std::chrono::milliseconds(400));
     auto w =
         Open(time, {{"hasIQ", 2}, {"task1CompleteLevelCount", 12}, {"todayTask1HasClaimIQ", 1}},
@@ -273,7 +273,7 @@ TEST(IQPanel, OpenedBeforeTheTimeHasComeThePanelKeepsTheCountsUntilItKnowsTheDay
 }
 
 TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     auto w = Open(time, {{"hasIQ", 2}}, {{"IQTaskResetDate", "2026-12-18"}});
     ASSERT_TRUE(WaitForServerTime(*w));
     ASSERT_TRUE(w->hw().swipe("R"));
@@ -292,7 +292,7 @@ TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
 
 TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
     tb::LocalGameServices services;
-    TimeServer time(DecemberDate(18));
+    HomeServer time(DecemberDate(18));
     FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"IQCount", 46}}, {}, [&](tb::HeadlessWorld::Options& o) {
                               time.into(o);
                               o.kits.gameServices = &services;
