@@ -1,11 +1,12 @@
-// The HUD and panels of the main scene on a 1080 x 1920 portrait canvas: level and star
-// counters on top, the six-level progress row, tips, round buttons at the bottom and sides.
+// The HUD of the main scene on a 1080 x 1920 portrait canvas: level and star counters on top,
+// the six-level progress row, tips, round buttons at the bottom and sides; then the panels.
 #include <string>
 
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
+#include "content/panels/Panels.h"
 #include "flow/Game.h"
 #include "platform/ui.h"
 
@@ -117,33 +118,8 @@ void buildHud(World& world, Game& game) {
         &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);
     game.maxLevelText->gameObject().hide();  // an editing aid
 
-    // The pass panel with its two celebration effects behind it.
-    game.PassLevelFX1 = &panel(world, "PassLevelFX1", &canvas, kCentre, {0, 120}, {1000, 1000},
-                               Color(1, 0.9f, 0.4f, 0.35f), 500)
-                             .gameObject();
-    game.PassLevelFX2 = &panel(world, "PassLevelFX2", &canvas, kCentre, {0, 120}, {700, 700},
-                               Color(1, 1, 1, 0.35f), 350)
-                             .gameObject();
-    game.PassLevelFX1->hide();
-    game.PassLevelFX2->hide();
-    auto& pass = fullScreen(world, "PassLevelUI", &canvas);
-    image(pass, kDim).blocksInput = true;
-    auto& card = panel(world, "Card", &pass, kCentre, {0, 80}, {820, 720}, kPaper, 60);
-    label(world, "Title", &card.gameObject(), kTop, {0, -110}, {760, 120}, "Level complete!", 72,
-          kInk, true);
-    game.RewardCountText = &label(world, "RewardCountText", &card.gameObject(), kCentre, {0, 30},
-                                  {400, 140}, "10", 110, kGold, true);
-    game.NextLevelBtn = &button(world, "NextLevelBtn", &card.gameObject(), kBottom, {0, 130},
-                                {440, 140}, Color(0.35f, 0.75f, 0.4f), "Next level", 56);
-    game.PassLevelUI = &pass;
-    pass.hide();
-
-    // The short notice every video button gives while no video is ready.
-    auto& notice = panel(world, "VideoTipsUI", &canvas, kCentre, {0, -360}, {620, 110}, kDim, 55);
-    game.VideoTipsText = &label(world, "VideoTipsText", &notice.gameObject(), kCentre, {0, 0},
-                                {600, 100}, "Video not ready!", 48, Color::white(), true);
-    game.VideoTipsUI = &notice.gameObject();
-    game.VideoTipsUI->hide();
+    // The panels of the game flow, one file each, above the HUD.
+    buildPanels(world, canvas, game);
 
     // Last, so it covers everything while a level is put on the board.
     auto& black = fullScreen(world, "BlackScreen", &canvas);

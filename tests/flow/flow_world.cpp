@@ -1,7 +1,6 @@
 // The game-flow fixture: the main scene on a seeded store, taps by name, solved boards.
 #include "tests/flow/flow_world.h"
 
-#include "content/KeptObjects.h"
 #include "content/MainScene.h"
 #include "flow/shared/MyData.h"
 #include "kits/sqlite_store.h"
@@ -28,32 +27,21 @@ FlowWorld::FlowWorld(StoreSeed seed, std::uint64_t randomSeed) {
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.seed = randomSeed;
-    o.beforeScene = [this, seed](HeadlessWorld& h) {
+    o.beforeScene = [seed](HeadlessWorld& h) {
         for (const auto& [k, v] : seed.ints) h.store().setInt(k, v);
         for (const auto& [k, v] : seed.texts) h.store().setString(k, v);
-        // The kept objects as the scene makes them, with an ad manager on its object if the
-        // scene has none of its own yet.
-        // A reopened world: the manager made for the closed one has gone with it.
-        if (ownAds_ && Ads::instance == ownAds_) Ads::instance = nullptr;
-        ownAds_ = nullptr;
-        KeptObjects kept = ensureKeptObjects(h.world());
-        if (!Ads::instance && kept.adsManager) {
-            ownAds_ = &kept.adsManager->addComponent<Ads>();
-            if (!Ads::instance) Ads::instance = ownAds_;
-        }
-        ads_ = Ads::instance;
     };
     if (seed.options) seed.options(o);
     hw_ = std::make_unique<HeadlessWorld>(std::move(o));
     hw_->setSwipeReady(
         [] { return PlayerControl::instance && !PlayerControl::instance->isTurning; });
     hw_->stepFrames(1);
+    ads_ = Ads::instance;
     block().PassLevelEvent.add([this] { ++passes_; }, this);
 }
 
 FlowWorld::~FlowWorld() {
     hw_.reset();
-    if (ownAds_ && Ads::instance == ownAds_) Ads::instance = nullptr;
 }
 
 int FlowWorld::storedInt(const std::string& key, int fallback) {

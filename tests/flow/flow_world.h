@@ -20,10 +20,10 @@ class Ads;
 namespace flowtest {
 
 struct StoreSeed {
-    std::vector<std::pair<std::string, int>> ints;
-    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::pair<std::string, int>> ints = {};
+    std::vector<std::pair<std::string, std::string>> texts = {};
     // More set-up of the world's options (kits, settings) before it is built.
-    std::function<void(tb::HeadlessWorld::Options&)> options;
+    std::function<void(tb::HeadlessWorld::Options&)> options = nullptr;
 };
 
 class FlowWorld {
@@ -57,8 +57,7 @@ class FlowWorld {
     bool playCurrentLevel() { return playToPass(solution()); }
     int passes() const { return passes_; }
 
-    // The ad manager on the kept "AdsManager" object, there before the controller is made so
-    // that it binds its reward receiver to it.
+    // The scene's ad manager (on the kept "AdsManager" object).
     Ads* ads() const { return ads_; }
     // Raises the earned-reward event for a placement, as the ad network does at a video's end.
     void earnReward(int placement);
@@ -66,7 +65,6 @@ class FlowWorld {
   private:
     std::unique_ptr<tb::HeadlessWorld> hw_;
     Ads* ads_ = nullptr;
-    Ads* ownAds_ = nullptr;  // made here when the scene has no ad manager of its own
     int passes_ = 0;
 };
 
