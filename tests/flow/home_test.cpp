@@ -13,6 +13,7 @@
 #include "kits/review_card.h"
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
+#include "services/Ads.h"
 #include "tests/flow/home_rig.h"
 
 using namespace flowtest;
@@ -274,4 +275,28 @@ TEST(ReviewPrompt, LevelsEightAndEighteenAskForAReviewAtEveryLoad) {
             w.frames(2);
         }
     }
+}
+
+TEST(SkipButton, ASkipByVideoOnLevel4LoadsLevel5AndTheButtonStaysWithItsTimerEnded) {
+    VideoReady video;
+    FlowWorld w(StoreSeed{
+        {{"UIShowLevelCount", 4}}, {}, [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
+    Game& g = w.game();
+    w.seconds(60.5);
+    ASSERT_TRUE(w.isShown("HomeUISkipBtn"));
+    ASSERT_TRUE(w.tap("HomeUISkipBtn"));
+    ASSERT_EQ(video.network.showing(), tb::TestAdNetwork::Showing::Rewarded);
+    EXPECT_EQ(Ads::instance->currentAdPlacement, AdPlacement::Skip);
+    w.seconds(5.3);  // the video runs to its end
+    EXPECT_EQ(g.UIShowLevelCount, 5);
+    EXPECT_EQ(w.storedInt("UIShowLevelCount"), 5);
+    tb::GameObject* close = w.world().findAny("TestAdCloseBtn");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(w.hw().tapButton(*close));
+    w.frames(3);
+    // Level 5 hides no home button, so the skip button is still there, and the load's timer
+    // found it shown and ended at once.
+    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
+    EXPECT_EQ(g.playSeconds, 0);
 }

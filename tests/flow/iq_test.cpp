@@ -308,3 +308,36 @@ TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
     ASSERT_NE(services.shownPanel(), nullptr);
     EXPECT_EQ(services.shownPanel()->name(), "LeaderboardPanel");
 }
+
+TEST(IQPanel, TwelvePassesInADayReachTheGoalAndAThirteenthStaysAtIt) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(time, {{"hasIQ", 2}, {"hasSkin", 2}, {"UIShowLevelCount", 13}},
+                  {{"IQTaskResetDate", "2026-12-18"}});
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    auto passOne = [&] {
+        // Ordinary levels only: a special one is stepped over by loading the next.
+        if (g.UIShowLevelCount % 6 == 0) g.LoadLevel(++g.UIShowLevelCount);
+        const int before = w->passes();
+        ASSERT_TRUE(w->playCurrentLevel()) << "level " << g.UIShowLevelCount;
+        ASSERT_EQ(w->passes(), before + 1);
+        w->seconds(1.2);
+        ASSERT_TRUE(w->tap("NextLevelBtn"));
+        w->seconds(1.6);
+    };
+    for (int pass = 1; pass <= 12; ++pass) {
+        passOne();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 12);
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+    ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+
+    passOne();
+    EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 13);
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+}
