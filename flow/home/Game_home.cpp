@@ -2,6 +2,7 @@
 // rate panel, the review prompt on levels 8 and 18, and the update and more-games buttons.
 #include <string>
 
+#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/shared/ConstData.h"
 #include "flow/shared/GameData.h"
@@ -18,22 +19,16 @@
 #include "services/MyReviewManager.h"
 
 using namespace tb;
+using flowcommon::SetShown;
 
 namespace {
 
-void SetShown(Component* component, bool shown) {
-    if (component) component->gameObject().setShown(shown);
-}
 bool IsShown(const Component* component) {
     return component && component->gameObject().shown();
 }
 
 int ShowSkipBtnTime() {
     return Ads::instance ? Ads::instance->ShowSkipBtnTime : 60;
-}
-
-bool HasRewardedAd() {
-    return Ads::instance && Ads::instance->HasRewardedAd();
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
         playSeconds += 1;
         // At or past the time: a count carried over a reload may already be past it.
         if (playSeconds >= ShowSkipBtnTime()) {
-            if (HasRewardedAd()) {
+            if (RewardedVideoReady()) {
                 SetShown(HomeUIRateBtn, false);
                 SetShown(HomeUIShareBtn, false);
                 SetShown(HomeUISkipBtn, true);
@@ -116,17 +111,10 @@ void Game::OnClickHomeUIShareBtn() {
 
 void Game::OnClickHomeUISkipBtn() {
     PlayClip(ButtonClip);
-    if (HasRewardedAd()) {
-        Ads::instance->currentAdPlacement = AdPlacement::Skip;
-        Ads::instance->ShowRewardedAd();
-        return;
-    }
-    if (VideoTipsText) VideoTipsText->text = "Video not ready!";
-    if (VideoTipsUI) {
-        VideoTipsUI->show();
-        GameObject* tips = VideoTipsUI;
-        tween::delayedCall(*tips, 1.0f, [tips] { tips->hide(); }).setName("HideVideoTips");
-    }
+    if (RewardedVideoReady())
+        ShowRewardedVideo(AdPlacement::Skip);
+    else
+        ShowVideoTips("Video not ready!");
 }
 
 void Game::OnClickRateUIRateBtn() {
