@@ -29,6 +29,9 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const CANVAS = { width: 1080, height: 1920 };
 const SOUND_BUTTON = { x: 250, yFromTop: 130 };
 // Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
+// The link the game shares (content/settings.json's storeURL).
+const STORE_URL = JSON.parse(fs.readFileSync(path.join(here, '../../content/settings.json'),
+  'utf8')).storeURL;
 const TIP_WORDS = { left: 200, right: 720, top: 1420, bottom: 1540 };
 
 function findChromium() {
@@ -111,6 +114,26 @@ async function play(page, moves, send) {
     await waitFor(page, `roll ${i + 1}`, (s) => s.rolls > before.rolls + i, 5000);
   }
   return waitFor(page, 'the pass', (s) => s.passes > before.passes);
+}
+
+// The centre of a shown button by its name, as the page reports it (canvas units, y from the
+// top); a test then taps there as a finger would.
+async function waitForButton(page, name, timeout = 10000) {
+  const t0 = Date.now();
+  for (;;) {
+    const at = await page.evaluate((n) => window.tipbox && window.tipbox.button ?
+      window.tipbox.button(n) : null, name);
+    if (at) return at;
+    if (Date.now() - t0 > timeout) throw new Error(`no shown button ${name}`);
+    await page.waitForTimeout(50);
+  }
+}
+async function waitForNoButton(page, name, timeout = 10000) {
+  const t0 = Date.now();
+  while (await page.evaluate((n) => window.tipbox.button(n), name)) {
+    if (Date.now() - t0 > timeout) throw new Error(`the button ${name} stays`);
+    await page.waitForTimeout(50);
+  }
 }
 
 // A canvas point (y from the top) in CSS pixels of the page, through the letterbox.
@@ -303,8 +326,6 @@ try {
       send: (d, i) => page.keyboard.press(KEYS[d][i % 2]) },
     { name: 'level 1 is won by two mouse drags right', level: 1, moves: 'RR',
       send: (d) => mouseSwipe(page, d) },
-    { name: 'level 2 is won by touch swipes right, right, down, down', level: 2, moves: 'RRDD',
-      send: (d) => touchSwipe(cdp, d) },
   ];
   for (const c of levels) {
     await check(c.name, async () => {
@@ -313,14 +334,50 @@ try {
       expect(s.level === c.level, `the page shows level ${s.level}`);
       const t0 = Date.now();
       await play(page, c.moves, c.send);
-      if (c.level === 2) {
-        measured.rollFrameWorkMs = stats(await page.evaluate(() => window.tipbox.rollFrameMs));
-        measured.rollFrameIntervalMs =
-          stats(await page.evaluate(() => window.tipbox.rollIntervalMs));
-        measured.rollWonInMs = Date.now() - t0;
-      }
     });
   }
+
+  await check('level 1 by two swipes, the pass panel\'s Next, level 2 by right, right, down, down',
+    async () => {
+      const s = await open(page, `${base}?level=1`);
+      expect(s.level === 1, `the page shows level ${s.level}`);
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+      // The pass panel, then its button as a finger taps it.
+      const next = await waitForButton(page, 'NextLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, next.x, next.yFromTop));
+      await waitForNoButton(page, 'NextLevelBtn');
+      const two = await waitFor(page, 'level 2 taking swipes', (s) => s.level === 2 && s.takesInput);
+      expect(two.level === 2, `after Next the page shows level ${two.level}`);
+      const t0 = Date.now();
+      await play(page, 'RRDD', (d) => touchSwipe(cdp, d));
+      measured.rollFrameWorkMs = stats(await page.evaluate(() => window.tipbox.rollFrameMs));
+      measured.rollFrameIntervalMs = stats(await page.evaluate(() => window.tipbox.rollIntervalMs));
+      measured.rollWonInMs = Date.now() - t0;
+    });
+
+  await check('the Share button goes to the browser\'s share sheet with the store link', async () => {
+    // Past level 7 the home screen offers Share or Rate, by a random pick: the first seed (the
+    // desktop's --seed) that offers Share. Level 9: level 8 asks for a review first.
+    let at = null;
+    for (let seed = 1; seed <= 12 && !at; ++seed) {
+      await open(page, `${base}?level=9&seed=${seed}`);
+      at = await page.evaluate(() => window.tipbox.button('HomeUIShareBtn'));
+    }
+    expect(at, 'no seed from 1 to 12 offers the Share button on level 9');
+    await page.evaluate(() => {
+      window.sharedCalls = [];
+      navigator.share = (data) => {
+        window.sharedCalls.push(data);
+        return Promise.resolve();
+      };
+    });
+    await touchTap(cdp, await canvasToPage(page, at.x, at.yFromTop));
+    await page.waitForFunction(() => window.sharedCalls.length > 0, null, { timeout: 5000 });
+    const calls = await page.evaluate(() => window.sharedCalls);
+    expect(calls.length === 1 && calls[0].url === STORE_URL,
+      `shared ${JSON.stringify(calls)}, want one share of ${STORE_URL}`);
+    await waitForNoButton(page, 'HomeUIShareBtn');
+  });
 
   await check('a tap on the sound button switches the sound off and on', async () => {
     // A pass counts the level and puts the pass panel over the HUD: start on level 2 afresh.
