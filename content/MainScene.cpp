@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/ProceduralAudio.h"
@@ -15,15 +16,10 @@
 #include "core/PlayerControl.h"
 #include "core/Star.h"
 #include "flow/Game.h"
-#include "flow/shared/ConstData.h"
-#include "flow/shared/GameData.h"
-#include "flow/shared/MyData.h"
 #include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
-#include "presentation/SoundManager.h"
-#include "time/MyDailyRewards.h"
 
 using namespace tb;
 using namespace tb::content;
@@ -33,20 +29,11 @@ namespace {
 constexpr int kColumns = 6;
 constexpr int kRows = 9;
 constexpr int kTiles = kColumns * kRows;
-constexpr const char* kSoundObjectName = "SoundManager";
-constexpr const char* kAdsObjectName = "AdsManager";
 
 // Tile i of a level line: column i mod 6 left to right, row i div 6 from the top.
 Vec3 tileCentre(int i) {
     const int column = i % kColumns, row = i / kColumns;
     return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
-}
-
-// A root kept across loads, if this world already has it (the scene is being loaded again).
-GameObject* keptRoot(World& world, const char* name) {
-    for (GameObject* root : world.roots())
-        if (root->name() == name && root->keepAcrossLoads() && !root->isDestroyed()) return root;
-    return nullptr;
 }
 
 struct Board {
@@ -177,18 +164,21 @@ PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hol
     return pc;
 }
 
-Template starTemplate() {
+Template starTemplate(LevelController& controller) {
     const Art& a = art();
     auto material = makeMaterial("star", Color(1, 0.85f, 0.2f), a.starTexture);
     material->emission = Color(0.25f, 0.2f, 0.0f, 1);
     auto clip = sounds().star;
     Template t;
     t.name = "Star";
-    t.build = [material, clip, mesh = a.star](GameObject& root) {
+    t.build = [material, clip, mesh = a.star,
+               game = Ref<LevelController>(controller)](GameObject& root) {
         root.addComponent<MeshRenderer>(mesh, material);
         // A trigger on the default layer: seen by the block's volume, never by ground rays.
         root.addComponent<BoxCollider>(Vec3{}, Vec3{0.5f, 0.5f, 0.5f}, true);
-        root.addComponent<Star>().touchStarClip = clip;
+        auto& star = root.addComponent<Star>();
+        star.touchStarClip = clip;
+        star.game = game;
         root.addComponent<Spin>();
     };
     return t;
@@ -214,33 +204,12 @@ void buildCameraAndLight(World& world) {
     light.transform().setRotation(Quat::euler(50.0f, 30.0f, 0.0f));
 }
 
-void buildSoundPlayer(World& world) {
-    auto& object = world.createObject(kSoundObjectName);
-    object.setKeepAcrossLoads(true);
-    object.addComponent<SoundManager>().btnSound = sounds().button;
-}
-
 }  // namespace
 
 void buildMainScene(World& world) {
-    // A world that already keeps the sound player is loading this scene again: the statics
-    // belong to its run and stay as they are.
-    GameObject* keptSound = keptRoot(world, kSoundObjectName);
-    if (!keptSound) {
-        MyData::Reset();
-        GameData::Reset();
-        ConstData::Reset();
-        SoundManager::Reset();
-    }
+    ensureKeptObjects(world);
 
     world.beginBuild();
-    if (!keptSound) buildSoundPlayer(world);
-    if (!keptRoot(world, kAdsObjectName)) {
-        // The ad manager's object; the ad services join the server time here.
-        auto& ads = world.createObject(kAdsObjectName);
-        ads.setKeepAcrossLoads(true);
-        ads.addComponent<MyDailyRewards>();
-    }
     buildCameraAndLight(world);
 
     Board board = buildBoard(world);
@@ -259,14 +228,14 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
-    pc.game = &game;
+    pc.game = &game;  // the block's controller
     game.playerControl = &pc;
     game.passLevelTriggerObj = &hole.transform();
     game.GroundRoot = &board.groundRoot->transform();
     game.Grounds = board.tiles;
     game.OutGrounds = outGrounds;
     game.StarsRoot = &starsRoot.transform();
-    game.StarObjInLevel = starTemplate();
+    game.StarObjInLevel = starTemplate(game);
     game.ButtonClip = s.button;
     game.GoldOutClip = s.goldOut;
     game.GoldInClip = s.goldIn;

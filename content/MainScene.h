@@ -8,8 +8,9 @@ class World;
 inline constexpr const char* kMainSceneName = "Main";
 
 // Builds the main scene into the world, wiring the game's components as a scene file would.
-// In a fresh world the shared static holders are reset first, so every world starts like a
-// fresh launch; the objects kept across loads (sound player, ad manager) are made only once.
+// The objects kept across loads (sound player, ad manager) come from ensureKeptObjects, which
+// also resets the shared static holders in a fresh world, so every world starts like a fresh
+// launch.
 void buildMainScene(tb::World& world);
 
 // Registers every scene of the game under its name ("Main").

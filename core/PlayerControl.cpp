@@ -3,7 +3,6 @@
 
 #include "core/OwnMaterial.h"
 #include "core/PassLevelTrigger.h"
-#include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/gestures.h"
 #include "platform/haptics.h"
@@ -61,7 +60,8 @@ void PlayerControl::SettingDefaultState() {
     isPlayerDie = false;
     MyData::CanTouch = true;
     // Only these three boxes take a new colour every level; the others keep theirs.
-    int type = game ? static_cast<int>(game->currentPlayerTypeID) : 0;
+    LevelController* controller = game.get();
+    int type = controller ? static_cast<int>(controller->WornBoxType()) : 0;
     if (type == static_cast<int>(TypesID::Default) || type == static_cast<int>(TypesID::SciBox) ||
         type == static_cast<int>(TypesID::SpeakerBox))
         ApplyTypeColor(type);
@@ -84,8 +84,9 @@ void PlayerControl::onPhysicsStep() {
     auto& gestures = world().gestures();
     if (!gestures.hasGesture()) return;
     const SwipeDirection swipe = gestures.swipeDirection();
-    const int level = game ? game->UIShowLevelCount : 0;
-    const bool editor = game && game->isInEditorMode;
+    LevelController* controller = game.get();
+    const int level = controller ? controller->CurrentLevelNumber() : 0;
+    const bool editor = controller && controller->IsInEditorMode();
 
     if (!editor && level == 1) {
         if (swipe == SwipeDirection::Right) TryTurnRight();
@@ -147,10 +148,9 @@ void PlayerControl::TryTurnDown() {
 void PlayerControl::TryTurn(Direction d) {
     if (isTurning) return;
     if (CanTurn(d)) {
-        if (game) {
-            ++game->task2CompleteStepCount;
-            world().store().setInt("task2CompleteStepCount", game->task2CompleteStepCount);
-            if (game->canHaptic == 1) world().haptics().pulse(HapticKind::Selection);
+        if (LevelController* controller = game.get()) {
+            controller->CountStep();
+            if (controller->MoveHapticsOn()) world().haptics().pulse(HapticKind::Selection);
         }
         switch (d) {
             case Direction::Right:

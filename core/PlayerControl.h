@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LevelController.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/graphics.h"
@@ -12,7 +13,6 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-class Game;
 class PassLevelTrigger;
 
 class PlayerControl : public tb::Component {
@@ -29,13 +29,13 @@ class PlayerControl : public tb::Component {
     tb::GameObject* StoneBoxTypeObj = nullptr;
     tb::GameObject* WoodBoxTypeObj = nullptr;
     tb::GameObject* GrassBoxTypeObj = nullptr;
-    Game* game = nullptr;
+    tb::Ref<LevelController> game;       // the controller of the block's scene, set by the scene
     tb::Trail* trailRenderer = nullptr;  // taken from the block at creation
     tb::Transform* OutGroundRoot = nullptr;
     PassLevelTrigger* passLevelTrigger = nullptr;
     std::shared_ptr<tb::Material> passLevelTriggerMaterial;  // taken at creation
     bool isPlayerDie = false;
-    tb::Event PassLevelEvent;  // raised once per pass, when the launch has played out
+    tb::Event<> PassLevelEvent;  // raised once per pass, when the launch has played out
     tb::Color SciBoxColor1, SciBoxColor2;
     tb::Color SpeakerBoxColor1, SpeakerBoxColor2;
     tb::Color ColorBoxColor1, ColorBoxColor2, ColorBoxColor3, ColorBoxColor4, ColorBoxColor5;

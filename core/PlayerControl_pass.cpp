@@ -1,7 +1,6 @@
 // What a finished roll leads to: the fall and restart, the pass and its launch, editor marks.
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
-#include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/haptics.h"
 #include "platform/physics.h"
@@ -72,18 +71,12 @@ void PlayerControl::RestartGame() {
     nextPlayState = PlayerState::NotSure;
     MyData::CanTouch = true;
     isTurning = false;
-    if (!game) return;
-    if (game->isSpecialLevel && game->specialLevelIsReward == 1) {
-        // A fall ends a reward level: on to the next level, and the next special is a challenge.
-        ++game->UIShowLevelCount;
-        game->specialLevelIsReward = 0;
-        world().store().setInt("specialLevelIsReward", 0);
-    }
-    game->LoadLevel(game->UIShowLevelCount);
+    if (LevelController* controller = game.get()) controller->RestartLevel();
 }
 
 void PlayerControl::CheckIfPassLevelOrEditorLevels() {
-    if (!game || !game->isInEditorMode) {
+    LevelController* controller = game.get();
+    if (!controller || !controller->IsInEditorMode()) {
         CheckIfPassLevel();
         return;
     }
@@ -101,8 +94,10 @@ void PlayerControl::CheckIfPassLevelOrEditorLevels() {
 void PlayerControl::CheckIfPassLevel() {
     // Lying across the hole is no pass.
     if (!canPassLevel || currentPlayState != PlayerState::Stand) return;
-    if (game && (game->UIShowLevelCount == 1 || game->UIShowLevelCount == 2) && game->TipsUI)
-        game->TipsUI->hide();
+    LevelController* controller = game.get();
+    if (controller &&
+        (controller->CurrentLevelNumber() == 1 || controller->CurrentLevelNumber() == 2))
+        controller->HideTips();
     startSequence("MovingUp", MovingUp());
 }
 
@@ -115,7 +110,7 @@ Sequence PlayerControl::MovingUp() {
         // Back down onto the hole, then every tile turns over and the block launches.
         tween::moveLocalBy(transform(), Axis::Y, -2.0f, 0.3f).onComplete([this] {
             PlayLowSound();
-            if (game) game->FlipingGrounds();
+            if (LevelController* controller = game.get()) controller->FlipingGrounds();
             SetTrailShown(true);
             tween::delayedCall(gameObject(), 0.5f, [this] { PlaySound(launchSound, 0.3f); });
             tween::moveLocalBy(transform(), Axis::Y, 30.0f, 1.0f).setDelay(0.5f).onComplete([this] {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/PlayerControl.h"
-#include "flow/Game.h"
 #include "platform/tween.h"
 
 using namespace tb;
@@ -160,9 +159,11 @@ Sequence PlayerControl::Turning(Direction d) {
     int& angle = AngleOf(d);
     Vec3& pivot = PivotOf(d);
 
-    // Start step, inside the swipe: the first move of a challenge level starts its clock.
-    if (isFirstTurn && game && game->isSpecialLevel && game->specialLevelIsReward != 1) {
-        startSequence("StartTimeCounter", game->StartTimeCounter());
+    // Start step, inside the swipe: the first move of a challenge level starts its clock. The
+    // clock runs on the controller, which owns it and may stop it by name.
+    if (LevelController* controller = game.get();
+        isFirstTurn && controller && controller->IsChallengeLevel()) {
+        controller->StartCountdown();
         isFirstTurn = false;
     }
     isTurning = true;
@@ -175,14 +176,14 @@ Sequence PlayerControl::Turning(Direction d) {
         currentPlayState = nextPlayState;
         ResetTurnState();
         SnapToLattice();
-        if (game && game->UIShowLevelCount == 2) {
+        LevelController* controller = game.get();
+        if (controller && controller->CurrentLevelNumber() == 2) {
             // The scripted level 2 hands back its next swipe after each scripted roll.
             if (d == Direction::Right && from == PlayerState::Stand) {
                 level2CanMove = true;
             } else if (d == Direction::Right && from == PlayerState::LieLeftRight) {
                 level2CanMove = true;
-                if (game->UpDownTips) game->UpDownTips->show();
-                if (game->LeftRightTips) game->LeftRightTips->hide();
+                controller->ShowUpDownTips();
             } else if (d == Direction::Down &&
                        (from == PlayerState::Stand || from == PlayerState::LieUpDown)) {
                 level2CanMove = true;

@@ -1,14 +1,14 @@
 // The block's skins and its colour for the level, shared with the hole marker and the tiles.
 #include "core/PlayerControl.h"
 #include "core/TypeId.h"
-#include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/random.h"
 
 using namespace tb;
 
 void PlayerControl::UpdatePlayerType() {
-    const int type = game ? static_cast<int>(game->currentPlayerTypeID) : 0;
+    LevelController* controller = game.get();
+    const int type = controller ? static_cast<int>(controller->WornBoxType()) : 0;
     if (type < 0 || type >= kTypesIDCount) return;
     ApplyTypeColor(type);
     GameObject* skins[kTypesIDCount] = {DefaultTypeObj,  SciBoxTypeObj,  SpeakerBoxTypeObj,

@@ -1,7 +1,6 @@
 // Star pickup: sound at once, a 0.5 s rise, then one star for the player.
 #include "core/Star.h"
 
-#include "flow/Game.h"
 #include "platform/tween.h"
 #include "presentation/SoundManager.h"
 
@@ -13,7 +12,7 @@ void Star::onTriggerBegin(GameObject& other) {
     if (SoundManager::instance) SoundManager::instance->Play2DSound(touchStarClip, 1.0f, 0.0f);
     Vec3 pos = transform().position();
     tween::moveTo(transform(), pos + Vec3(0, 15, 0), 0.5f).onComplete([this] {
-        if (Game::instance) Game::instance->AddStar();
+        if (LevelController* controller = game.get()) controller->AddStar();
         world().destroy(gameObject());
     });
 }

@@ -3,12 +3,14 @@
 
 #include <memory>
 
+#include "core/LevelController.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
 
 class Star : public tb::Component {
   public:
     std::shared_ptr<tb::AudioClip> touchStarClip;
+    tb::Ref<LevelController> game;  // who counts the star, set by the scene's star template
 
     void onTriggerBegin(tb::GameObject& other) override;
 

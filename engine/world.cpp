@@ -164,6 +164,7 @@ GameObject::GameObject(World& world, std::string name)
       transform_(*this) {}
 
 GameObject::~GameObject() {
+    if (anchor_) anchor_->alive = false;
     // From the back, so a component's destructor still finds the ones added before it.
     while (!components_.empty()) {
         std::unique_ptr<Component> c = std::move(components_.back());
@@ -254,6 +255,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
 // Component
 
 Component::~Component() {
+    if (anchor_) anchor_->alive = false;
     if (!object_) return;
     World::State& s = object_->world().state();
     s.stopRunsOf(*this, {}, true);
@@ -370,6 +372,10 @@ void World::destroy(GameObject& object) {
             g->destroyed_ = true;
             --s.liveObjects;
             s.pendingRemoval.push_back(g);
+            // Refs go empty now, before any onHide or onDestroy could reach through them.
+            if (g->anchor_) g->anchor_->alive = false;
+            for (auto& c : g->components_)
+                if (c->anchor_) c->anchor_->alive = false;
         }
         // The whole subtree stops being shown first, then its sequences and tweens end.
         for (GameObject* g : subtree) s.refreshObject(*g);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/LevelController.h"
 #include "core/TypeId.h"
 #include "platform/audio.h"
+#include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -17,7 +19,7 @@
 class PlayerControl;
 class CubeSet;
 
-class Game : public tb::Component {
+class Game : public LevelController {
   public:
     using TypesID = ::TypesID;
 
@@ -199,8 +201,20 @@ class Game : public tb::Component {
     void ReadCurrentPlayerTypeID();
     void ReadPlayerHasTypeData();
 
+    // ---- The controller of the block's scene (flow/Game_controller.cpp) ----
+    int CurrentLevelNumber() const override;
+    bool IsInEditorMode() const override;
+    bool IsChallengeLevel() const override;
+    void StartCountdown() override;
+    void CountStep() override;
+    bool MoveHapticsOn() const override;
+    void RestartLevel() override;
+    void HideTips() override;
+    void ShowUpDownTips() override;
+    TypesID WornBoxType() const override;
+
     // ---- Level completion ----
-    void OnPassLevel();
+    void OnPassLevel() override;
     tb::Sequence ShowPassLevel();
     void OnClickNextLevelBtn();
     tb::Sequence ClickNextLevelBtn();
@@ -210,8 +224,8 @@ class Game : public tb::Component {
     tb::Sequence StartTimeCounter();
     tb::Sequence ShowChallengeLossUI();
     tb::Sequence ShowChallengeSuccess();
-    void AddStar();
-    void FlipingGrounds();
+    void AddStar() override;
+    void FlipingGrounds() override;
     bool GiftTypeAvaliable();
     void OnClickReplayBtn();
     void OnClickVideoSkipBtn();
@@ -270,4 +284,5 @@ class Game : public tb::Component {
     void ApplyTileCode(CubeSet& tile, const std::string& code);
 
     bool levelFileWarned_ = false;  // a missing level file is logged once
+    tb::Subscription passLevel_;    // on the block's PassLevelEvent while shown
 };

@@ -1,6 +1,7 @@
 // Scene tree: objects with transforms and components, the world that runs them, templates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +34,11 @@ class Haptics;
 
 namespace detail {
 struct SequenceRun;  // the engine's record of one started sequence
-}
+// Shared by an object or component and every Ref to it; dead from the moment it is destroyed.
+struct LifeAnchor {
+    bool alive = true;
+};
+}  // namespace detail
 
 // Physics layers by index; names are mapped by Physics::nameToLayer.
 namespace layers {
@@ -193,6 +198,13 @@ class GameObject {
     bool keepAcrossLoads() const { return keepAcrossLoads_; }
     void setKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
 
+    // The flag every Ref to this object shares (made on first use).
+    const std::shared_ptr<detail::LifeAnchor>& lifeAnchor() const {
+        if (!anchor_)
+            anchor_ = std::make_shared<detail::LifeAnchor>(detail::LifeAnchor{!destroyed_});
+        return anchor_;
+    }
+
   private:
     friend class World;
     friend class Transform;
@@ -216,6 +228,7 @@ class GameObject {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::shared_ptr<detail::LifeAnchor> anchor_;
 };
 
 // Behaviour attached to an object. The engine calls the operations at fixed moments:
@@ -259,9 +272,18 @@ class Component {
     bool isSequenceRunning(std::string_view name) const;
     int runningSequenceCount(std::string_view name) const;
 
+    // The flag every Ref to this component shares (made on first use).
+    const std::shared_ptr<detail::LifeAnchor>& lifeAnchor() const {
+        if (!anchor_)
+            anchor_ = std::make_shared<detail::LifeAnchor>(
+                detail::LifeAnchor{!object_ || !object_->isDestroyed()});
+        return anchor_;
+    }
+
   private:
     friend class World;
     friend class GameObject;
+    mutable std::shared_ptr<detail::LifeAnchor> anchor_;
     GameObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
@@ -269,6 +291,44 @@ class Component {
     bool startQueued_ = false;    // waiting in the world's start queue
     bool destroyCalled_ = false;  // onDestroy delivered
     std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's component list
+};
+
+// A weak reference to an object or a component: empty from the moment World::destroy is
+// called on its target (or an ancestor of it), so a component kept across scene loads can
+// hold a reference into a scene and find out that the scene has gone.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : target_(target) {
+        if (target) anchor_ = anchorOf(*target);
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : target_(other.target_), anchor_(other.anchor_) {}
+
+    // The target while it lives, else null.
+    T* get() const { return anchor_ && anchor_->alive ? target_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() {
+        target_ = nullptr;
+        anchor_.reset();
+    }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+  private:
+    template <class U>
+    friend class Ref;
+    template <class U>
+    static std::shared_ptr<const detail::LifeAnchor> anchorOf(const U& target) {
+        return target.lifeAnchor();
+    }
+    T* target_ = nullptr;
+    std::shared_ptr<const detail::LifeAnchor> anchor_;
 };
 
 // A template: a named recipe for an object tree, built by World::instantiate. The build

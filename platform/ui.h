@@ -122,7 +122,7 @@ class Text : public Component {
 class Button : public Component {
   public:
     bool interactable = true;
-    Event onClick;
+    Event<> onClick;
     // Scale pulse on press, read by the renderer.
     float pressedScale = 0.95f;
 };

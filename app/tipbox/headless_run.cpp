@@ -78,7 +78,7 @@ class BlockWatch {
         return tween::countOf(pc_.gameObject()) > 0;
     }
 
-    int level() const { return pc_.game ? pc_.game->UIShowLevelCount : 0; }
+    int level() const { return pc_.game ? pc_.game->CurrentLevelNumber() : 0; }
 
   private:
     void track(const char* const names[4], int& running, State& from, const char* startEvent,
@@ -140,7 +140,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
     if (pc)
         pc->PassLevelEvent.add([&tracer, pc] {
-            tracer.emit("pass", {{"level", pc->game ? pc->game->UIShowLevelCount : 0}});
+            tracer.emit("pass", {{"level", pc->game ? pc->game->CurrentLevelNumber() : 0}});
         });
     world.endBuild();
     if (!built || !pc) {
@@ -202,7 +202,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         Vec3 p = pc->transform().position();
         out << "tipbox: " << ran << " frames, " << next << " of " << moves.size()
             << " moves swiped, block " << stateName(pc->currentPlayState) << " at (" << p.x << ", "
-            << p.y << ", " << p.z << "), level " << (pc->game ? pc->game->UIShowLevelCount : 0)
+            << p.y << ", " << p.z << "), level " << (pc->game ? pc->game->CurrentLevelNumber() : 0)
             << "\n";
     }
     return result;

@@ -69,13 +69,13 @@ void Game::onCreate() {
 }
 
 void Game::onShow() {
-    if (playerControl) playerControl->PassLevelEvent.add([this] { OnPassLevel(); }, this);
+    if (playerControl)
+        passLevel_ = playerControl->PassLevelEvent.subscribe([this] { OnPassLevel(); });
 }
 
 void Game::onHide() {
-    // The block may already be gone when the whole scene is torn down.
-    if (playerControl && PlayerControl::instance == playerControl)
-        playerControl->PassLevelEvent.removeOwner(this);
+    // Ends the listener; harmless when the block has already gone with its event.
+    passLevel_.reset();
 }
 
 void Game::onDestroy() {

@@ -9,19 +9,13 @@
 #include "flow/Game.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 using State = PlayerControl::PlayerState;
 using tb::Vec3;
 
 namespace {
-tb::MemoryStore StoreAtLevel(int level) {
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", level);
-    return store;
-}
-
 // Level 1: start (0, 4), hole (3, 4), ground all around so other moves would be legal.
 std::string Level1() {
     std::vector<std::string> rows = {"000000", "000000", "111111", "111111", "211311",
@@ -49,7 +43,7 @@ std::string Lines(int n) {
 }  // namespace
 
 TEST(ScriptedLevels, LevelOneTakesRightSwipesOnly) {
-    BoardWorld w(TextOf({Level1(), Level2(), FullLine()}));
+    GameWorld w(TextOf({Level1(), Level2(), FullLine()}));
     auto& pc = w.player();
     ASSERT_EQ(w.game().UIShowLevelCount, 1);
     int passes = 0;
@@ -62,17 +56,16 @@ TEST(ScriptedLevels, LevelOneTakesRightSwipesOnly) {
         EXPECT_FALSE(pc.isTurning) << d;
     }
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 0);
-    EXPECT_TRUE(w.scene().tipsUI->shown());
+    EXPECT_TRUE(w.game().TipsUI->shown());
     w.Move('R');
     w.Move('R');
     w.Seconds(3);
     EXPECT_EQ(passes, 1);
-    EXPECT_FALSE(w.scene().tipsUI->shown());  // the tip goes with the pass
+    EXPECT_FALSE(w.game().TipsUI->shown());  // the tip goes with the pass
 }
 
 TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
-    auto store = StoreAtLevel(2);
-    BoardWorld w(TextOf({Level1(), Level2(), FullLine()}), &store);
+    GameWorld w(TextOf({Level1(), Level2(), FullLine()}), 2);
     auto& pc = w.player();
     int passes = 0;
     pc.PassLevelEvent.add([&] { ++passes; });
@@ -93,8 +86,8 @@ TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
     EXPECT_EQ(pc.currentPlayState, State::LieLeftRight);
     w.Move('R');
     EXPECT_EQ(pc.currentPlayState, State::Stand);
-    EXPECT_TRUE(w.scene().upDownTips->shown());
-    EXPECT_FALSE(w.scene().leftRightTips->shown());
+    EXPECT_TRUE(w.game().UpDownTips->shown());
+    EXPECT_FALSE(w.game().LeftRightTips->shown());
     w.Move('R');  // step 3 wants down
     EXPECT_EQ(pc.level2Step, 3);
     w.Move('D');
@@ -106,8 +99,7 @@ TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
 }
 
 TEST(ScriptedLevels, AfterTheScriptLevelTwoTakesNoSwipe) {
-    auto store = StoreAtLevel(2);
-    BoardWorld w(TextOf({Level1(), Level2(), FullLine()}), &store);
+    GameWorld w(TextOf({Level1(), Level2(), FullLine()}), 2);
     auto& pc = w.player();
     pc.level2Step = 5;
     const Vec3 start = pc.transform().position();
@@ -117,20 +109,19 @@ TEST(ScriptedLevels, AfterTheScriptLevelTwoTakesNoSwipe) {
 
 TEST(LevelLoad, LevelCountFromTheText) {
     std::string three = Lines(3);
-    BoardWorld a(three);
+    GameWorld a(three);
     EXPECT_EQ(a.game().maxLevelCount, 3);
-    BoardWorld b(three.substr(0, three.size() - 1));  // no final line feed
+    GameWorld b(three.substr(0, three.size() - 1));  // no final line feed
     EXPECT_EQ(b.game().maxLevelCount, 2);
 }
 
 TEST(LevelLoad, CrLfLinesStillPlaceTheLastCode) {
     // The last tile is the start; every line ends in a carriage return.
     std::string line = FullLine(53, 0) + "\r";
-    auto store = StoreAtLevel(2);
-    BoardWorld w(line + "\n" + line + "\n", &store);
+    GameWorld w(line + "\n" + line + "\n", 2);
     auto& pc = w.player();
     EXPECT_EQ(w.game().GroundIDs.back(), "2\r");
-    const Vec3 tile = w.scene().tiles[53]->transform().position();
+    const Vec3 tile = w.tiles()[53]->transform().position();
     EXPECT_EQ(pc.transform().position(), tile + Vec3(0, 1.5f, 0));
 }
 
@@ -149,8 +140,8 @@ TEST(LevelLoad, UnknownAndSpacedCodesKeepTheTileAsItWas) {
     std::string allHidden;
     for (auto& c : hidden) allHidden += (allHidden.empty() ? "" : ",") + c;
 
-    BoardWorld w(TextOf({allHidden, shown}));
-    auto& tiles = w.scene().tiles;
+    GameWorld w(TextOf({allHidden, shown}));
+    auto& tiles = w.tiles();
     EXPECT_FALSE(tiles[5]->gameObject().shown());
     w.game().LoadLevel(2);
     EXPECT_FALSE(tiles[5]->gameObject().shown());
@@ -169,8 +160,8 @@ TEST(LevelLoad, ShortAndLongLinesLeaveTheRestAlone) {
     std::string shortLine = "0,0,0,0,0,0,0,0,0,0";
     std::string longLine = FullLine();
     for (int i = 0; i < 6; ++i) longLine += ",0";
-    BoardWorld w(TextOf({FullLine(), shortLine, longLine}));
-    auto& tiles = w.scene().tiles;
+    GameWorld w(TextOf({FullLine(), shortLine, longLine}));
+    auto& tiles = w.tiles();
     w.game().LoadLevel(2);
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(tiles[i]->gameObject().shown()) << i;
     for (int i = 10; i < 54; ++i) {
@@ -184,9 +175,8 @@ TEST(LevelLoad, ShortAndLongLinesLeaveTheRestAlone) {
 }
 
 TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
-    auto store = StoreAtLevel(25);
-    BoardWorld w(Lines(20), &store);
-    EXPECT_EQ(w.scene().levelCount->text, "Level 25");
+    GameWorld w(Lines(20), 25);
+    EXPECT_EQ(w.game().LevelCount->text, "Level 25");
     std::set<int> lines;
     for (int i = 0; i < 200; ++i) {
         w.game().LoadLevel(25);
@@ -195,13 +185,12 @@ TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
     EXPECT_GE(*lines.begin(), 10);
     EXPECT_LE(*lines.rbegin(), 19);
     EXPECT_GT(lines.size(), 5u);  // each load draws again
-    EXPECT_EQ(w.scene().levelCount->text, "Level 25");
+    EXPECT_EQ(w.game().LevelCount->text, "Level 25");
 }
 
 TEST(LevelLoad, ShortTextBeyondTheLastLevelStaysInRange) {
     // Five levels: there is no line 10 to 4; any level is drawn and nothing reads past the list.
-    auto store = StoreAtLevel(12);
-    BoardWorld w(Lines(5), &store);
+    GameWorld w(Lines(5), 12);
     for (int i = 0; i < 50; ++i) {
         w.game().LoadLevel(12);
         EXPECT_GE(w.game().CurrentloadLevelCount, 1);
@@ -211,16 +200,15 @@ TEST(LevelLoad, ShortTextBeyondTheLastLevelStaysInRange) {
 }
 
 TEST(LevelLoad, NoLevelsAtAllIsNoCrash) {
-    BoardWorld w("");
+    GameWorld w("");
     EXPECT_EQ(w.game().maxLevelCount, 0);
     w.game().LoadLevel(1);
-    EXPECT_EQ(w.scene().levelCount->text, "Level 1");
+    EXPECT_EQ(w.game().LevelCount->text, "Level 1");
 }
 
 TEST(LevelLoad, SixLevelCycleAndProgressImages) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(Lines(210), &store);
-    auto& s = w.scene();
+    GameWorld w(Lines(210), 3);
+    Game& g = w.game();
     struct Case {
         int level;
         bool special;
@@ -229,63 +217,65 @@ TEST(LevelLoad, SixLevelCycleAndProgressImages) {
     for (const auto& c : cases) {
         w.game().LoadLevel(c.level);
         EXPECT_EQ(w.game().isSpecialLevel, c.special) << c.level;
-        EXPECT_EQ(s.normalRoot->shown(), !c.special) << c.level;
-        EXPECT_EQ(s.specialRoot->shown(), c.special) << c.level;
+        EXPECT_EQ(g.NormalLevelRootObj->shown(), !c.special) << c.level;
+        EXPECT_EQ(g.SpecialLevelRootObj->shown(), c.special) << c.level;
         if (c.yellow < 0) continue;
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(s.progressImages[k]->color,
+        ASSERT_GE(g.ProgressImages.size(), 5u);
+        for (int k = 0; k < static_cast<int>(g.ProgressImages.size()); ++k)
+            EXPECT_EQ(g.ProgressImages[k]->color,
                       k < c.yellow ? tb::Color::yellow() : tb::Color::white())
                 << c.level << " image " << k;
     }
 }
 
 TEST(LevelLoad, ChallengeClockIsArmedAtEveryLoad) {
-    auto store = StoreAtLevel(3);
-    store.setInt("specialLevelIsReward", 0);
-    BoardWorld w(Lines(3), &store);
+    GameWorld w(Lines(3), 3, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
     EXPECT_EQ(w.game().timeLimit, 20);
-    EXPECT_EQ(w.scene().timeCount->text, "20");
+    EXPECT_EQ(w.game().TimeCountText->text, "20");
     EXPECT_TRUE(w.game().ChallengeLevelTimeObj->shown());
     EXPECT_TRUE(w.game().ChallengeObjInNormalLevel->shown());
     EXPECT_FALSE(w.game().RewardObjInNormalLevel->shown());
 }
 
 TEST(LevelLoad, ChallengeClockStartsWithTheFirstMoveOnly) {
-    auto store = StoreAtLevel(6);
-    store.setInt("specialLevelIsReward", 0);
-    BoardWorld w(Lines(6), &store);
+    GameWorld w(Lines(6), 6, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
     w.Seconds(2);
     EXPECT_EQ(w.game().timeLimit, 20);
     w.Move('R');
     w.Move('R');
-    EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 1);
+    // The clock runs on the controller, not on the block that started it.
+    EXPECT_EQ(w.game().runningSequenceCount("StartTimeCounter"), 1);
+    EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 0);
     w.Seconds(3);
     EXPECT_EQ(w.game().timeLimit, 17);
-    EXPECT_EQ(w.scene().timeCount->text, "17");
+    EXPECT_EQ(w.game().TimeCountText->text, "17");
+    // So the controller can stop it by its name.
+    w.game().stopSequence("StartTimeCounter");
+    w.Seconds(2);
+    EXPECT_EQ(w.game().timeLimit, 17);
 }
 
 TEST(LevelLoad, RecordingBuildShowsABareBoard) {
-    BoardWorld w(Lines(3));
+    GameWorld w(Lines(3));
     GameData::isRecordPackage = true;
     w.game().LoadLevel(1);
     EXPECT_EQ(w.game().hasSkin, 1);
     EXPECT_EQ(w.game().hasIQ, 1);
     EXPECT_FALSE(w.store().hasKey("hasSkin"));
     EXPECT_FALSE(w.store().hasKey("hasIQ"));
-    EXPECT_FALSE(w.scene().shakeBtn->gameObject().shown());
-    EXPECT_FALSE(w.scene().levelCount->gameObject().shown());
-    EXPECT_FALSE(w.scene().starCount->gameObject().parent()->shown());
-    EXPECT_FALSE(w.scene().normalRoot->shown());
+    EXPECT_FALSE(w.game().ShakeBtn->gameObject().shown());
+    EXPECT_FALSE(w.game().LevelCount->gameObject().shown());
+    EXPECT_FALSE(w.game().StarCount->gameObject().parent()->shown());
+    EXPECT_FALSE(w.game().NormalLevelRootObj->shown());
 }
 
 TEST(LevelLoad, AFallingBlockIsPlacedAfreshByALoad) {
     // A load while the block falls must not let the old fall carry on into the new board.
-    auto store = StoreAtLevel(3);
-    BoardWorld w(Lines(3), &store);
+    GameWorld w(Lines(3), 3);
     auto& pc = w.player();
     const Vec3 start = pc.transform().position();
-    w.scene().tiles[27]->gameObject().hide();
-    w.scene().tiles[28]->gameObject().hide();
+    w.tiles()[27]->gameObject().hide();
+    w.tiles()[28]->gameObject().hide();
     w.Swipe('R');
     w.Frames(20);
     ASSERT_TRUE(pc.isPlayerDie);
@@ -353,15 +343,15 @@ TEST(Framing, EmptyEdgeLinesShiftTheBoard) {
          2.0f},
     };
     for (const auto& c : cases) {
-        BoardWorld w(TextOf({grid(c.rows)}));
-        const Vec3 p = w.scene().board->transform().localPosition();
+        GameWorld w(TextOf({grid(c.rows)}));
+        const Vec3 p = w.board().transform().localPosition();
         EXPECT_FLOAT_EQ(p.x, c.x) << c.name;
         EXPECT_FLOAT_EQ(p.z, c.z) << c.name;
-        EXPECT_FLOAT_EQ(w.scene().framing->offsetX, c.x) << c.name;
-        EXPECT_FLOAT_EQ(w.scene().framing->offsetZ, c.z) << c.name;
+        EXPECT_FLOAT_EQ(w.framing().offsetX, c.x) << c.name;
+        EXPECT_FLOAT_EQ(w.framing().offsetZ, c.z) << c.name;
         // The block and the hole move with the board: the block still stands on its tile.
         const Vec3 startTile = [&] {
-            for (auto* t : w.scene().tiles)
+            for (auto* t : w.tiles())
                 if (t->gameObject().shown()) return t->transform().position();
             return Vec3{};
         }();
@@ -372,9 +362,9 @@ TEST(Framing, EmptyEdgeLinesShiftTheBoard) {
 TEST(Framing, ShiftIsRecomputedFromTheOriginAtEveryShow) {
     std::vector<std::string> bottom = {"000000", "000000", "000000", "000000", "000000",
                                        "000000", "000000", "000000", "211113"};
-    BoardWorld w(TextOf({Line(bottom), Line(bottom)}));
-    EXPECT_FLOAT_EQ(w.scene().board->transform().localPosition().z, 2.0f);
+    GameWorld w(TextOf({Line(bottom), Line(bottom)}));
+    EXPECT_FLOAT_EQ(w.board().transform().localPosition().z, 2.0f);
     w.game().LoadLevel(2);
-    EXPECT_FLOAT_EQ(w.scene().board->transform().localPosition().z, 2.0f);
+    EXPECT_FLOAT_EQ(w.board().transform().localPosition().z, 2.0f);
     EXPECT_FALSE(GroundPosSetting::linesHasObjShow({}));
 }

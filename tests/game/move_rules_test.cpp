@@ -3,7 +3,7 @@
 
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 using State = PlayerControl::PlayerState;
@@ -28,11 +28,9 @@ struct TwoCellCase {
 }  // namespace
 
 TEST(MoveRules, TwoCellLandingNeedsBothOrNeither) {
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", 3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     auto& pc = w.player();
-    w.scene().hole->hide();
+    w.hole().hide();
 
     const TwoCellCase cases[] = {
         {"StandRight",
@@ -98,8 +96,8 @@ TEST(MoveRules, TwoCellLandingNeedsBothOrNeither) {
             std::vector<std::pair<int, int>> cells{c.block[0], c.block[1]};
             if (groundA) cells.push_back(c.a);
             if (groundB) cells.push_back(c.b);
-            ShowOnly(w.scene(), cells);
-            PlaceBlock(w.scene(), static_cast<int>(c.state), c.block[0].first, c.block[0].second);
+            ShowOnly(w, cells);
+            PlaceBlock(w, static_cast<int>(c.state), c.block[0].first, c.block[0].second);
             const bool legal = groundA == groundB;
             EXPECT_EQ((pc.*c.test)(), legal) << c.name << " A=" << groundA << " B=" << groundB;
             EXPECT_EQ((pc.*c.canTurn)(), legal) << c.name << " A=" << groundA << " B=" << groundB;
@@ -108,20 +106,18 @@ TEST(MoveRules, TwoCellLandingNeedsBothOrNeither) {
 }
 
 TEST(MoveRules, SingleCellLandingsAreNeverRefused) {
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", 3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     auto& pc = w.player();
-    w.scene().hole->hide();
+    w.hole().hide();
 
     // Only the block's own cells: every landing beyond them is empty space.
-    ShowOnly(w.scene(), {{2, 4}, {3, 4}});
-    PlaceBlock(w.scene(), static_cast<int>(State::LieLeftRight), 2, 4);
+    ShowOnly(w, {{2, 4}, {3, 4}});
+    PlaceBlock(w, static_cast<int>(State::LieLeftRight), 2, 4);
     EXPECT_TRUE(pc.CanTurnRight());
     EXPECT_TRUE(pc.CanTurnLeft());
 
-    ShowOnly(w.scene(), {{2, 4}, {2, 5}});
-    PlaceBlock(w.scene(), static_cast<int>(State::LieUpDown), 2, 4);
+    ShowOnly(w, {{2, 4}, {2, 5}});
+    PlaceBlock(w, static_cast<int>(State::LieUpDown), 2, 4);
     EXPECT_TRUE(pc.CanTurnUp());
     EXPECT_TRUE(pc.CanTurnDown());
 
@@ -134,12 +130,10 @@ TEST(MoveRules, SingleCellLandingsAreNeverRefused) {
 
 TEST(MoveRules, TheHoleIsGroundOnlyForAStandingBlock) {
     // The hole's slab lies deep: the two-cell tests (reach 2) do not see it.
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", 3);
-    BoardWorld w(FullBoard(), &store);
-    ShowOnly(w.scene(), {{2, 4}, {4, 4}});
-    w.scene().hole->transform().setPosition(TileCentre(3, 4));
-    w.scene().hole->show();
-    PlaceBlock(w.scene(), static_cast<int>(State::Stand), 2, 4);
+    GameWorld w(FullBoard(), 3);
+    ShowOnly(w, {{2, 4}, {4, 4}});
+    w.hole().transform().setPosition(TileCentre(3, 4));
+    w.hole().show();
+    PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
     EXPECT_FALSE(w.player().StandCanTurnRight());  // hole + ground: one half over empty space
 }

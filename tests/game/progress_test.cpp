@@ -6,8 +6,9 @@
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
+#include "platform/audio.h"
 #include "presentation/SoundManager.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 
@@ -21,7 +22,7 @@ std::string Board(int levels = 12) {
 }  // namespace
 
 TEST(Progress, FirstStartWithAnEmptyStore) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 1);
     EXPECT_EQ(g.starCount, 0);
@@ -38,36 +39,37 @@ TEST(Progress, FirstStartWithAnEmptyStore) {
                    g.hasMoneyBox, g.hasStoneBox,   g.hasWoodBox,  g.hasGrassBox};
     for (int v : owned) EXPECT_EQ(v, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
-    EXPECT_FLOAT_EQ(w.scene().music->volume, 0.5f);
-    EXPECT_EQ(g.BGAudioSource, w.scene().music);
-    EXPECT_FALSE(w.scene().shakeLock->shown());
-    EXPECT_FALSE(w.scene().soundLock->shown());
-    EXPECT_FALSE(w.scene().skinBtn->gameObject().shown());
-    EXPECT_FALSE(w.scene().iqBtn->gameObject().shown());
+    ASSERT_NE(g.BGAudioSource, nullptr);
+    EXPECT_FLOAT_EQ(g.BGAudioSource->volume, 0.5f);
+    EXPECT_EQ(g.BGAudioSource, g.gameObject().getComponent<tb::AudioSource>())
+        << "the music is the audio source on the controller's own object";
+    EXPECT_FALSE(w.game().ShakeLockObj->shown());
+    EXPECT_FALSE(w.game().SoundLockObj->shown());
+    EXPECT_FALSE(w.game().SkinBtn->gameObject().shown());
+    EXPECT_FALSE(w.game().IQBtn->gameObject().shown());
     EXPECT_FALSE(g.SkinTipsUI->shown());
-    EXPECT_EQ(w.scene().levelCount->text, "Level 1");
-    EXPECT_EQ(w.scene().starCount->text, "0");
+    EXPECT_EQ(w.game().LevelCount->text, "Level 1");
+    EXPECT_EQ(w.game().StarCount->text, "0");
     EXPECT_TRUE(MyData::CanTouch);
     EXPECT_EQ(Game::instance, &g);
     EXPECT_EQ(PlayerControl::instance, &w.player());
 }
 
 TEST(Progress, StoredGameIsReadBack) {
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", 9);
-    store.setInt("starCount", 123);
-    store.setInt("IQCount", 57);
-    store.setInt("canHaptic", 0);
-    store.setFloat("volume", 0.0f);
-    store.setInt("specialLevelIsReward", 0);
-    store.setInt("hasSkin", 1);
-    store.setInt("hasIQ", 2);
-    store.setInt("playTimes", 40);
-    store.setInt("hasClickRate", 1);
-    store.setString("currentPlayerTypeID", "WoodBox");
-    store.setInt("hasWoodBox", 1);
-    store.setInt("hasSciBox", 1);
-    BoardWorld w(Board(), &store);
+    GameWorld w(Board(), 9, [](tb::Store& store) {
+        store.setInt("starCount", 123);
+        store.setInt("IQCount", 57);
+        store.setInt("canHaptic", 0);
+        store.setFloat("volume", 0.0f);
+        store.setInt("specialLevelIsReward", 0);
+        store.setInt("hasSkin", 1);
+        store.setInt("hasIQ", 2);
+        store.setInt("playTimes", 40);
+        store.setInt("hasClickRate", 1);
+        store.setString("currentPlayerTypeID", "WoodBox");
+        store.setInt("hasWoodBox", 1);
+        store.setInt("hasSciBox", 1);
+    });
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 9);
     EXPECT_EQ(g.starCount, 123);
@@ -81,33 +83,32 @@ TEST(Progress, StoredGameIsReadBack) {
     EXPECT_EQ(g.hasSciBox, 1);
     EXPECT_EQ(g.hasGrassBox, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.0f);
-    EXPECT_FLOAT_EQ(w.scene().music->volume, 0.0f);
-    EXPECT_TRUE(w.scene().shakeLock->shown());
-    EXPECT_TRUE(w.scene().soundLock->shown());
-    EXPECT_EQ(w.scene().levelCount->text, "Level 9");
-    EXPECT_EQ(w.scene().starCount->text, "123");
+    EXPECT_FLOAT_EQ(w.game().BGAudioSource->volume, 0.0f);
+    EXPECT_TRUE(w.game().ShakeLockObj->shown());
+    EXPECT_TRUE(w.game().SoundLockObj->shown());
+    EXPECT_EQ(w.game().LevelCount->text, "Level 9");
+    EXPECT_EQ(w.game().StarCount->text, "123");
     // Skin tip waiting for its button: swipes blocked. IQ introduced: button, no tip.
-    EXPECT_TRUE(w.scene().skinBtn->gameObject().shown());
+    EXPECT_TRUE(w.game().SkinBtn->gameObject().shown());
     EXPECT_TRUE(g.SkinTipsUI->shown());
     EXPECT_FALSE(MyData::CanTouch);
-    EXPECT_TRUE(w.scene().iqBtn->gameObject().shown());
+    EXPECT_TRUE(w.game().IQBtn->gameObject().shown());
     EXPECT_FALSE(g.IQTipsUI->shown());
     EXPECT_TRUE(w.player().WoodBoxTypeObj->shown());
 }
 
 TEST(Progress, UnknownBoxNameAndDamagedValuesFallBackSafely) {
-    tb::MemoryStore store;
-    store.setString("currentPlayerTypeID", "GoldBox");
-    store.setInt("UIShowLevelCount", -4);
-    store.setFloat("volume", 7.0f);
-    BoardWorld w(Board(), &store);
+    GameWorld w(Board(), -4, [](tb::Store& store) {
+        store.setString("currentPlayerTypeID", "GoldBox");
+        store.setFloat("volume", 7.0f);
+    });
     EXPECT_EQ(w.game().currentPlayerTypeID, TypesID::Default);
     EXPECT_EQ(w.game().UIShowLevelCount, 1);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
 }
 
 TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto count2D = [&] {
         int n = 0;
         for (auto* r : w.world().roots())
@@ -116,13 +117,13 @@ TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
         return n;
     };
     w.Frames(30);
-    w.scene().soundBtn->onClick.invoke();  // the click itself still sounds (sound was on)
+    w.game().SoundBtn->onClick.invoke();  // the click itself still sounds (sound was on)
     EXPECT_EQ(count2D(), 1);
     w.Frames(30);
     EXPECT_EQ(count2D(), 0);
-    w.scene().soundBtn->onClick.invoke();  // back on; with sound off this click is silent
+    w.game().SoundBtn->onClick.invoke();  // back on; with sound off this click is silent
     EXPECT_EQ(count2D(), 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
-    w.scene().shakeBtn->onClick.invoke();
+    w.game().ShakeBtn->onClick.invoke();
     EXPECT_EQ(count2D(), 1);
 }

@@ -8,7 +8,7 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/gestures.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 using State = PlayerControl::PlayerState;
@@ -24,14 +24,8 @@ std::string FullBoard(int levels = 3) {
     return TextOf(lines);
 }
 
-tb::MemoryStore StoreAtLevel(int level) {
-    tb::MemoryStore store;
-    store.setInt("UIShowLevelCount", level);
-    return store;
-}
-
 // Frames from the start step (the frame the swipe is read in) until isTurning clears.
-int FramesToFinish(BoardWorld& w, char direction, int limit = 100) {
+int FramesToFinish(GameWorld& w, char direction, int limit = 100) {
     w.Swipe(direction);
     EXPECT_TRUE(w.player().isTurning) << "the roll did not start";
     int frames = 0;
@@ -67,10 +61,9 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
         {"lying z down", State::LieUpDown, 2, 3, 'D', 24, {0, 0.5f, -1.5f}, State::Stand},
     };
     for (const auto& c : cases) {
-        auto store = StoreAtLevel(3);
-        BoardWorld w(FullBoard(), &store);
+        GameWorld w(FullBoard(), 3);
         auto& pc = w.player();
-        PlaceBlock(w.scene(), static_cast<int>(c.from), c.column, c.row);
+        PlaceBlock(w, static_cast<int>(c.from), c.column, c.row);
         w.Frames(2);
         const Vec3 start = pc.transform().position();
         const tb::Quat startRotation = pc.transform().rotation();
@@ -87,9 +80,8 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
 }
 
 TEST(Roll, SurroundingsDriftAgainstTheMove) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(FullBoard(), &store);
-    auto& out = *w.scene().outGroundRoot;
+    GameWorld w(FullBoard(), 3);
+    auto& out = *w.player().OutGroundRoot;
     w.Move('R');  // from standing: the centre travels 1.5
     w.Seconds(0.6);
     EXPECT_NEAR(out.localPosition().x, -0.3f, 1e-4f);
@@ -99,8 +91,7 @@ TEST(Roll, SurroundingsDriftAgainstTheMove) {
 }
 
 TEST(Roll, SwipesDuringARollAreNotTaken) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     w.Swipe('R');
     w.Swipe('U');
     w.Swipe('L');
@@ -110,11 +101,10 @@ TEST(Roll, SwipesDuringARollAreNotTaken) {
 }
 
 TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     auto& pc = w.player();
-    ShowOnly(w.scene(), {{2, 4}, {3, 4}});  // ground on the nearer cell only
-    PlaceBlock(w.scene(), static_cast<int>(State::Stand), 2, 4);
+    ShowOnly(w, {{2, 4}, {3, 4}});  // ground on the nearer cell only
+    PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
     w.Frames(2);
     const Vec3 start = pc.transform().position();
     const tb::Quat startRotation = pc.transform().rotation();
@@ -144,13 +134,12 @@ TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
 
 TEST(Wobble, HapticGatesAreTheirOwn) {
     // Accepted moves follow the game's switch, refused ones the shared flag.
-    auto store = StoreAtLevel(3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     w.game().canHaptic = 0;
     w.Move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Selection), 0);
-    ShowOnly(w.scene(), {{2, 4}, {3, 4}});
-    PlaceBlock(w.scene(), static_cast<int>(State::Stand), 2, 4);
+    ShowOnly(w, {{2, 4}, {3, 4}});
+    PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
     w.Move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Warning), 1);
     MyData::CanHaptic = 0;
@@ -162,13 +151,12 @@ TEST(Wobble, HapticGatesAreTheirOwn) {
 }
 
 TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(FullBoard(), &store);
+    GameWorld w(FullBoard(), 3);
     auto& pc = w.player();
     const Vec3 start = pc.transform().position();
     const tb::Quat startRotation = pc.transform().rotation();
-    w.scene().tiles[4 * 6 + 3]->gameObject().hide();
-    w.scene().tiles[4 * 6 + 4]->gameObject().hide();
+    w.tiles()[4 * 6 + 3]->gameObject().hide();
+    w.tiles()[4 * 6 + 4]->gameObject().hide();
 
     w.Swipe('R');
     for (int i = 0; i < 10; ++i) w.Frames(1);
@@ -187,7 +175,7 @@ TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
         w.Frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames * BoardWorld::kFrame, 2.0, 0.05);
+    EXPECT_NEAR(frames * GameWorld::kFrame, 2.0, 0.05);
     EXPECT_NEAR(lowest, landingY - 30.0f, 0.5f);
     // The same level again, the block upright on its start tile.
     EXPECT_EQ(w.game().UIShowLevelCount, 3);
@@ -195,35 +183,32 @@ TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
     EXPECT_EQ(pc.currentPlayState, State::Stand);
     EXPECT_FALSE(pc.isTurning);
     EXPECT_TRUE(MyData::CanTouch);
-    EXPECT_TRUE(w.scene().tiles[4 * 6 + 3]->gameObject().shown());
+    EXPECT_TRUE(w.tiles()[4 * 6 + 3]->gameObject().shown());
 }
 
 TEST(Fall, OnARewardLevelMovesOnAndTheNextSpecialIsAChallenge) {
-    auto store = StoreAtLevel(6);  // special; the next special kind starts as reward
-    BoardWorld w(FullBoard(8), &store);
+    GameWorld w(FullBoard(8), 6);  // special; the next special kind starts as reward
     ASSERT_TRUE(w.game().isSpecialLevel);
-    w.scene().tiles[4 * 6 + 3]->gameObject().hide();
-    w.scene().tiles[4 * 6 + 4]->gameObject().hide();
+    w.tiles()[4 * 6 + 3]->gameObject().hide();
+    w.tiles()[4 * 6 + 4]->gameObject().hide();
     w.Swipe('R');
     w.Seconds(2.5);
     EXPECT_EQ(w.game().UIShowLevelCount, 7);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
     EXPECT_EQ(w.store().getInt("specialLevelIsReward", -1), 0);
-    EXPECT_EQ(w.scene().levelCount->text, "Level 7");
+    EXPECT_EQ(w.game().LevelCount->text, "Level 7");
     EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 6);  // stored with the next pass
 }
 
 TEST(Fall, OnAChallengeLevelReloadsTheSameLevel) {
-    auto store = StoreAtLevel(6);
-    store.setInt("specialLevelIsReward", 0);
-    BoardWorld w(FullBoard(8), &store);
-    w.scene().tiles[4 * 6 + 3]->gameObject().hide();
-    w.scene().tiles[4 * 6 + 4]->gameObject().hide();
+    GameWorld w(FullBoard(8), 6, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
+    w.tiles()[4 * 6 + 3]->gameObject().hide();
+    w.tiles()[4 * 6 + 4]->gameObject().hide();
     w.Swipe('R');
     w.Seconds(2.5);
     EXPECT_EQ(w.game().UIShowLevelCount, 6);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
-    EXPECT_EQ(w.scene().levelCount->text, "Level 6");
+    EXPECT_EQ(w.game().LevelCount->text, "Level 6");
 }
 
 namespace {
@@ -236,8 +221,7 @@ std::string PassBoard() {
 }  // namespace
 
 TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(PassBoard(), &store);
+    GameWorld w(PassBoard(), 3);
     auto& pc = w.player();
     int passes = 0;
     double passTime = -1;
@@ -264,26 +248,23 @@ TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
     }
     w.Seconds(4);
     EXPECT_EQ(passes, 1);
-    EXPECT_NEAR(passTime - finished, 2.3, 4 * BoardWorld::kFrame);
+    EXPECT_NEAR(passTime - finished, 2.3, 4 * GameWorld::kFrame);
     EXPECT_GE(passTime - finished, 2.3 - 1e-6);
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 2);
     // Every tile turned over.
-    for (auto* tile : w.scene().tiles) EXPECT_TRUE(tile->hasPassLevel);
+    for (auto* tile : w.tiles()) EXPECT_TRUE(tile->hasPassLevel);
 }
 
 TEST(Pass, LyingAcrossTheHoleIsNoPass) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(PassBoard(), &store);
+    GameWorld w(PassBoard(), 3);
     auto& pc = w.player();
     int passes = 0;
     pc.PassLevelEvent.add([&] { ++passes; });
-    // Across the hole cell and the tile beside it.
-    PlaceBlock(w.scene(), static_cast<int>(State::LieLeftRight), 3, 4);
+    // Across the hole cell and the tile beside it: the block's volume reaches into both cells,
+    // so it touches the hole marker, and still a lying block does not pass.
+    PlaceBlock(w, static_cast<int>(State::LieLeftRight), 3, 4);
     w.Frames(3);
-    EXPECT_FALSE(pc.canPassLevel);
-    pc.CheckIfPassLevelOrEditorLevels();
-    // Even with the contact reported, a lying block does not pass.
-    pc.canPassLevel = true;
+    EXPECT_TRUE(pc.canPassLevel);
     pc.CheckIfPassLevelOrEditorLevels();
     EXPECT_FALSE(pc.isSequenceRunning("MovingUp"));
     EXPECT_TRUE(MyData::CanTouch);
@@ -292,10 +273,9 @@ TEST(Pass, LyingAcrossTheHoleIsNoPass) {
 }
 
 TEST(Editor, MarksTheTilesLandedOnAndNeverPasses) {
-    auto store = StoreAtLevel(3);
-    BoardWorld w(PassBoard(), &store);
+    GameWorld w(PassBoard(), 3);
     w.game().isInEditorMode = true;
-    auto& tiles = w.scene().tiles;
+    auto& tiles = w.tiles();
     for (auto* t : tiles) t->SetID(0);
     w.Move('R');  // lying on (1, 4) and (2, 4)
     for (int i = 0; i < 54; ++i)

@@ -8,7 +8,7 @@
 #include "core/TypeId.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 
@@ -26,7 +26,7 @@ bool Contains(const std::vector<tb::Color>& v, tb::Color c) {
 }  // namespace
 
 TEST(Skins, EachTypeTakesOnlyItsOwnColours) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto& pc = w.player();
     struct Case {
         TypesID type;
@@ -63,7 +63,7 @@ TEST(Skins, EachTypeTakesOnlyItsOwnColours) {
 }
 
 TEST(Skins, DefaultColourIsRandomWithinItsRanges) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto& pc = w.player();
     w.game().currentPlayerTypeID = TypesID::Default;
     std::vector<tb::Color> seen;
@@ -90,7 +90,7 @@ TEST(Skins, DefaultColourIsRandomWithinItsRanges) {
 }
 
 TEST(Skins, PlacementRedrawsOnlyTheRandomBoxes) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto& pc = w.player();
     // MoneyBox has one colour; a placement keeps it. SciBox draws again at the placement.
     w.game().currentPlayerTypeID = TypesID::MoneyBox;
@@ -105,7 +105,7 @@ TEST(Skins, PlacementRedrawsOnlyTheRandomBoxes) {
 }
 
 TEST(Skins, OutOfRangeTypeChangesNothing) {
-    BoardWorld w(Board());
+    GameWorld w(Board());
     auto& pc = w.player();
     const tb::Color before = MyData::PlayerColor;
     w.game().currentPlayerTypeID = static_cast<TypesID>(12);

@@ -11,7 +11,7 @@
 #include "flow/shared/MyData.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
-#include "tests/game/board_scene.h"
+#include "tests/game/game_world.h"
 
 using namespace tbtest;
 using tb::Color;
@@ -22,12 +22,7 @@ std::string Board() {
     rows[4] = "112113";  // start (2, 4), hole (5, 4)
     return TextOf({Line(rows), Line(rows), Line(rows)});
 }
-tb::MemoryStore AtLevel3() {
-    tb::MemoryStore s;
-    s.setInt("UIShowLevelCount", 3);
-    return s;
-}
-bool Touching(BoardWorld& w, CubeSet& tile) {
+bool Touching(GameWorld& w, CubeSet& tile) {
     auto* trigger = w.player().gameObject().getComponent<tb::BoxCollider>();
     auto contacts = w.world().physics().contactsOf(*trigger);
     return std::find(contacts.begin(), contacts.end(), &tile.gameObject()) != contacts.end();
@@ -35,13 +30,12 @@ bool Touching(BoardWorld& w, CubeSet& tile) {
 }  // namespace
 
 TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
-    auto store = AtLevel3();
-    BoardWorld w(Board(), &store);
-    CubeSet& a = *w.scene().tiles[4 * 6 + 2];
+    GameWorld w(Board(), 3);
+    CubeSet& a = *w.tiles()[4 * 6 + 2];
     w.Frames(2);
     ASSERT_TRUE(Touching(w, a));
     EXPECT_EQ(a.myMaterial->color, MyData::PlayerColor);
-    EXPECT_EQ(w.scene().tiles[4 * 6 + 3]->myMaterial->color, Color::white());
+    EXPECT_EQ(w.tiles()[4 * 6 + 3]->myMaterial->color, Color::white());
 
     w.Swipe('R');
     double left = -1, firstChange = -1, white = -1;
@@ -55,15 +49,14 @@ TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
     }
     ASSERT_GE(left, 0);
     EXPECT_GE(firstChange - left, 0.2 - 1e-6);
-    EXPECT_LE(firstChange - left, 0.2 + 2 * BoardWorld::kFrame);
-    EXPECT_NEAR(white - left, 0.7, 2 * BoardWorld::kFrame);
+    EXPECT_LE(firstChange - left, 0.2 + 2 * GameWorld::kFrame);
+    EXPECT_NEAR(white - left, 0.7, 2 * GameWorld::kFrame);
 }
 
 TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
     // A fade still pending from the block's last visit must not whiten the tile under it.
-    auto store = AtLevel3();
-    BoardWorld w(Board(), &store);
-    CubeSet& a = *w.scene().tiles[4 * 6 + 2];
+    GameWorld w(Board(), 3);
+    CubeSet& a = *w.tiles()[4 * 6 + 2];
     w.Move('R');
     w.Move('L');
     w.Seconds(1.5);
@@ -72,9 +65,8 @@ TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
 }
 
 TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
-    auto store = AtLevel3();
-    BoardWorld w(Board(), &store);
-    auto& tiles = w.scene().tiles;
+    GameWorld w(Board(), 3);
+    auto& tiles = w.tiles();
     const auto before = tiles[0]->transform().localRotation();
     w.Move('R');  // lying on (3, 4) and (4, 4)
     w.Move('R');  // standing on the hole (5, 4)
@@ -99,9 +91,8 @@ TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
 }
 
 TEST(Tiles, EditorCodesAndPlayerAbove) {
-    auto store = AtLevel3();
-    BoardWorld w(Board(), &store);
-    auto& t = *w.scene().tiles[0];
+    GameWorld w(Board(), 3);
+    auto& t = *w.tiles()[0];
     const Color expected[4] = {Color::black(), Color::white(), Color(1, 0, 0, 1),
                                Color(0, 1, 0, 1)};
     for (int id = 0; id < 4; ++id) {
@@ -112,20 +103,20 @@ TEST(Tiles, EditorCodesAndPlayerAbove) {
     t.SetID(9);  // stored, colour unchanged
     EXPECT_EQ(t.ID, 9);
     EXPECT_EQ(t.myMaterial->color, expected[3]);
-    EXPECT_TRUE(w.scene().tiles[4 * 6 + 2]->HasPlayerUp());
-    EXPECT_FALSE(w.scene().tiles[4 * 6 + 4]->HasPlayerUp());
+    EXPECT_TRUE(w.tiles()[4 * 6 + 2]->HasPlayerUp());
+    EXPECT_FALSE(w.tiles()[4 * 6 + 4]->HasPlayerUp());
     // Each tile has its own material.
-    EXPECT_NE(w.scene().tiles[1]->myMaterial, t.myMaterial);
+    EXPECT_NE(w.tiles()[1]->myMaterial, t.myMaterial);
 }
 
 TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
-    auto store = AtLevel3();
-    BoardWorld w(Board(), &store);
-    auto& star = w.world().createObject("Star", &w.game().StarsRoot->gameObject());
-    star.transform().setPosition(w.scene().tiles[4 * 6 + 3]->transform().position() +
-                                 tb::Vec3(0, 1, 0));
-    star.addComponent<tb::BoxCollider>(tb::Vec3{}, tb::Vec3{0.5f, 0.5f, 0.5f}, true);
-    star.addComponent<Star>().touchStarClip = w.scene().clip;
+    GameWorld w(Board(), 3);
+    // The scene's own star, placed as a reward level places it: 1 above the tile.
+    auto& star = w.world().instantiate(
+        w.game().StarObjInLevel, w.tiles()[4 * 6 + 3]->transform().position() + tb::Vec3(0, 1, 0),
+        tb::Quat::identity(), &w.game().StarsRoot->gameObject());
+    ASSERT_NE(star.getComponent<Star>(), nullptr);
+    const tb::Ref<tb::GameObject> live(star);
     const int stars = w.game().starCount;
     const float y0 = star.transform().position().y;
 
@@ -135,20 +126,19 @@ TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
     float highest = y0;
     for (int i = 0; i < 90 && counted < 0; ++i) {
         w.Frames(1);
-        // The star object is freed at the end of the frame it is destroyed in: look it up.
-        tb::GameObject* live = w.world().findAny("Star");
         const float y = live ? live->transform().position().y : y0;
         if (touched < 0 && y > y0) touched = w.world().time();
-        if (!sounded && w.world().findAny("2DSound")) sounded = true;
+        if (!sounded && w.audio().count("star") > 0) sounded = true;
         if (w.game().starCount > stars) counted = w.world().time();
         highest = std::max(highest, y);
     }
     ASSERT_GE(counted, 0);
     EXPECT_TRUE(sounded);
+    EXPECT_EQ(w.audio().count("star"), 1);
     EXPECT_EQ(w.game().starCount, stars + 1);
-    EXPECT_NEAR(counted - touched, 0.5, 3 * BoardWorld::kFrame);
+    EXPECT_NEAR(counted - touched, 0.5, 3 * GameWorld::kFrame);
     EXPECT_NEAR(highest, y0 + 15, 0.05f);  // the last frame's step may be unseen
-    EXPECT_EQ(w.world().findAny("Star"), nullptr);
+    EXPECT_FALSE(live) << "the star is destroyed once counted";
     w.Seconds(1);
     EXPECT_EQ(w.game().starCount, stars + 1);
 }

@@ -112,7 +112,8 @@ void HeadlessWorld::open() {
     audio_ = std::make_unique<RecordingAudio>(
         [this] { return world_ ? world_->timeMicros() : 0; },
         [this] { return world_ ? world_->unscaledTimeMicros() : 0; });
-    files_ = std::make_unique<DiskFiles>(contentFolder(), folder_, &log_);
+    files_ = std::make_unique<DiskFiles>(
+        options_.dataFolder.empty() ? contentFolder() : options_.dataFolder, folder_, &log_);
     store_ = std::make_unique<SqliteStore>(folder_, &log_);
     Services services;
     services.store = store_.get();

@@ -82,6 +82,9 @@ class HeadlessWorld {
         std::string sceneName = "Main";
         // The persistent data folder; empty: a fresh temp folder owned by this world.
         std::string folder;
+        // The app's data folder (installed content: the level file under Resources/); empty:
+        // the source tree's content/. Settings are read from content/ either way.
+        std::string dataFolder;
         // One frame's length in microseconds (1/60 s).
         std::int64_t frameMicros = 16667;
         // Read content/settings.json first, as the game does; `settings` is applied over it.

@@ -1,0 +1,55 @@
+// Game as the controller of the block's scene: what the block asks of the level it plays.
+#include "flow/Game.h"
+#include "platform/store.h"
+
+using namespace tb;
+
+int Game::CurrentLevelNumber() const {
+    return UIShowLevelCount;
+}
+
+bool Game::IsInEditorMode() const {
+    return isInEditorMode;
+}
+
+bool Game::IsChallengeLevel() const {
+    return isSpecialLevel && specialLevelIsReward != 1;
+}
+
+void Game::StartCountdown() {
+    // Run here, not on the block: the countdown is the controller's to stop.
+    startSequence("StartTimeCounter", StartTimeCounter());
+}
+
+void Game::CountStep() {
+    ++task2CompleteStepCount;
+    world().store().setInt("task2CompleteStepCount", task2CompleteStepCount);
+}
+
+bool Game::MoveHapticsOn() const {
+    return canHaptic == 1;
+}
+
+void Game::RestartLevel() {
+    if (isSpecialLevel && specialLevelIsReward == 1) {
+        // A fall ends a reward level: on to the next level (stored with the next pass), and the
+        // next special level is a challenge.
+        ++UIShowLevelCount;
+        specialLevelIsReward = 0;
+        world().store().setInt("specialLevelIsReward", 0);
+    }
+    LoadLevel(UIShowLevelCount);
+}
+
+void Game::HideTips() {
+    if (TipsUI) TipsUI->hide();
+}
+
+void Game::ShowUpDownTips() {
+    if (UpDownTips) UpDownTips->show();
+    if (LeftRightTips) LeftRightTips->hide();
+}
+
+TypesID Game::WornBoxType() const {
+    return currentPlayerTypeID;
+}
