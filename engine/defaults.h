@@ -14,6 +14,7 @@
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/share.h"
 #include "platform/store.h"
 #include "platform/web.h"
 
@@ -91,6 +92,11 @@ class NoHaptics : public Haptics {
     void pulse(HapticKind) override {}
 };
 
+class NoShareSheet : public ShareSheet {
+  public:
+    Outcome share(const std::string&, const std::string&) override { return Outcome::Unavailable; }
+};
+
 // Owns one of each default; World takes the parts its host left out.
 class DefaultServices {
   public:
@@ -103,6 +109,7 @@ class DefaultServices {
     Settings settings;
     SilentAudio audio;
     NoHaptics haptics;
+    NoShareSheet share;
 };
 
 }  // namespace tb

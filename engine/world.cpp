@@ -280,6 +280,7 @@ World::World(Services services, std::uint64_t randomSeed)
     if (!services_.settings) services_.settings = &d.settings;
     if (!services_.audio) services_.audio = &d.audio;
     if (!services_.haptics) services_.haptics = &d.haptics;
+    if (!services_.share) services_.share = &d.share;
     s.physics = std::make_unique<Physics>(*this);
 }
 
@@ -648,6 +649,10 @@ Audio& World::audio() {
 }
 Haptics& World::haptics() {
     return *services_.haptics;
+}
+
+ShareSheet& World::share() {
+    return *services_.share;
 }
 
 }  // namespace tb

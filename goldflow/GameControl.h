@@ -64,6 +64,9 @@ class GameControl : public LevelController {
     tb::CoinFly* coinFly = nullptr;          // flies the coins to the gold counter (its end point)
     PlayerControl* playerControl = nullptr;  // the block, whose pass this controller hears
     SetLevels* setLevels = nullptr;          // the builder; none: SetLevels::instance
+    // A short notice that the share went to the clipboard (where there is no share sheet).
+    tb::GameObject* ShareTipsUI = nullptr;
+    static constexpr float kShareTipsSeconds = 1.5f;
 
     static constexpr const char* kSkipTimerName = "ChechIfShouldShowSkipBtn";
 
@@ -127,6 +130,7 @@ class GameControl : public LevelController {
     void SetLevelText();
     void HideHomeButtons();
     static void Play(const std::shared_ptr<tb::AudioClip>& clip);
+    tb::Sequence ShowShareTips();
 
     int loadedLevel_ = 0;  // UIShowLevelCount of the board on screen; a fall rebuilds it
     TypesID wornBox_ = TypesID::Default;

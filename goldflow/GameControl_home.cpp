@@ -7,6 +7,7 @@
 #include "goldflow/GameControl.h"
 #include "platform/device.h"
 #include "platform/random.h"
+#include "platform/share.h"
 #include "presentation/SoundManager.h"
 
 using namespace tb;
@@ -53,6 +54,20 @@ void GameControl::OnClickHomeUIRateBtn() {
     PlayBtnSound();
     world().device().openUrl(ConstData::storeURL);
     HideHomeButtons();
+}
+
+void GameControl::OnClickHomeUIShareBtn() {
+    PlayBtnSound();
+    if (world().share().share(ConstData::shareText, ConstData::storeURL) ==
+        ShareSheet::Outcome::Copied)
+        startSequence("ShowShareTips", ShowShareTips());
+    HideHomeButtons();
+}
+
+Sequence GameControl::ShowShareTips() {
+    SetShown(ShareTipsUI, true);
+    co_await wait(kShareTipsSeconds);
+    SetShown(ShareTipsUI, false);
 }
 
 void GameControl::OnClickRateBtn() {

@@ -31,6 +31,7 @@ class Log;
 class Settings;
 class Audio;
 class Haptics;
+class ShareSheet;
 
 namespace detail {
 struct SequenceRun;  // the engine's record of one started sequence
@@ -353,6 +354,7 @@ struct Services {
     Settings* settings = nullptr;
     Audio* audio = nullptr;
     Haptics* haptics = nullptr;
+    ShareSheet* share = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -431,6 +433,7 @@ class World {
     Settings& settings();
     Audio& audio();
     Haptics& haptics();
+    ShareSheet& share();
     const Services& services() const { return services_; }
 
     // Engine internals reach their own state through this; game code never uses it.

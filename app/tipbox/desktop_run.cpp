@@ -2,12 +2,16 @@
 #include "app/tipbox/desktop_run.h"
 
 #include "app/tipbox/host.h"
+#include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
+#include "frontends/desktop/sdl_clipboard.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "goldflow/GameControl.h"
+#include "kits/clipboard_share.h"
 #include "kits/sqlite_store.h"
 #include "platform/scene.h"
 
@@ -20,13 +24,18 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     Services services = host.services();
     services.audio = &audio;
     services.haptics = &haptics;
+    ClipboardShareSheet share(copyToSdlClipboard);
+    services.share = &share;
 
-    if (options.level) host.store().setInt("UIShowLevelCount", *options.level);
+    if (options.level)
+        host.store().setInt(
+            options.scene == kGoldSceneName ? GameControl::kLevelKey : "UIShowLevelCount",
+            *options.level);
 
     World world(services, options.seed);
     registerScenes(world);
-    if (!world.loadScene(kMainSceneName)) {
-        host.log().error("tipbox: the main scene is missing");
+    if (!world.loadScene(options.scene)) {
+        host.log().error("tipbox: the scene " + options.scene + " is missing");
         return kDesktopFailed;
     }
     PlayerControl* pc = nullptr;

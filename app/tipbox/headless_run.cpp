@@ -8,11 +8,14 @@
 
 #include "app/tipbox/host.h"
 #include "app/tipbox/trace.h"
+#include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
+#include "goldflow/GameControl.h"
+#include "kits/clipboard_share.h"
 #include "kits/sqlite_store.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -123,9 +126,17 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     services.store = &store;
     services.audio = &audio;
     services.haptics = &haptics;
+    // No clipboard without a window: the shared line goes to the trace.
+    ClipboardShareSheet share([&tracer](const std::string& line) {
+        tracer.emit("clipboard", {{"text", line}});
+        return true;
+    });
+    services.share = &share;
 
     // Before the scene, so the controller's creation reads it; not a game event, not traced.
-    if (options.level) host.store().setInt("UIShowLevelCount", *options.level);
+    const bool gold = options.scene == kGoldSceneName;
+    if (options.level)
+        host.store().setInt(gold ? GameControl::kLevelKey : "UIShowLevelCount", *options.level);
 
     World world(services, options.seed);
     current = &world;
@@ -135,7 +146,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     // own: the trace shows the pass before what the controller does about it.
     world.beginBuild();
     registerScenes(world);
-    const bool built = world.loadScene(kMainSceneName);
+    const bool built = world.loadScene(options.scene);
     PlayerControl* pc = nullptr;
     if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
     if (pc)
@@ -144,7 +155,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         });
     world.endBuild();
     if (!built || !pc) {
-        err << "tipbox: the main scene did not build a block\n";
+        err << "tipbox: the scene " << options.scene << " did not build a block\n";
         return 1;
     }
     BlockWatch watch(*pc, tracer);
@@ -154,6 +165,11 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     audio.onPlay = [&loadPending](AudioSource& source) {
         if (Game::instance && &source == Game::instance->BGAudioSource) loadPending = true;
     };
+    // The gold controller has no music: its board builds mark the loads.
+    Subscription goldLoads;
+    if (GameControl::instance)
+        goldLoads = GameControl::instance->ResetColorEvent.subscribe(
+            [&loadPending] { loadPending = true; });
 
     const std::vector<SwipeDirection>& moves = options.moves;
     const bool fixedFrames = options.frames.has_value();
@@ -186,8 +202,12 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         if (loadPending) {
             loadPending = false;
             Game* game = Game::instance;
-            tracer.emit("level_loaded", {{"level", game ? game->UIShowLevelCount : 0},
-                                         {"line", game ? game->CurrentloadLevelCount : 0}});
+            if (GameControl* control = GameControl::instance)
+                tracer.emit("level_loaded", {{"level", control->UIShowLevelCount},
+                                             {"line", MyData::CurrentLevelCount}});
+            else
+                tracer.emit("level_loaded", {{"level", game ? game->UIShowLevelCount : 0},
+                                             {"line", game ? game->CurrentloadLevelCount : 0}});
         }
     }
     if (!fixedFrames && ran >= cap && result == 0) {

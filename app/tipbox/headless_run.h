@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::optional<int> frames;          // run exactly this many; none: until the block rests
     bool trace = false;                 // JSON lines on `out`
     std::uint64_t seed = 1;
+    std::string scene = "Main";  // the scene to start in ("Main" or "GoldScene")
 };
 
 // 0 when the run went as asked; 1 when the moves could not all be played (the block stopped
