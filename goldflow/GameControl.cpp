@@ -6,6 +6,7 @@
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
+#include "flow/shared/ConstData.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/SetLevels.h"
@@ -29,6 +30,8 @@ void Bind(Button* button, std::function<void()> handler) {
 
 void GameControl::onCreate() {
     if (!instance) instance = this;
+    // The store address and the share text this world's settings give.
+    ConstData::Load(world().settings());
     Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
     Bind(SoundBtn, [this] { OnClickSoundBtn(); });
     Bind(RankBtn, [this] { OnClickRankBtn(); });

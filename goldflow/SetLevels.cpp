@@ -29,8 +29,7 @@ void SetLevels::onCreate() {
     Levels = LevelText::SplitAt(LevelsText, '\n');
     // A line feed after the last level (a common slip when the text is edited) would make an
     // empty last level; blank pieces at the end are no levels.
-    while (Levels.size() > 1 && ReadLine(Levels.back()).empty() &&
-           Levels.back().find_first_not_of(" \t\r") == std::string::npos)
+    while (Levels.size() > 1 && Levels.back().find_first_not_of(" \t\r") == std::string::npos)
         Levels.pop_back();
     MyData::AllLevelsCount = static_cast<int>(Levels.size()) - 1;
     NameTiles();

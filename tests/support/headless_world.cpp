@@ -124,6 +124,7 @@ void HeadlessWorld::open() {
     services.settings = &settings_;
     services.audio = audio_.get();
     services.haptics = &haptics_;
+    services.share = options_.share;
     world_ = std::make_unique<World>(services, options_.seed);
     if (options_.beforeScene) options_.beforeScene(*this);
     if (options_.scene) {

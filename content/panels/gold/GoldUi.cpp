@@ -27,7 +27,8 @@ std::shared_ptr<Texture> icon(const char* name, Fn alphaAt) {
     auto tex = std::make_shared<Texture>(name, kIcon, kIcon);
     for (int y = 0; y < kIcon; ++y)
         for (int x = 0; x < kIcon; ++x) {
-            const float u = (x + 0.5f) / kIcon - 0.5f, v = (y + 0.5f) / kIcon - 0.5f;
+            // Texture rows run from the top; v grows upward here.
+            const float u = (x + 0.5f) / kIcon - 0.5f, v = 0.5f - (y + 0.5f) / kIcon;
             tex->setPixel(x, y, Color(1, 1, 1, alphaAt(u, v)));
         }
     return tex;
@@ -38,7 +39,7 @@ std::shared_ptr<Texture> coinTexture() {
     auto tex = std::make_shared<Texture>("gold_coin", kIcon, kIcon);
     for (int y = 0; y < kIcon; ++y)
         for (int x = 0; x < kIcon; ++x) {
-            const float u = (x + 0.5f) / kIcon - 0.5f, v = (y + 0.5f) / kIcon - 0.5f;
+            const float u = (x + 0.5f) / kIcon - 0.5f, v = 0.5f - (y + 0.5f) / kIcon;
             const float r = std::sqrt(u * u + v * v);
             Color c = Color(1.0f, 0.8f, 0.22f);
             if (r > 0.4f) c = Color(0.85f, 0.55f, 0.08f);
