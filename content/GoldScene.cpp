@@ -67,15 +67,18 @@ void buildCoinPieces(World& world, GameObject& parent) {
     auto material = makeMaterial("gold_piece", Color(1.0f, 0.82f, 0.25f), g.coin);
     material->emission = Color(0.25f, 0.18f, 0.0f, 1);
     const Vec3 spots[] = {
-        {-5.5f, -0.3f, 6.0f}, {5.8f, -0.2f, 5.0f}, {-6.0f, -0.4f, -5.5f}, {5.5f, -0.3f, -6.5f}};
+        {-3.9f, 0.4f, 6.6f}, {4.0f, 0.4f, 6.0f}, {-4.4f, 0.4f, 0.5f}, {4.5f, 0.4f, -1.5f}};
     int i = 0;
     for (Vec3 p : spots) {
         auto& coin = world.createObject("GoldPiece" + std::to_string(i++), &parent);
         coin.transform().setLocalPosition(p);
-        coin.addComponent<MeshRenderer>(g.coinMesh, material);
-        coin.addComponent<Spin>().degreesPerSecond = 60.0f;
+        coin.addComponent<Spin>().degreesPerSecond = 90.0f;
         coin.addComponent<MoveGold>();
         coin.addComponent<BornGoldMove>().GoldSound = sounds().goldIn;
+        // On its edge, face to the camera, turning about the up axis.
+        auto& face = world.createObject("Face", &coin);
+        face.transform().setLocalRotation(Quat::euler(75.0f, 0.0f, 0.0f));
+        face.addComponent<MeshRenderer>(g.coinMesh, material);
     }
 }
 

@@ -68,10 +68,10 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
     control.TipsUI = &tips.gameObject();
     control.leftRightTips =
         &label(world, "leftRightTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-               "Swipe right to tip the box  >>", 52, Color::white(), true)
+               "Swipe right to tip the box  >>", 46, Color::white(), true)
              .gameObject();
     control.upDownTips = &label(world, "upDownTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-                                "Now swipe down  vv", 52, Color::white(), true)
+                                "Now swipe down  vv", 46, Color::white(), true)
                               .gameObject();
     control.upDownTips->hide();
     control.TipsUI->hide();

@@ -20,7 +20,7 @@ CoinBurst& buildEffect(World& world, GameObject& canvas, const std::string& name
     }
     for (int i = 0; i < coins; ++i)
         burst.coins.push_back(&picture(world, "Coin" + std::to_string(i), &root, kCentre, {0, 0},
-                                       {90, 90}, goldArt().coin));
+                                       {104, 104}, goldArt().coin));
     root.hide();
     return burst;
 }

@@ -201,7 +201,7 @@ void CoinBurst::onShow() {
         auto* rt = coin->gameObject().getComponent<RectTransform>();
         if (!rt) continue;
         const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n) + 0.3f;
-        const float reach = 330.0f + 90.0f * static_cast<float>(i % 3);
+        const float reach = 500.0f + 120.0f * static_cast<float>(i % 3);
         rt->anchoredPosition = {0, 0};
         coin->color.a = 1;
         coin->transform().setLocalScale(Vec3(0.6f, 0.6f, 1));
@@ -209,7 +209,7 @@ void CoinBurst::onShow() {
             rt->anchoredPosition = {std::cos(a) * reach * t, std::sin(a) * reach * t - 120 * t * t};
             const float s = 0.6f + 0.5f * t;
             coin->transform().setLocalScale(Vec3(s, s, 1));
-            coin->color.a = t < 0.6f ? 1.0f : clamp01((1.0f - t) / 0.4f);
+            coin->color.a = t < 0.75f ? 1.0f : clamp01((1.0f - t) / 0.25f);
         });
     }
 }
