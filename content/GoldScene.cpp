@@ -23,7 +23,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
-#include "presentation/SceneHelpers.h"
+#include "presentation/LoadExamples.h"
 
 using namespace tb;
 using namespace tb::content;

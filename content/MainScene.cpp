@@ -259,6 +259,7 @@ void buildMainScene(World& world) {
     game.GetStarClip = s.getStar;
 
     buildHud(world, game);
+    buildLanguages(world, game);
     if (game.LevelCount && game.LevelCount->gameObject().parent())
         addGoldModeButton(world, *game.LevelCount->gameObject().parent());
     world.endBuild();

@@ -26,4 +26,7 @@ std::vector<GameObject*> buildSurroundings(World& world, GameObject& root);
 // The canvas with the HUD and panels, assigned to the controller's fields.
 void buildHud(World& world, Game& game);
 
+// The HUD's texts in two languages and the language switch over them (after buildHud).
+void buildLanguages(World& world, Game& game);
+
 }  // namespace tb::content

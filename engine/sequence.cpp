@@ -163,6 +163,7 @@ void Component::startSequence(std::string name, Sequence sequence) {
     run->root = std::move(sequence);
     SequenceRun& r = *run;
     s.runs.push_back(std::move(run));
+    if (s.sequenceStarted) s.sequenceStarted(*this, r.name);
     s.resumeRun(r);  // the first step runs at once
 }
 

@@ -127,6 +127,8 @@ struct World::State {
     std::optional<std::string> pendingLoad;
 
     std::vector<std::unique_ptr<detail::SequenceRun>> runs;
+    // Told of every sequence started, by its owner and name (the trace of scripted runs).
+    std::function<void(Component&, const std::string&)> sequenceStarted;
     int runsIterating = 0;
     std::size_t deadRuns = 0;
 

@@ -260,6 +260,9 @@ class Game : public LevelController {
     tb::Sequence DownloadTxt(std::string url);
     tb::Sequence LoadLocalTxt(std::string url, std::string str);
     void SaveLevelData(int level);
+    // The cache file of a fetched level text: the persistent data folder +
+    // "/Config/LevelConfig.txt".
+    std::string LevelConfigCachePath();
 
     // ---- Home screen ----
     tb::Sequence ChechIfShouldShowSkipBtn();
@@ -285,4 +288,13 @@ class Game : public LevelController {
 
     bool levelFileWarned_ = false;  // a missing level file is logged once
     tb::Subscription passLevel_;    // on the block's PassLevelEvent while shown
+
+    // Level sources (flow/sources): a checked fetched text waits here for the next rebuild of
+    // the level list; the cache is looked at once, at the first rebuild.
+    bool levelConfigFetchStarted_ = false;
+    bool levelCacheLooked_ = false;
+    bool levelCacheInUse_ = false;
+    std::string levelCacheText_;
+    std::string pendingLevelConfig_;
+    bool hasPendingLevelConfig_ = false;
 };

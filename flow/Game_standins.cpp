@@ -1,12 +1,11 @@
 // Game operations that the level load, the block and the button wiring call, kept to the
 // least they must do until their own screens are built (completion, special levels, IQ,
-// collection, level sources, home screen). Each block below moves to its own folder then.
+// collection, home screen). Each block below moves to its own folder then.
 #include <string>
 
 #include "core/CubeSet.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "platform/files.h"
 #include "platform/log.h"
 
 using namespace tb;
@@ -91,30 +90,6 @@ Sequence Game::RandomGetBox() {
     co_return;
 }
 void Game::OnSuccessRewarded() {}
-
-// ---- Level sources and editor save ----
-void Game::SettingLevelConfigString() {
-    // The level file of the app's resources; the downloaded cache is not taken into use yet.
-    if (!LocalLevelDataPath.empty()) {
-        Files& files = world().files();
-        if (auto text = files.readText(files.dataFolder() + "/" + LocalLevelDataPath)) {
-            LocalLevelDataText = std::move(*text);
-        } else if (!levelFileWarned_) {
-            levelFileWarned_ = true;
-            world().log().warn("Game: the level file " + LocalLevelDataPath + " cannot be read");
-        }
-    }
-    LevelConfigString = LocalLevelDataText;
-}
-
-void Game::DownloadLevelConfigTxt() {}
-Sequence Game::DownloadTxt(std::string url) {
-    co_return;
-}
-Sequence Game::LoadLocalTxt(std::string url, std::string str) {
-    co_return;
-}
-void Game::SaveLevelData(int level) {}
 
 // ---- Home screen ----
 Sequence Game::ChechIfShouldShowSkipBtn() {

@@ -64,9 +64,15 @@ class Gestures {
     bool hasGesture() const { return current_ != SwipeDirection::None; }
     SwipeDirection swipeDirection() const { return current_; }
 
+    // UI mode: whether the recogniser takes the UI's own elements into account when it
+    // reports touches (a scene's compatibility switch; off by default).
+    bool uiMode() const { return uiMode_; }
+    void setUiMode(bool on) { uiMode_ = on; }
+
   private:
     friend class World;
     SwipeDirection current_ = SwipeDirection::None;
+    bool uiMode_ = false;
 };
 
 }  // namespace tb

@@ -1,7 +1,12 @@
 // The windowed run: host services plus SDL sound and rumble, the main scene, the desktop loop.
 #include "app/tipbox/desktop_run.h"
 
+#include <iostream>
+
 #include "app/tipbox/host.h"
+#include "app/tipbox/script.h"
+#include "app/tipbox/trace.h"
+#include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
@@ -27,25 +32,56 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     ClipboardShareSheet share(copyToSdlClipboard);
     services.share = &share;
 
-    if (options.level)
+    // The editor opens its level without touching the player's progress; the gold mode keeps
+    // its level under a key of its own.
+    if (options.level && !options.editor)
         host.store().setInt(
             options.scene == kGoldSceneName ? GameControl::kLevelKey : "UIShowLevelCount",
             *options.level);
 
     World world(services, options.seed);
+    Tracer tracer(std::cout, options.trace);
+    tracer.attach(world);
     registerScenes(world);
-    if (!world.loadScene(options.scene)) {
-        host.log().error("tipbox: the scene " + options.scene + " is missing");
+    EditorSceneOptions editorOptions;
+    editorOptions.level = options.level.value_or(1);
+    editorOptions.levelFile = options.levelFile;
+    registerEditorScene(world, editorOptions);
+    const std::string scene = options.editor ? kEditorSceneName : options.scene;
+    if (!world.loadScene(scene)) {
+        host.log().error("tipbox: the scene " + scene + " is missing");
         return kDesktopFailed;
     }
-    PlayerControl* pc = nullptr;
-    if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
+    // The block of the scene on screen, found again after a switch of scenes (the gold mode's
+    // way in and back), so nothing holds on to a block that went with its scene.
+    Ref<PlayerControl> block;
+    auto currentBlock = [&world, &block]() -> PlayerControl* {
+        if (!block)
+            if (GameObject* o = world.find("Player")) block = o->getComponent<PlayerControl>();
+        return block.get();
+    };
+
+    ScriptHooks hooks;
+    hooks.takesInput = [currentBlock] {
+        PlayerControl* pc = currentBlock();
+        return pc && blockTakesInput(*pc);
+    };
+    hooks.busy = [currentBlock] {
+        PlayerControl* pc = currentBlock();
+        return pc && blockBusy(*pc);
+    };
+    ScriptRunner script(world, options.script, hooks, &tracer);
+    // A window with a fixed number of frames is what was asked, moves left or not.
+    script.setGiveUpOnStall(!options.frames);
+    UiWatch ui(world, tracer);
+    bool reported = false;
 
     DesktopOptions o;
     o.width = options.width;
     o.height = options.height;
     o.gles = options.gles;
     o.fullscreen = options.fullscreen;
+    o.title = options.editor ? "Tipbox level editor" : "Tipbox";
     o.moves = options.moves;
     o.movesAsKeys = options.movesAsKeys;
     o.frames = options.frames.value_or(0);
@@ -53,10 +89,21 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.startTime = options.startTime;
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
-    o.takesInput = [&world, pc] {
+    o.takesInput = [&world, currentBlock] {
+        PlayerControl* pc = currentBlock();
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
-    return runDesktop(world, o);
+    o.beforeFrame = [&](std::uint64_t) {
+        if (options.trace) ui.observe();
+        script.beforeFrame();
+        if (script.failed() && !reported) {
+            reported = true;
+            host.log().error("tipbox: " + script.error());
+        }
+    };
+    int status = runDesktop(world, o);
+    if (status == kDesktopOk && script.failed()) status = kDesktopFailed;
+    return status;
 }
 
 }  // namespace tb

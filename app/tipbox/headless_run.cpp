@@ -1,17 +1,22 @@
-// The headless run: builds the real main scene on the host's services, feeds the moves as
-// swipes whenever the block takes input, and traces what the game does frame by frame.
+// The headless run: builds the real main scene (or the editor's) on the host's services, plays
+// the script (swipes whenever the block takes input, taps, waits), and traces what the game
+// does frame by frame.
 #include "app/tipbox/headless_run.h"
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/tipbox/host.h"
+#include "app/tipbox/script.h"
 #include "app/tipbox/trace.h"
+#include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
+#include "engine/world_state.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
@@ -28,9 +33,6 @@ using State = PlayerControl::PlayerState;
 using Json = Tracer::Json;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// Frames the block may refuse input (a tip or panel waiting for a tap) before the run gives up.
-constexpr int kStallFrames = 600;
-// Frames allowed without --frames: a minute of slack plus two seconds per move.
 constexpr long long kBaseFrameCap = 3600;
 constexpr long long kFramesPerMove = 120;
 
@@ -113,6 +115,35 @@ class BlockWatch {
     bool falling_ = false;
 };
 
+// The game flow's sequences by name, as they start (the block's rolls have events of their own).
+void traceSequences(World& world, Tracer& tracer) {
+    if (!tracer.enabled()) return;
+    world.state().sequenceStarted = [&tracer](Component& owner, const std::string& name) {
+        if (dynamic_cast<Game*>(&owner)) tracer.emit("sequence", {{"name", name}});
+    };
+}
+
+// Frames a script may take without --frames: a minute of slack, two seconds a move, its waits,
+// and each tap's grace for its button to appear.
+long long frameCapOf(const std::vector<ScriptStep>& script) {
+    long long cap = kBaseFrameCap;
+    for (const ScriptStep& step : script) {
+        switch (step.kind) {
+            case ScriptStep::Kind::Moves:
+                cap += kFramesPerMove * static_cast<long long>(step.moves.size());
+                break;
+            case ScriptStep::Kind::Wait:
+                cap += step.waitMicros / 16666 + 1;
+                break;
+            case ScriptStep::Kind::Tap:
+            case ScriptStep::Kind::Tile:
+                cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
+                break;
+        }
+    }
+    return cap;
+}
+
 }  // namespace
 
 int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
@@ -134,71 +165,92 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     services.share = &share;
 
     // Before the scene, so the controller's creation reads it; not a game event, not traced.
-    const bool gold = options.scene == kGoldSceneName;
-    if (options.level)
-        host.store().setInt(gold ? GameControl::kLevelKey : "UIShowLevelCount", *options.level);
+    // The editor opens its level without touching the player's progress; the gold mode keeps
+    // its level under a key of its own.
+    if (options.level && !options.editor)
+        host.store().setInt(
+            options.scene == kGoldSceneName ? GameControl::kLevelKey : "UIShowLevelCount",
+            *options.level);
 
     World world(services, options.seed);
     current = &world;
     tracer.attach(world);
+    traceSequences(world, tracer);
 
     // One build around the scene's, so the pass listener is in place before the controller's
     // own: the trace shows the pass before what the controller does about it.
     world.beginBuild();
     registerScenes(world);
-    const bool built = world.loadScene(options.scene);
+    EditorSceneOptions editorOptions;
+    editorOptions.level = options.level.value_or(1);
+    editorOptions.levelFile = options.levelFile;
+    registerEditorScene(world, editorOptions);
+    const bool built = world.loadScene(options.editor ? kEditorSceneName : options.scene);
+    // The block of the scene on screen; a script that switches scenes (the gold mode's way in
+    // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
-    if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
-    if (pc)
-        pc->PassLevelEvent.add([&tracer, pc] {
-            tracer.emit("pass", {{"level", pc->game ? pc->game->CurrentLevelNumber() : 0}});
-        });
+    std::optional<BlockWatch> watch;
+    Subscription goldLoads;
+    bool loadPending = false;
+    auto watchScene = [&] {
+        pc = nullptr;
+        watch.reset();
+        if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
+        if (pc) {
+            pc->PassLevelEvent.add([&tracer, pc] {
+                tracer.emit("pass", {{"level", pc->game ? pc->game->CurrentLevelNumber() : 0}});
+            });
+            watch.emplace(*pc, tracer);
+        }
+    };
+    // The gold controller has no music: its board builds mark the loads (it exists once the
+    // build has ended).
+    auto watchGoldLoads = [&] {
+        goldLoads = GameControl::instance ? GameControl::instance->ResetColorEvent.subscribe(
+                                                [&loadPending] { loadPending = true; })
+                                          : Subscription();
+    };
+    watchScene();
     world.endBuild();
+    watchGoldLoads();
     if (!built || !pc) {
         err << "tipbox: the scene " << options.scene << " did not build a block\n";
         return 1;
     }
-    BlockWatch watch(*pc, tracer);
+    std::string sceneShown = world.sceneName();
+    UiWatch ui(world, tracer);
+    if (options.trace) ui.observe();
 
     // Every level load restarts the background music: that play marks the load.
-    bool loadPending = false;
     audio.onPlay = [&loadPending](AudioSource& source) {
         if (Game::instance && &source == Game::instance->BGAudioSource) loadPending = true;
     };
-    // The gold controller has no music: its board builds mark the loads.
-    Subscription goldLoads;
-    if (GameControl::instance)
-        goldLoads = GameControl::instance->ResetColorEvent.subscribe(
-            [&loadPending] { loadPending = true; });
 
-    const std::vector<SwipeDirection>& moves = options.moves;
+    ScriptHooks hooks;
+    hooks.takesInput = [&pc] { return pc && blockTakesInput(*pc); };
+    hooks.busy = [&watch] { return watch && watch->busy(); };
+    ScriptRunner script(world, options.script, hooks, &tracer);
     const bool fixedFrames = options.frames.has_value();
-    const long long cap =
-        fixedFrames ? *options.frames
-                    : kBaseFrameCap + kFramesPerMove * static_cast<long long>(moves.size());
-    std::size_t next = 0;
+    script.setGiveUpOnStall(!fixedFrames);
+    const long long cap = fixedFrames ? *options.frames : frameCapOf(options.script);
     long long ran = 0;
-    int stalled = 0;
     int result = 0;
     while (ran < cap) {
-        if (!fixedFrames && ran > 0 && next == moves.size() && world.input().empty() &&
-            !watch.busy())
-            break;  // every move played and the block at rest
-        // The first frame loads the level; moves wait for it.
-        if (ran > 0 && next < moves.size() && world.input().empty()) {
-            if (!pc->isTurning && MyData::CanTouch) {
-                world.input().swipe(moves[next++]);
-                stalled = 0;
-            } else if (!watch.busy() && ++stalled > kStallFrames && !fixedFrames) {
-                err << "tipbox: the block stopped taking input with " << moves.size() - next
-                    << " of " << moves.size() << " moves left\n";
-                result = 1;
-                break;
-            }
-        }
+        if (!fixedFrames && ran > 0 && script.finished() && world.input().empty() &&
+            !(watch && watch->busy()))
+            break;  // the script played out and the block at rest
+        script.beforeFrame();
+        if (script.failed() && !fixedFrames) break;
         world.frame(kFrameSeconds);
         ++ran;
-        watch.observe();
+        if (world.sceneName() != sceneShown) {
+            sceneShown = world.sceneName();
+            tracer.emit("scene_loaded", {{"scene", sceneShown}});
+            watchScene();
+            watchGoldLoads();
+        }
+        if (watch) watch->observe();
+        if (options.trace) ui.observe();
         if (loadPending) {
             loadPending = false;
             Game* game = Game::instance;
@@ -210,20 +262,24 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
                                              {"line", game ? game->CurrentloadLevelCount : 0}});
         }
     }
-    if (!fixedFrames && ran >= cap && result == 0) {
+    if (script.failed()) {
+        err << "tipbox: " << script.error() << "\n";
+        result = 1;
+    } else if (!fixedFrames && ran >= cap) {
         err << "tipbox: stopped after " << cap << " frames: the block did not come to rest\n";
         result = 1;
     }
-    if (fixedFrames && next < moves.size())
-        err << "tipbox: " << moves.size() - next << " of " << moves.size()
-            << " moves were not swiped in " << *options.frames << " frames\n";
+    if (fixedFrames && script.movesSwiped() < script.movesTotal())
+        err << "tipbox: " << script.movesTotal() - script.movesSwiped() << " of "
+            << script.movesTotal() << " moves were not swiped in " << *options.frames
+            << " frames\n";
 
-    if (!options.trace) {
+    if (!options.trace && pc) {
         Vec3 p = pc->transform().position();
-        out << "tipbox: " << ran << " frames, " << next << " of " << moves.size()
-            << " moves swiped, block " << stateName(pc->currentPlayState) << " at (" << p.x << ", "
-            << p.y << ", " << p.z << "), level " << (pc->game ? pc->game->CurrentLevelNumber() : 0)
-            << "\n";
+        out << "tipbox: " << ran << " frames, " << script.movesSwiped() << " of "
+            << script.movesTotal() << " moves swiped, block " << stateName(pc->currentPlayState)
+            << " at (" << p.x << ", " << p.y << ", " << p.z << "), level "
+            << (pc->game ? pc->game->CurrentLevelNumber() : 0) << "\n";
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/tipbox/desktop_run.h"
 #include "app/tipbox/headless_run.h"
 #include "app/tipbox/host.h"
+#include "app/tipbox/script.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     std::optional<int> level;
     std::optional<int> frames;
     std::string moves;
+    std::string scriptText;
+    bool editor = false;
+    std::string levelFile;
     std::uint64_t seed = 1;
     tb::WindowedOptions window;
 
@@ -62,6 +67,17 @@ int main(int argc, char** argv) {
                                             : "moves are letters R, L, U and D, got '" + text + "'";
             },
             "MOVES");
+    app.add_option("--script", scriptText,
+                   "Steps to play, e.g. \"RR; tap NextLevelBtn; wait 2.5; RRDD\" (also tile K)")
+        ->check(
+            [](const std::string& text) -> std::string {
+                tb::ScriptParse parsed = tb::parseScript(text);
+                return parsed ? std::string() : "bad script: " + parsed.error;
+            },
+            "SCRIPT");
+    app.add_flag("--editor", editor, "Open the level editor on --level (default 1)");
+    app.add_option("--level-file", levelFile,
+                   "The level file the editor reads and saves (default: the content's own)");
     app.add_option("--frames", frames, "Run exactly this many frames of 1/60 s")
         ->check(CLI::Range(0, 100000000));
     app.add_flag("--trace", trace, "Print one JSON object per line for each game event");
@@ -100,6 +116,18 @@ int main(int argc, char** argv) {
     // Scripted runs (headless, or a counted number of frames) are for tests and tools: they
     // stay off the network unless asked, so a test never reaches out of the machine.
     const bool scripted = headless || frames.has_value();
+    // The editor reads and writes the same file whatever folder the game looks in.
+    if (!levelFile.empty()) {
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(levelFile, ec);
+        if (!ec) levelFile = absolute.lexically_normal().string();
+    }
+    // --moves first, then --script: both were checked above.
+    // With --keys the desktop loop types the moves itself, on the keyboard path.
+    std::vector<tb::ScriptStep> steps;
+    const bool movesByKeys = !headless && window.movesAsKeys;
+    if (!moves.empty() && !movesByKeys) steps = tb::parseScript(moves).steps;
+    for (tb::ScriptStep& step : tb::parseScript(scriptText).steps) steps.push_back(std::move(step));
     host.offline = offline || (scripted && !online);
 
     // The terminal shows what needs the player's attention (warnings and errors); the rest
@@ -114,7 +142,11 @@ int main(int argc, char** argv) {
         }
         window.level = level;
         window.frames = frames;
-        window.moves = moves;
+        window.moves = movesByKeys ? moves : std::string();
+        window.script = std::move(steps);
+        window.trace = trace;
+        window.editor = editor;
+        window.levelFile = levelFile;
         window.seed = seed;
         window.scene = sceneName;
         return tb::runWindowed(services, window);
@@ -126,7 +158,9 @@ int main(int argc, char** argv) {
     run.trace = trace;
     run.seed = seed;
     run.scene = sceneName;
-    run.moves = *tb::parseMoves(moves);  // checked above
+    run.script = std::move(steps);
+    run.editor = editor;
+    run.levelFile = levelFile;
 
     // The trace owns stdout; stderr has only the warnings and errors, as in a window.
     tb::Host services(host);

@@ -20,6 +20,12 @@ constexpr int kBakeLadder[] = {10, 12, 14, 16, 18, 20,  24,  28,  32,  36,  40, 
 constexpr int kMaxPages = 16;
 constexpr int kPad = 1;
 constexpr int kWhiteBlock = 4;  // a 4x4 white square at the top left of page 0
+// Faces with the glyphs DejaVu lacks (Chinese first), the first one present is used.
+constexpr const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+};
 
 }  // namespace
 
@@ -49,30 +55,53 @@ FontAtlas::FontAtlas() = default;
 
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::load(FaceStyle style, const std::string& path, std::string* error) {
+namespace {
+
+template <class FaceT>
+std::unique_ptr<FaceT> readFace(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size <= 0 || size > (64 << 20)) {
         if (error) *error = "cannot read font " + path;
-        return false;
+        return nullptr;
     }
-    auto f = std::make_unique<Face>();
+    auto f = std::make_unique<FaceT>();
     f->data.resize(static_cast<std::size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(f->data.data()), size)) {
         if (error) *error = "cannot read font " + path;
-        return false;
+        return nullptr;
     }
-    // stb_truetype trusts its input; check the basics before handing it over.
+    // stb_truetype trusts its input; check the basics before handing it over. A collection
+    // (.ttc) gives its first face.
     if (f->data.size() < 12 || stbtt_GetFontOffsetForIndex(f->data.data(), 0) < 0 ||
         !stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
         if (error) *error = "not a usable TrueType font: " + path;
-        return false;
+        return nullptr;
     }
     f->unitsToEm = stbtt_ScaleForMappingEmToPixels(&f->info, 1.0f);
     stbtt_GetFontVMetrics(&f->info, &f->ascent, &f->descent, &f->lineGap);
+    return f;
+}
+
+}  // namespace
+
+bool FontAtlas::load(FaceStyle style, const std::string& path, std::string* error) {
+    auto f = readFace<Face>(path, error);
+    if (!f) return false;
     faces_[static_cast<int>(style)] = std::move(f);
     return true;
+}
+
+FontAtlas::Face* FontAtlas::faceFor(Face& primary, std::uint32_t cp) {
+    if (primary.metricsOf(cp).glyphIndex != 0) return &primary;
+    if (!fallbackTried_) {
+        fallbackTried_ = true;
+        for (const char* path : kFallbackFonts)
+            if ((fallback_ = readFace<Face>(path, nullptr))) break;
+    }
+    if (fallback_ && fallback_->metricsOf(cp).glyphIndex != 0) return fallback_.get();
+    return nullptr;  // no face has it: drawn as nothing rather than as a box
 }
 
 bool FontAtlas::hasAnyFace() const {
@@ -129,6 +158,7 @@ void FontAtlas::releaseGl() {
     pages_.clear();
     for (auto& f : faces_)
         if (f) f->glyphs.clear();
+    if (fallback_) fallback_->glyphs.clear();
 }
 
 bool FontAtlas::reserve(int w, int h, int& page, int& x, int& y) {
@@ -246,14 +276,20 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
         if (c == '\t') c = ' ';
     if (cps.empty()) return;
 
+    // Each code point's face: the text's own, or the fallback for what it lacks.
+    auto& faces = faceOf_;
+    faces.resize(cps.size());
+    for (std::size_t i = 0; i < cps.size(); ++i) faces[i] = faceFor(f, cps[i]);
     auto advance = [&](std::size_t i) {
-        const auto& m = f.metricsOf(cps[i]);
+        Face* g = faces[i];
+        if (!g) return 0.0f;
+        const auto& m = g->metricsOf(cps[i]);
         float a = static_cast<float>(m.advance);
-        if (i + 1 < cps.size() && cps[i + 1] != '\n') {
-            const auto& n = f.metricsOf(cps[i + 1]);
-            a += static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info, m.glyphIndex, n.glyphIndex));
+        if (i + 1 < cps.size() && cps[i + 1] != '\n' && faces[i + 1] == g) {
+            const auto& n = g->metricsOf(cps[i + 1]);
+            a += static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
         }
-        return a * unit;
+        return a * g->unitsToEm * fontSize;
     };
 
     // Lines as [begin, end) ranges of code points; wrapping drops the space it breaks at.
@@ -306,7 +342,8 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
         if (align == TextAlign::Right) x = box.x + box.width - line.width;
         float pen = snap(x);
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            const Glyph& g = glyph(f, bakePx, cps[i]);
+            if (!faces[i]) continue;
+            const Glyph& g = glyph(*faces[i], bakePx, cps[i]);
             if (g.page >= 0) {
                 PlacedGlyph p;
                 p.rect.x = pen + static_cast<float>(g.x0) * bakeToUnits;

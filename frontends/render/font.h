@@ -68,13 +68,19 @@ class FontAtlas {
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
     };
     Face* face(FaceStyle style);
+    // The face that draws a code point: the style's own, else the system's fallback face for
+    // scripts it lacks (loaded at the first such code point), else none.
+    Face* faceFor(Face& primary, std::uint32_t codepoint);
     const Glyph& glyph(Face& f, int bakePx, std::uint32_t codepoint);
     bool reserve(int w, int h, int& page, int& x, int& y);
     void ensurePage0();
 
     std::unique_ptr<Face> faces_[2];
+    std::unique_ptr<Face> fallback_;
+    bool fallbackTried_ = false;
     std::vector<Page> pages_;
     std::vector<std::uint32_t> codepoints_;  // scratch for layout
+    std::vector<Face*> faceOf_;              // scratch: the face of each code point
     std::vector<std::uint8_t> scratch_;      // one glyph bitmap
 };
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/tipbox/script.h"
 #include "flow/levels/LevelText.h"
+#include "flow/sources/LevelTextCheck.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -101,6 +103,25 @@ void moveStrings(std::string_view input) {
     if (moves) require(moves->size() == input.size());
 }
 
+void scripts(std::string_view input) {
+    ScriptParse parsed = parseScript(input);
+    // A script is read whole or not at all, and within its bounds.
+    require(parsed ? parsed.error.empty() : parsed.steps.empty());
+    require(parsed.steps.size() <= kMaxScriptSteps);
+    for (const ScriptStep& step : parsed.steps) {
+        if (step.kind == ScriptStep::Kind::Tile) require(step.tile >= 1 && step.tile <= 54);
+        if (step.kind == ScriptStep::Kind::Wait)
+            require(step.waitMicros >= 0 && step.waitMicros <= 3600000000LL);
+    }
+}
+
+void fetchedLevelTexts(std::string_view input) {
+    LevelTextCheck::Result r = LevelTextCheck::Check(input);
+    // What passes is what the game's loader reads as that many levels.
+    if (r) require(LevelText::LevelCountOf(LevelText::SplitAt(input, '\n')) == r.levels);
+    if (!r) require(!r.error.empty());
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -130,6 +151,14 @@ const std::vector<Parser>& parsers() {
          {"https://user:pw@example.org:8443/path?q=1#f", "http://127.0.0.1/",
           "file:///etc/passwd"}},
         {"move strings", moveStrings, {"RRDD", "rlud", "R R"}},
+        {"scripts",
+         scripts,
+         {"RR; tap NextLevelBtn; wait 2.5; RRDD", "tile 25; tile 54\nwait .5", "tap  SaveBtn ;"}},
+        {"fetched level texts",
+         fetchedLevelTexts,
+         {"0,0,0,0,0,0,2,1,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+          "0,0,0,0,0,0,0,0,0,0\n",
+          "1,2\n"}},
     };
     return all;
 }

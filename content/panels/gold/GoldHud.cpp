@@ -5,7 +5,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/gold/GoldUi.h"
 #include "goldflow/GameControl.h"
-#include "presentation/SceneHelpers.h"
+#include "presentation/LoadExamples.h"
 
 namespace tb::content::gold {
 

@@ -1,11 +1,8 @@
-// The scene switch by name.
-#include "presentation/SceneHelpers.h"
+// The scene switch by name; an unknown name is logged and changes nothing.
+#include "presentation/LoadExamples.h"
 
 #include "platform/log.h"
 
-using namespace tb;
-
 void LoadExamples::LoadExample(const std::string& level) {
-    // The switch happens at the end of the frame when called from a button.
     if (!world().loadScene(level)) world().log().warn("LoadExamples: no scene named " + level);
 }

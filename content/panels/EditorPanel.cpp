@@ -1,0 +1,141 @@
+// The level editor's panel on the 1080 x 1920 canvas: a title bar with the level picker, the
+// solver's verdict under it, a tap target over every tile, and the action buttons below.
+#include "content/panels/EditorPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "content/EditorScene.h"
+#include "content/LevelEditor.h"
+#include "platform/ui.h"
+
+namespace tb::content {
+
+namespace {
+
+const Color kInk = Color(0.16f, 0.2f, 0.3f);
+const Color kPaper = Color(1, 1, 1, 0.92f);
+const Color kBar = Color(0.13f, 0.17f, 0.27f, 0.92f);
+const Color kBlue = Color(0.3f, 0.6f, 0.95f);
+const Color kGreen = Color(0.35f, 0.75f, 0.4f);
+const Color kGold = Color(1.0f, 0.72f, 0.2f);
+
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f};
+
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size) {
+    auto& o = world.createObject(name, parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.setAnchors(anchor, anchor);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+Image& image(GameObject& o, Color color, float radius = 0) {
+    auto& i = o.addComponent<Image>();
+    i.color = color;
+    i.cornerRadius = radius;
+    return i;
+}
+
+Text& text(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+           Vec2 size, const std::string& value, float fontSize, Color color, bool bold) {
+    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
+    t.text = value;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+template <class F>
+Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, Color color, const std::string& caption, float fontSize,
+               F onClick) {
+    auto& o = element(world, name, parent, anchor, position, size);
+    image(o, color, std::min(size.x, size.y) * 0.5f);
+    auto& b = o.addComponent<Button>();
+    b.onClick.add(onClick);
+    auto& label = world.createObject("Caption", &o);
+    label.addComponent<RectTransform>().stretch();
+    auto& t = label.addComponent<Text>();
+    t.text = caption;
+    t.fontSize = fontSize;
+    t.color = Color::white();
+    t.bold = true;
+    return b;
+}
+
+}  // namespace
+
+void buildEditorPanel(World& world, GameObject& canvas, LevelEditor& editor) {
+    auto& root = world.createObject("EditorUI", &canvas);
+    root.addComponent<RectTransform>().stretch();
+    LevelEditor* e = &editor;
+
+    // Tap targets first, so everything else of the panel lies above them. Each follows its
+    // tile on the screen (placed every frame) and shows a faint outline where the tile is
+    // hidden, so an empty cell can be tapped too.
+    auto& board = world.createObject("EditorBoard", &root);
+    board.addComponent<RectTransform>().stretch();
+    for (int i = 0; i < 54; ++i) {
+        const int k = i + 1;
+        auto& target = element(world, editorTileName(k), &board, kBottomLeft, {0, 0}, {100, 100});
+        image(target, Color(1, 1, 1, 0));
+        target.addComponent<Button>().onClick.add([e, i] { e->OnTapTile(i); });
+        auto& ghost = world.createObject("Ghost", &target);
+        auto& grt = ghost.addComponent<RectTransform>();
+        grt.setAnchors({0.12f, 0.12f}, {0.88f, 0.88f});
+        grt.sizeDelta = {0, 0};
+        editor.TileGhosts.push_back(&image(ghost, Color(1, 1, 1, 0.28f), 10));
+        editor.TileTargets.push_back(&target);
+    }
+
+    // Title bar: what this screen is, which level, and the way to the others.
+    auto& bar = element(world, "EditorTitleBar", &root, kTop, {0, -125}, {1080, 250});
+    image(bar, kBar);
+    text(world, "EditorTitle", &bar, kTop, {0, -62}, {900, 90}, "Level editor", 66, Color::white(),
+         true);
+    editor.LevelText = &text(world, "EditorLevelText", &bar, kBottom, {0, 70}, {560, 80}, "Level 1",
+                             50, Color(0.85f, 0.9f, 1.0f), false);
+    button(world, "EditorPrevBtn", &bar, kBottom, {-380, 70}, {150, 100}, kBlue, "<", 60,
+           [e] { e->OnClickPrevLevel(); });
+    button(world, "EditorNextBtn", &bar, kBottom, {380, 70}, {150, 100}, kBlue, ">", 60,
+           [e] { e->OnClickNextLevel(); });
+
+    // The verdict, redone after every change.
+    auto& badge = element(world, "EditorStatus", &root, kTop, {0, -330}, {760, 130});
+    editor.StatusBadge = &image(badge, kGold, 40);
+    editor.StatusText = &text(world, "EditorStatusText", &badge, kTop, {0, -40}, {720, 70},
+                              "Not playable yet", 52, Color::white(), true);
+    editor.DetailText = &text(world, "EditorDetailText", &badge, kBottom, {0, 32}, {720, 50}, "",
+                              36, Color::white(), false);
+    // Marks of the verdict, one shown at a time (tiny dots on the badge).
+    auto mark = [&](const char* name, float x) {
+        auto& m = element(world, name, &root, kTop, {x, -330}, {1, 1});
+        m.hide();
+        return &m;
+    };
+    editor.SolvableMark = mark("SolvableMark", -380);
+    editor.UnsolvableMark = mark("UnsolvableMark", -380);
+    editor.UnfinishedMark = mark("UnfinishedMark", -380);
+
+    // Below the board: how to edit, what just happened, and the actions.
+    auto& foot = element(world, "EditorFooter", &root, kBottom, {0, 200}, {1080, 400});
+    image(foot, kPaper, 0);
+    text(world, "EditorLegend", &foot, kTop, {0, -45}, {1040, 60},
+         "Tap a tile: hidden > shown > start > hole", 38, kInk, false);
+    editor.MessageText = &text(world, "EditorMessage", &foot, kTop, {0, -115}, {1040, 64},
+                               "Tap a tile to change it", 42, kInk, true);
+    const Vec2 size{300, 140};
+    button(world, "HintBtn", &foot, kBottom, {-345, 110}, size, kGold, "Hint", 52,
+           [e] { e->OnClickHint(); });
+    button(world, "RestartBtn", &foot, kBottom, {0, 110}, size, kBlue, "Play-test", 52,
+           [e] { e->OnClickRestart(); });
+    button(world, "SaveBtn", &foot, kBottom, {345, 110}, size, kGreen, "Save", 52,
+           [e] { e->OnClickSave(); });
+}
+
+}  // namespace tb::content

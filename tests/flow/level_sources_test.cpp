@@ -1,0 +1,283 @@
+// Level sources on the real main scene: the shipped text, a level text fetched from a loopback
+// server (checked, cached, taken in at the next load), the cache in a later run, and the
+// editor's save into a real level file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/MainScene.h"
+#include "flow/Game.h"
+#include "flow/levels/LevelText.h"
+#include "flow/sources/LevelTextCheck.h"
+#include "kits/curl_web.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+
+using namespace tb;
+
+namespace {
+
+// A level on row `row`: start in column 0, two tiles, the hole in column 3 (won by R R).
+std::string RowLevel(int row, char extra = '1') {
+    std::string line;
+    for (int i = 0; i < 54; ++i) {
+        char code = '0';
+        if (i == row * 6) code = '2';
+        if (i == row * 6 + 1 || i == row * 6 + 2) code = extra;
+        if (i == row * 6 + 3) code = '3';
+        if (i) line += ',';
+        line += code;
+    }
+    return line;
+}
+
+std::string TextOf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Shipped() {
+    return Slurp(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+}
+
+class LevelSources : public ::testing::Test {
+  protected:
+    LevelSources() {
+        HeadlessWorld::Options o;
+        o.scene = buildMainScene;
+        o.sceneName = kMainSceneName;
+        o.web = &web_;
+        // The server time asks nobody outside.
+        o.settings = {{"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
+        hw_ = std::make_unique<HeadlessWorld>(std::move(o));
+        hw_->stepFrames(1);
+    }
+
+    Game& game() { return *Game::instance; }
+    std::string cachePath() { return hw_->folder() + "/Config/LevelConfig.txt"; }
+
+    // Frames until the fetch and its read-back are over (the server answers on its threads).
+    void settle() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (
+            std::chrono::steady_clock::now() < until &&
+            (game().isSequenceRunning("DownloadTxt") || game().isSequenceRunning("LoadLocalTxt"))) {
+            hw_->stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        hw_->stepFrames(2);
+    }
+
+    void fetch(const std::string& url) {
+        game().LevelConfigURL = url;
+        game().DownloadLevelConfigTxt();
+        settle();
+    }
+
+    Log log_;
+    CurlWeb web_{&log_};
+    LoopbackServer server_;
+    std::unique_ptr<HeadlessWorld> hw_;
+};
+
+}  // namespace
+
+TEST(LevelTextCheck, NamesTheFirstBadLine) {
+    struct Case {
+        std::string text;
+        int badLine;  // 0: the text passes
+        std::string says;
+    };
+    std::string shortLine = RowLevel(1);
+    shortLine.resize(shortLine.size() - 2);  // 53 codes
+    const std::vector<Case> cases = {
+        {TextOf({RowLevel(1), RowLevel(2)}), 0, ""},
+        {TextOf({RowLevel(1), RowLevel(2) + "\r"}), 0, ""},  // CR-LF endings read as the game does
+        {TextOf({RowLevel(1), RowLevel(2, '0')}), 2, "no way"},
+        {TextOf({RowLevel(1), shortLine}), 2, "53 codes"},
+        {TextOf({RowLevel(1), RowLevel(3, '7')}), 2, "unknown code"},
+        {"<html>Not found</html>\n", 1, "codes"},
+        {RowLevel(1), 1, "line feed"},
+        {"", 0, "no level"},
+        {"\n", 1, "codes"},
+    };
+    for (const Case& c : cases) {
+        LevelTextCheck::Result r = LevelTextCheck::Check(c.text);
+        EXPECT_EQ(r.ok, c.says.empty()) << c.text;
+        EXPECT_EQ(r.badLine, c.badLine) << c.text << r.error;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        }
+    }
+    EXPECT_TRUE(LevelTextCheck::Check(Shipped()).ok);
+}
+
+TEST_F(LevelSources, WithoutACacheEveryRebuildUsesTheShippedText) {
+    EXPECT_EQ(game().LevelConfigString, Shipped());
+    game().LoadLevel(3);
+    EXPECT_EQ(game().LevelConfigString, Shipped());
+    EXPECT_FALSE(std::filesystem::exists(cachePath()));
+}
+
+TEST_F(LevelSources, AValidFetchedTextIsCachedAndTakenInAtTheNextLoad) {
+    const std::string fetched = TextOf({RowLevel(1), RowLevel(2), RowLevel(3)});
+    server_.on("/levels.txt", LoopbackReply::answer(fetched));
+    game().UIShowLevelCount = 2;
+    const auto shipped = game().Levels;
+    fetch(server_.url("/levels.txt"));
+
+    EXPECT_EQ(Slurp(cachePath()), fetched);
+    EXPECT_TRUE(game().hasDownloadLevelConfig);
+    // Not under the level in play: the list changes only when the next level is loaded.
+    EXPECT_EQ(game().Levels, shipped);
+    game().LoadLevel(game().UIShowLevelCount);
+    EXPECT_EQ(game().maxLevelCount, 3);
+    EXPECT_EQ(game().Levels[1], RowLevel(2));
+    EXPECT_EQ(game().UIShowLevelCount, 2);  // the player's level stays
+    EXPECT_EQ(game().GroundIDs, LevelText::SplitAt(RowLevel(2), ','));
+
+    // Fresh settings again: the text is not fetched a second time this run.
+    game().DownloadLevelConfigTxt();
+    settle();
+    EXPECT_EQ(server_.requestCount("/levels.txt"), 1u);
+
+    // The next run starts with the cached text.
+    hw_->reopen();
+    hw_->stepFrames(1);
+    EXPECT_EQ(game().maxLevelCount, 3);
+    EXPECT_EQ(game().LevelConfigString, fetched);
+}
+
+TEST_F(LevelSources, ARefusedOrFailedFetchChangesNothing) {
+    std::string shortLine = RowLevel(2);
+    shortLine.resize(shortLine.size() - 2);
+    struct Case {
+        std::string name;
+        LoopbackReply reply;
+        std::string logged;  // a log line that says why
+    };
+    const std::vector<Case> cases = {
+        {"unsolvable", LoopbackReply::answer(TextOf({RowLevel(1), RowLevel(2, '0')})), "line 2"},
+        {"short", LoopbackReply::answer(TextOf({RowLevel(1), RowLevel(2), shortLine})), "line 3"},
+        {"garbage", LoopbackReply::answer("\x89PNG\r\n\x1a\n binary\n"), "line 1"},
+        {"missing", LoopbackReply::answer("gone", 404), "protocol error"},
+    };
+    const auto shipped = game().Levels;
+    for (const Case& c : cases) {
+        server_.on("/" + c.name, c.reply);
+        // A fresh controller each time: a run fetches once.
+        hw_->reopen();
+        hw_->stepFrames(1);
+        hw_->log().clear();
+        fetch(server_.url("/" + c.name));
+        EXPECT_FALSE(std::filesystem::exists(cachePath())) << c.name;
+        EXPECT_FALSE(game().hasDownloadLevelConfig) << c.name;
+        EXPECT_TRUE(hw_->log().contains(c.logged)) << c.name;
+        game().LoadLevel(4);
+        EXPECT_EQ(game().Levels, shipped) << c.name;
+        EXPECT_FALSE(game().isNewLevelConfig) << c.name;
+    }
+    // Nobody listening: nothing written either.
+    hw_->reopen();
+    hw_->stepFrames(1);
+    fetch(LoopbackServer::closedPortUrl("/levels.txt"));
+    EXPECT_FALSE(std::filesystem::exists(cachePath()));
+    EXPECT_EQ(game().Levels, shipped);
+}
+
+TEST_F(LevelSources, ABadCacheFromAnEarlierRunIsNotUsed) {
+    std::filesystem::create_directories(hw_->folder() + "/Config");
+    std::ofstream(cachePath()) << TextOf({RowLevel(1), RowLevel(2, '0')});
+    hw_->reopen();
+    hw_->stepFrames(1);
+    EXPECT_EQ(game().LevelConfigString, Shipped());
+    EXPECT_TRUE(hw_->log().contains("line 2"));
+}
+
+namespace {
+
+class EditorSave : public ::testing::Test {
+  protected:
+    EditorSave() {
+        for (int i = 1; i <= 20; ++i) lines_.push_back(RowLevel(1 + i % 7));
+        std::ofstream(file_) << TextOf(lines_);
+        HeadlessWorld::Options o;
+        o.scene = buildMainScene;
+        o.sceneName = kMainSceneName;
+        hw_ = std::make_unique<HeadlessWorld>(std::move(o));
+        hw_->stepFrames(1);
+        Game& g = *Game::instance;
+        g.LocalLevelDataPath = file_;
+        g.fileName = file_;
+        g.ReadLevelsData();
+    }
+
+    std::vector<std::string> fileLines() {
+        std::vector<std::string> out = LevelText::SplitAt(Slurp(file_), '\n');
+        EXPECT_EQ(out.back(), "");  // every line ends with a line feed
+        out.pop_back();
+        return out;
+    }
+
+    TempDir dir_{"tipbox-save"};
+    std::string file_ = dir_.file("LevelData.txt");
+    std::vector<std::string> lines_;
+    std::unique_ptr<HeadlessWorld> hw_;
+};
+
+}  // namespace
+
+TEST_F(EditorSave, InsertsTheLoadedCodesAsTheyWere) {
+    Game& g = *Game::instance;
+    // A code the loader does not know is kept as it was loaded.
+    std::string edited = RowLevel(5);
+    edited[2] = '7';  // tile 1
+    struct Case {
+        int level;
+        int lineOfNew;  // 1-based line of the new line afterwards
+    };
+    const std::vector<Case> cases = {{5, 5}, {21, 21}, {40, 21}, {0, 1}, {-3, 1}, {1, 1}};
+    for (const Case& c : cases) {
+        std::ofstream(file_, std::ios::trunc) << TextOf(lines_);
+        g.ReadLevelsData();
+        g.GroundIDs = LevelText::SplitAt(edited, ',');
+        g.SaveLevelData(c.level);
+        std::vector<std::string> now = fileLines();
+        ASSERT_EQ(now.size(), 21u) << c.level;
+        EXPECT_EQ(now[c.lineOfNew - 1], edited) << c.level;
+        // Every former line is still there, in order, one place later from the new one on.
+        std::vector<std::string> rest = now;
+        rest.erase(rest.begin() + (c.lineOfNew - 1));
+        EXPECT_EQ(rest, lines_) << c.level;
+        // The level list is rebuilt from the saved file.
+        EXPECT_EQ(g.maxLevelCount, 21) << c.level;
+        EXPECT_EQ(g.Levels[c.lineOfNew - 1], edited) << c.level;
+    }
+}
+
+TEST_F(EditorSave, AFileThatCannotBeWrittenLeavesTheListAsItWas) {
+    Game& g = *Game::instance;
+    g.GroundIDs = LevelText::SplitAt(RowLevel(3), ',');
+    g.fileName = dir_.file("no-such-folder/LevelData.txt");
+    g.SaveLevelData(3);
+    EXPECT_EQ(g.maxLevelCount, 20);
+    EXPECT_TRUE(hw_->log().contains(LogLevel::Error, "cannot be read"));
+    EXPECT_EQ(fileLines(), lines_);
+}

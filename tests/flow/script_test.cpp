@@ -1,0 +1,209 @@
+// Scripted runs: the script reader's table, and the tipbox binary driven by --script, headless
+// and in an offscreen window: a level made in the editor, saved, then won in the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tipbox/script.h"
+#include "tests/support/paths.h"
+#include "tests/support/run_tipbox.h"
+#include "tests/support/temp_dir.h"
+
+using nlohmann::json;
+using namespace tb;
+
+namespace {
+
+std::vector<json> Events(const std::string& out) {
+    std::vector<json> events;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (j.is_object()) events.push_back(std::move(j));
+    }
+    return events;
+}
+
+std::vector<json> Named(const std::vector<json>& events, const std::string& name) {
+    std::vector<json> out;
+    for (const auto& e : events)
+        if (e.value("event", "") == name) out.push_back(e);
+    return out;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A content folder of the test's own with the shipped settings and a copy of the level file.
+std::string CopyContent(const TempDir& dir) {
+    const std::string content = dir.file("content");
+    std::filesystem::create_directories(content + "/Resources");
+    std::filesystem::copy_file(testpaths::sourceDir() + "/content/settings.json",
+                               content + "/settings.json");
+    std::filesystem::copy_file(testpaths::sourceDir() + "/content/Resources/LevelData.txt",
+                               content + "/Resources/LevelData.txt");
+    return content;
+}
+
+// Builds a level on the new board after the last: start on tile 25, tiles 26 and 27, the hole
+// on 28 (won by R R); the verdict goes from not playable to unsolvable to solvable. Then saves.
+const char* const kMakeLevel =
+    "tile 25; tile 25; tile 28; tile 28; tile 28; tile 26; tile 27; wait 0.2; tap SaveBtn";
+
+}  // namespace
+
+TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
+    ScriptParse ok = parseScript(" RR; tap NextLevelBtn ;wait 2.5\n\nRRDD; tile 54;wait .5; ");
+    ASSERT_TRUE(ok) << ok.error;
+    ASSERT_EQ(ok.steps.size(), 6u);
+    EXPECT_EQ(ok.steps[0].kind, ScriptStep::Kind::Moves);
+    EXPECT_EQ(ok.steps[0].moves.size(), 2u);
+    EXPECT_EQ(ok.steps[1].kind, ScriptStep::Kind::Tap);
+    EXPECT_EQ(ok.steps[1].name, "NextLevelBtn");
+    EXPECT_EQ(ok.steps[2].waitMicros, 2500000);
+    EXPECT_EQ(ok.steps[3].moves.size(), 4u);
+    EXPECT_EQ(ok.steps[4].tile, 54);
+    EXPECT_EQ(ok.steps[5].waitMicros, 500000);
+    EXPECT_TRUE(parseScript("").steps.empty());
+
+    struct Bad {
+        const char* script;
+        const char* says;
+    };
+    const std::vector<Bad> bad = {
+        {"RX", "step 1 'RX'"},
+        {"RR; tap", "step 2"},
+        {"tap  ", "step 1"},
+        {"wait", "step 1"},
+        {"wait -1", "seconds"},
+        {"wait 1e3", "seconds"},
+        {"wait 1.2.3", "seconds"},
+        {"wait 3601", "an hour"},
+        {"tile 0", "1 to 54"},
+        {"tile 55", "1 to 54"},
+        {"tile 1x", "1 to 54"},
+        {"tap Next\x01Btn", "step 1"},
+        {"tapNextLevelBtn", "not moves"},
+        {"\xff\xfe", "not moves"},
+    };
+    for (const Bad& b : bad) {
+        ScriptParse r = parseScript(b.script);
+        EXPECT_FALSE(r) << b.script;
+        EXPECT_TRUE(r.steps.empty()) << b.script;
+        EXPECT_NE(r.error.find(b.says), std::string::npos) << b.script << " -> " << r.error;
+    }
+    EXPECT_FALSE(parseScript(std::string(kMaxScriptBytes + 1, 'R')));
+}
+
+TEST(ScriptedRun, AMissingButtonIsAScriptError) {
+    TempDir dir{"tipbox-script"};
+    TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--script",
+                                    "tap NoSuchBtn", "--trace"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("NoSuchBtn"), std::string::npos) << run.err;
+
+    TipboxRun bad =
+        runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--script", "RR; jump 3"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("jump"), std::string::npos) << bad.err;
+}
+
+TEST(ScriptedRun, TheTraceShowsTapsPanelsAndTheFlowsSequences) {
+    TempDir dir{"tipbox-script"};
+    // Level 4 (past the tips): a tap on the sound switch, then moves and a wait.
+    TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "4",
+                                    "--script", "tap SoundBtn; wait 0.5; tap SoundBtn", "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto events = Events(run.out);
+    auto taps = Named(events, "tap");
+    ASSERT_EQ(taps.size(), 2u) << run.out;
+    EXPECT_EQ(taps[0]["name"], "SoundBtn");
+    EXPECT_EQ(taps[0]["took"], "SoundBtn");
+    EXPECT_GE(taps[1]["time"].get<double>() - taps[0]["time"].get<double>(), 0.5);
+    // The level cover shows with the load and goes again; the switch's off mark comes and goes.
+    bool coverShown = false, coverHidden = false, markShown = false, markHidden = false;
+    for (const auto& e : events) {
+        const std::string name = e.value("name", "");
+        coverShown |= e["event"] == "shown" && name == "BlackScreen";
+        coverHidden |= e["event"] == "hidden" && name == "BlackScreen";
+        markShown |= e["event"] == "shown" && name == "SoundLockObj";
+        markHidden |= e["event"] == "hidden" && name == "SoundLockObj";
+    }
+    EXPECT_TRUE(coverShown && coverHidden) << run.out;
+    EXPECT_TRUE(markShown && markHidden) << run.out;
+    // From level 4 on, each load starts the skip button's timer by its name.
+    auto sequences = Named(events, "sequence");
+    ASSERT_FALSE(sequences.empty()) << run.out;
+    EXPECT_EQ(sequences[0]["name"], "ChechIfShouldShowSkipBtn");
+}
+
+TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
+    TempDir dir{"tipbox-script"};
+    const std::string content = CopyContent(dir);
+    const std::string file = content + "/Resources/LevelData.txt";
+    const std::string before = Slurp(file);
+
+    TipboxRun edit =
+        runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--content-dir", content,
+                        "--editor", "--level", "201", "--script", kMakeLevel, "--trace"});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    auto events = Events(edit.out);
+    // The verdict as the tiles changed: not playable, unsolvable, solvable.
+    std::vector<std::string> verdicts;
+    for (const auto& e : events)
+        if (e["event"] == "shown" && e.value("name", "").find("Mark") != std::string::npos)
+            verdicts.push_back(e["name"]);
+    EXPECT_EQ(verdicts,
+              (std::vector<std::string>{"UnfinishedMark", "UnsolvableMark", "SolvableMark"}))
+        << edit.out;
+    EXPECT_EQ(Named(events, "tap").size(), 8u);
+
+    const std::string after = Slurp(file);
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    const std::string added = after.substr(before.size());
+    EXPECT_EQ(added.substr(48, 7), "2,1,1,3") << added;
+
+    // The game's list now holds level 201, and the block wins it by R R.
+    TipboxRun play = runTipbox(dir, {"--headless", "--data-dir", dir.file("play"), "--content-dir",
+                                     content, "--level", "201", "--moves", "RR", "--trace"});
+    ASSERT_EQ(play.exitCode, 0) << play.err;
+    auto played = Events(play.out);
+    auto loads = Named(played, "level_loaded");
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads[0]["line"], 201);
+    EXPECT_EQ(Named(played, "pass").size(), 1u) << play.out;
+}
+
+TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
+    TempDir dir{"tipbox-script"};
+    const std::string content = CopyContent(dir);
+    const std::string file = content + "/Resources/LevelData.txt";
+    const std::string before = Slurp(file);
+    const std::string shot = dir.file("editor.png");
+    TipboxRun run = runTipbox(
+        dir,
+        {"--data-dir", dir.file("data"), "--content-dir", content, "--editor", "--level", "201",
+         "--script", kMakeLevel, "--frames", "60", "--screenshot", shot, "--trace"},
+        // The system's GL driver keeps allocations the sanitizer build's leak check would
+        // report against the game.
+        {{"SDL_VIDEODRIVER", "offscreen"},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"ASAN_OPTIONS", "detect_leaks=0"}});
+    if (run.exitCode == 2) GTEST_SKIP() << "no display: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(Slurp(file).size(), before.size() + 108);  // one line of 54 codes more
+    bool solvable = false;
+    for (const auto& e : Events(run.out))
+        solvable |= e["event"] == "shown" && e.value("name", "") == "SolvableMark";
+    EXPECT_TRUE(solvable) << run.out;
+}
