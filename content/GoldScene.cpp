@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AdsBinding.h"
 #include "content/BoardParts.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
@@ -119,6 +120,10 @@ void buildGoldScene(World& world) {
     auto& controlObject = world.createObject("GameControl");
     auto& scenes = controlObject.addComponent<LoadExamples>();
     auto& control = controlObject.addComponent<GameControl>();
+    // The ad manager's earned rewards reach the controller (a skip is its one placement).
+    controlObject.addComponent<RewardReceiverBinding>().receiver = [&control] {
+        control.OnSuccessRewarded();
+    };
     pc.game = &control;
     control.playerControl = &pc;
     control.setLevels = &builder;

@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
+#include "services/Ads.h"
 #include "time/MyDailyRewards.h"
 
 using namespace tb;
@@ -35,6 +36,8 @@ GameObject& buildAdsManager(World& world) {
     ads.setKeepAcrossLoads(true);
     // The ad services join the server time here as they are built.
     ads.addComponent<MyDailyRewards>();
+    // Until the analytics' remote value arrives, an interstitial needs a minute of play.
+    ads.addComponent<Ads>().adsRate = 60;
     auto& canvas = world.createObject(kKeptCanvasName, &ads);
     canvas.addComponent<Canvas>().sortOrder = kKeptCanvasOrder;
     return ads;

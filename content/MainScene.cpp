@@ -7,6 +7,7 @@
 
 #include "content/BoardParts.h"
 #include "content/GoldScene.h"
+#include "content/AdsBinding.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
@@ -243,6 +244,9 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
+    gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] {
+        game.OnSuccessRewarded();
+    };
     pc.game = &game;  // the block's controller
     game.playerControl = &pc;
     game.passLevelTriggerObj = &hole.transform();

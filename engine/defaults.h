@@ -8,13 +8,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/audio.h"
+#include "platform/cloud_messaging.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/game_services.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/share.h"
+#include "platform/social.h"
 #include "platform/store.h"
 #include "platform/web.h"
 
@@ -92,6 +97,85 @@ class NoHaptics : public Haptics {
     void pulse(HapticKind) override {}
 };
 
+// An ad network that never fills: start-up completes, every load fails, nothing shows.
+class NoFillAds : public AdsKit {
+  public:
+    void setPauseOnBackground(bool) override {}
+    void setRequestConfiguration(const RequestConfiguration&) override {}
+    void initialize(std::function<void()> onComplete) override;
+    void runOnGameLoop(std::function<void()> call) override;
+    std::shared_ptr<BannerView> createBanner(const std::string&, AdSize, AdPosition) override;
+    std::shared_ptr<InterstitialAd> createInterstitial(const std::string&) override;
+    std::shared_ptr<RewardedAd> createRewarded(const std::string&) override;
+};
+
+// Analytics that send nothing and have no remote values.
+class SilentAnalytics : public GameAnalytics {
+  public:
+    void initialize() override {}
+    void designEvent(const std::string&) override {}
+    void adEvent(AdAction, AdType, const std::string&, const std::string&) override {}
+    Event<>& remoteConfigsUpdated() override { return updated_; }
+    std::optional<std::string> remoteConfigValue(std::string_view) const override {
+        return std::nullopt;
+    }
+
+  private:
+    Event<> updated_;
+};
+
+// Push messaging whose dependencies are in place and whose requests complete; no message
+// ever comes.
+class QuietCloudMessaging : public CloudMessaging {
+  public:
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> done) override;
+    void setMessageReceived(std::function<void(const CloudMessage&)>) override {}
+    void setTokenReceived(std::function<void(const std::string&)>) override {}
+    void subscribe(const std::string&, std::function<void(const ServiceTask&)> done) override;
+    void requestPermission(std::function<void(const ServiceTask&)> done) override;
+    bool tokenRegistrationOnInitEnabled() const override { return tokenOnInit_; }
+    void setTokenRegistrationOnInitEnabled(bool enabled) override { tokenOnInit_ = enabled; }
+
+  private:
+    void complete(std::function<void(const ServiceTask&)> done);
+    bool tokenOnInit_ = true;
+};
+
+class QuietAppAnalytics : public AppAnalytics {
+  public:
+    void setAnalyticsCollectionEnabled(bool) override {}
+    void setUserProperty(const std::string&, const std::string&) override {}
+    void setUserId(const std::string&) override {}
+    void setSessionTimeoutSeconds(std::int64_t) override {}
+};
+
+// A social network that starts and whose every share is cancelled (there is none to share to).
+class NoSocial : public Social {
+  public:
+    bool isInitialized() const override { return initialized_; }
+    void init(std::function<void()> onInit, std::function<void(bool)> onHideGame) override;
+    void activateApp() override {}
+    void shareLink(const std::string&, const std::string&, const std::string&, const std::string&,
+                   std::function<void(const ShareResult&)> done) override;
+
+  private:
+    bool initialized_ = false;
+};
+
+// Game services kept in memory for the run: sign-in succeeds, scores and panels go nowhere.
+class MemoryGameServices : public GameServices {
+  public:
+    void activate() override {}
+    bool localUserAuthenticated() const override { return authenticated_; }
+    void authenticate(std::function<void(bool)> done) override;
+    void reportScore(std::int64_t, const std::string&, std::function<void(bool)> done) override;
+    void showLeaderboardUI(const std::string&) override {}
+    void showAchievementsUI() override {}
+
+  private:
+    bool authenticated_ = false;
+};
+
 class NoShareSheet : public ShareSheet {
   public:
     Outcome share(const std::string&, const std::string&) override { return Outcome::Unavailable; }
@@ -109,6 +193,12 @@ class DefaultServices {
     Settings settings;
     SilentAudio audio;
     NoHaptics haptics;
+    NoFillAds ads;
+    SilentAnalytics analytics;
+    QuietCloudMessaging cloudMessaging;
+    QuietAppAnalytics appAnalytics;
+    NoSocial social;
+    MemoryGameServices gameServices;
     NoShareSheet share;
 };
 

@@ -12,6 +12,16 @@ void sequenceWaitMicros(SequenceRun* run, std::coroutine_handle<> h, std::int64_
     run->current = h;
     run->wait = SequenceRun::Wait::Micros;
     run->wakeAt = run->world->timeMicros() + std::max<std::int64_t>(micros, 0);
+    run->realtime = false;
+    run->suspendFrame = run->world->frameCount();
+}
+
+void sequenceWaitRealtimeMicros(SequenceRun* run, std::coroutine_handle<> h, std::int64_t micros) {
+    if (!run) return;
+    run->current = h;
+    run->wait = SequenceRun::Wait::Micros;
+    run->wakeAt = run->world->unscaledTimeMicros() + std::max<std::int64_t>(micros, 0);
+    run->realtime = true;
     run->suspendFrame = run->world->frameCount();
 }
 
@@ -117,7 +127,7 @@ void World::State::stepSequences() {
         bool due = false;
         switch (r.wait) {
             case SequenceRun::Wait::Micros:
-                due = world.timeMicros_ >= r.wakeAt;
+                due = (r.realtime ? world.unscaledMicros_ : world.timeMicros_) >= r.wakeAt;
                 break;
             case SequenceRun::Wait::Until:
                 try {

@@ -412,6 +412,10 @@ TweenHandle delayedCall(GameObject& owner, float seconds, std::function<void()> 
     return h;
 }
 
+TweenHandle delayedCallRealtime(GameObject& owner, float seconds, std::function<void()> call) {
+    return delayedCall(owner, seconds, std::move(call)).setUnscaled(true);
+}
+
 void killAll(GameObject& owner) {
     World::State& s = owner.world().state();
     for (std::size_t i = 0; i < s.tweens.size(); ++i) {

@@ -4,8 +4,13 @@
 
 #include "engine/defaults.h"
 #include "engine/world_state.h"
+#include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/audio.h"
+#include "platform/cloud_messaging.h"
+#include "platform/game_services.h"
 #include "platform/haptics.h"
+#include "platform/social.h"
 #include "platform/ui.h"
 
 namespace tb {
@@ -281,12 +286,25 @@ World::World(Services services, std::uint64_t randomSeed)
     if (!services_.audio) services_.audio = &d.audio;
     if (!services_.haptics) services_.haptics = &d.haptics;
     if (!services_.share) services_.share = &d.share;
+    if (!services_.ads) services_.ads = &d.ads;
+    if (!services_.analytics) services_.analytics = &d.analytics;
+    if (!services_.cloudMessaging) services_.cloudMessaging = &d.cloudMessaging;
+    if (!services_.appAnalytics) services_.appAnalytics = &d.appAnalytics;
+    if (!services_.social) services_.social = &d.social;
+    if (!services_.gameServices) services_.gameServices = &d.gameServices;
+    for (WorldKit* kit : kits()) kit->attach(*this);
     s.physics = std::make_unique<Physics>(*this);
 }
 
 World::~World() {
     State& s = *state_;
     s.tearingDown = true;
+    struct DetachKits {  // after the objects are gone: their onDestroy may still call a kit
+        World& w;
+        ~DetachKits() {
+            for (WorldKit* kit : w.kits()) kit->detach();
+        }
+    } detachKits{*this};
     s.pendingLoad.reset();
     // Everything gets onHide and onDestroy while the world is still whole. Callbacks that
     // create objects meanwhile get a few more rounds; whatever is left then is just freed.
@@ -504,14 +522,23 @@ void World::frame(double dtSeconds) {
     if (dtSeconds > 0 && std::isfinite(dtSeconds))
         dt = std::min<std::int64_t>(std::llround(std::min(dtSeconds, 10.0) * 1e6), kMaxFrameMicros);
     unscaledMicros_ += dt;
-    deltaMicros_ = std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
+    deltaMicros_ =
+        paused_ ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
     timeMicros_ += deltaMicros_;
 
+    // What was posted before this frame began; posts made during it wait for the next.
+    std::deque<std::function<void()>> posted;
+    {
+        std::lock_guard<std::mutex> lock(s.postedMutex);
+        posted.swap(s.posted);
+    }
     {
         DispatchHold hold(s);
         s.runPendingStarts();
 
         s.call("web poll", [&] { services_.web->poll(); });
+        for (auto& call : posted) s.call("posted call", call);
+        posted.clear();
 
         // Taps queued before this frame; ones queued by handlers wait for the next.
         std::size_t taps = s.input.taps_.size();
@@ -523,6 +550,10 @@ void World::frame(double dtSeconds) {
                 if (hit.button) hit.button->onClick.invoke();
             });
         }
+
+        // A swipe made while game time stands still is dropped: played later it would move
+        // the block behind a closed ad or a paused panel's back.
+        if (paused_ || timeScale_ <= 0.0f) s.input.swipes_.clear();
 
         s.physicsAccumulator += deltaMicros_;
         int steps = 0;
@@ -573,14 +604,15 @@ bool World::isIdle() const {
     const State& s = *state_;
     if (!s.input.empty() || !s.pendingStarts.empty() || !s.pendingRemoval.empty() || s.pendingLoad)
         return false;
+    if (postedCount() > 0) return false;
     for (const auto& r : s.runs) {
         if (r->dead || r->finished || r->stopped) continue;
         if (r->wait != detail::SequenceRun::Wait::Micros) return false;
     }
     for (const auto& t : s.tweens) {
         if (t->dead) continue;
+        if (t->kind == TweenRecord::Kind::DelayedCall) continue;  // a timer, on either clock
         if (t->unscaled) return false;
-        if (t->kind == TweenRecord::Kind::DelayedCall) continue;           // a timer
         if (timeMicros_ >= t->startMicros + t->delayMicros) return false;  // animating now
     }
     return true;
@@ -594,14 +626,16 @@ std::int64_t World::nextWakeMicros() const {
     };
     for (const auto& r : s.runs) {
         if (r->dead || r->finished || r->stopped) continue;
-        if (r->wait == detail::SequenceRun::Wait::Micros)
-            consider(r->wakeAt);
-        else
+        if (r->wait == detail::SequenceRun::Wait::Micros) {
+            if (!r->realtime) consider(r->wakeAt);
+        } else {
             consider(timeMicros_);
+        }
     }
     for (const auto& t : s.tweens) {
         if (t->dead) continue;
         if (t->unscaled) {
+            if (t->kind == TweenRecord::Kind::DelayedCall) continue;  // a real-time timer
             consider(timeMicros_);
             continue;
         }
@@ -612,6 +646,42 @@ std::int64_t World::nextWakeMicros() const {
             consider(std::max(begin, timeMicros_));
     }
     return best;
+}
+
+std::int64_t World::nextRealtimeWakeMicros() const {
+    const State& s = *state_;
+    std::int64_t best = -1;
+    auto consider = [&](std::int64_t at) {
+        if (best < 0 || at < best) best = at;
+    };
+    for (const auto& r : s.runs)
+        if (!r->dead && !r->finished && !r->stopped && r->realtime &&
+            r->wait == detail::SequenceRun::Wait::Micros)
+            consider(r->wakeAt);
+    for (const auto& t : s.tweens)
+        if (!t->dead && t->unscaled && t->kind == TweenRecord::Kind::DelayedCall)
+            consider(t->startMicros + t->delayMicros + t->durationMicros);
+    return best;
+}
+
+void World::post(std::function<void()> call) {
+    if (!call) return;
+    std::lock_guard<std::mutex> lock(state_->postedMutex);
+    state_->posted.push_back(std::move(call));
+}
+
+std::size_t World::postedCount() const {
+    std::lock_guard<std::mutex> lock(state_->postedMutex);
+    return state_->posted.size();
+}
+
+void World::setPaused(bool paused) {
+    paused_ = paused;
+}
+
+std::vector<WorldKit*> World::kits() const {
+    return {services_.ads,          services_.analytics, services_.cloudMessaging,
+            services_.appAnalytics, services_.social,    services_.gameServices};
 }
 
 Physics& World::physics() {
@@ -649,6 +719,24 @@ Audio& World::audio() {
 }
 Haptics& World::haptics() {
     return *services_.haptics;
+}
+AdsKit& World::ads() {
+    return *services_.ads;
+}
+GameAnalytics& World::analytics() {
+    return *services_.analytics;
+}
+CloudMessaging& World::cloudMessaging() {
+    return *services_.cloudMessaging;
+}
+AppAnalytics& World::appAnalytics() {
+    return *services_.appAnalytics;
+}
+Social& World::social() {
+    return *services_.social;
+}
+GameServices& World::gameServices() {
+    return *services_.gameServices;
 }
 
 ShareSheet& World::share() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,6 +45,7 @@ struct SequenceRun {
     std::coroutine_handle<> next;     // handed over by the one now running (nested enter/leave)
     Wait wait = Wait::None;
     std::int64_t wakeAt = 0;
+    bool realtime = false;           // wakeAt is on the unscaled clock
     std::uint64_t suspendFrame = 0;  // the frame in which it suspended; it resumes only later
     std::function<bool()> cond;
     bool executing = false;  // inside resume(): releasing must wait until it suspends
@@ -144,6 +147,10 @@ struct World::State {
     Gestures gestures;
     Random random;
     std::unique_ptr<DefaultServices> defaults;
+
+    // Calls posted for the game loop; other threads may post, so the queue has a lock.
+    mutable std::mutex postedMutex;
+    std::deque<std::function<void()>> posted;
     bool tearingDown = false;
 
     // Runs a user callback: exceptions are logged, removals wait until the outermost ends.

@@ -56,12 +56,10 @@ void GameControl::onStart() {
 void GameControl::onShow() {
     if (playerControl)
         passLevel_ = playerControl->PassLevelEvent.subscribe([this] { OnPassLevel(); });
-    ListenToRewards();
 }
 
 void GameControl::onHide() {
     passLevel_.reset();
-    rewarded_.reset();
 }
 
 void GameControl::onDestroy() {

@@ -123,9 +123,8 @@ class GameControl : public LevelController {
 
   private:
     SetLevels* Builder() const;
-    // The ad manager's part: the seconds before the skip button, and its earned rewards.
+    // The ad manager's seconds before the skip button may show.
     int SkipButtonSeconds() const;
-    void ListenToRewards();
     void SetGoldText();
     void SetLevelText();
     void HideHomeButtons();
@@ -135,7 +134,6 @@ class GameControl : public LevelController {
     int loadedLevel_ = 0;  // UIShowLevelCount of the board on screen; a fall rebuilds it
     TypesID wornBox_ = TypesID::Default;
     tb::Subscription passLevel_;
-    tb::Subscription rewarded_;
 };
 
 // A coin piece that drifts off when it is shown: a random step of -3..2 on x and on z, over 2 s.

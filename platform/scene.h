@@ -32,6 +32,13 @@ class Settings;
 class Audio;
 class Haptics;
 class ShareSheet;
+class AdsKit;
+class GameAnalytics;
+class CloudMessaging;
+class AppAnalytics;
+class Social;
+class GameServices;
+class WorldKit;
 
 namespace detail {
 struct SequenceRun;  // the engine's record of one started sequence
@@ -355,6 +362,13 @@ struct Services {
     Audio* audio = nullptr;
     Haptics* haptics = nullptr;
     ShareSheet* share = nullptr;
+    // The service kits; a missing one is a quiet stand-in (no ads fill, nothing is sent).
+    AdsKit* ads = nullptr;
+    GameAnalytics* analytics = nullptr;
+    CloudMessaging* cloudMessaging = nullptr;
+    AppAnalytics* appAnalytics = nullptr;
+    Social* social = nullptr;
+    GameServices* gameServices = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -417,6 +431,9 @@ class World {
     bool isIdle() const;
     // Earliest game time at which a waiting sequence or timer is due; -1 when none.
     std::int64_t nextWakeMicros() const;
+    // Earliest unscaled time at which a real-time wait or timer is due; -1 when none. The
+    // frontends wake for it also while the time scale is 0.
+    std::int64_t nextRealtimeWakeMicros() const;
 
     // Engine parts.
     Physics& physics();
@@ -434,7 +451,31 @@ class World {
     Audio& audio();
     Haptics& haptics();
     ShareSheet& share();
+    AdsKit& ads();
+    GameAnalytics& analytics();
+    CloudMessaging& cloudMessaging();
+    AppAnalytics& appAnalytics();
+    Social& social();
+    GameServices& gameServices();
     const Services& services() const { return services_; }
+
+    // Queues a call for the game loop: it runs in the next frame, beside the web poll (a
+    // call posted from inside a frame waits for the next one). Kits deliver their callbacks
+    // so; other threads may post too.
+    void post(std::function<void()> call);
+    std::size_t postedCount() const;
+
+    // Game time stops while paused (an app sent to the background); unscaled time, real-time
+    // waits and unscaled tweens go on. The time scale is left as it is.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // What the game asks of the display: a frame rate (-1: the platform's own) and how long
+    // the screen may stay lit without a touch (-1: never dims). The frontends read these.
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setSleepTimeout(int seconds) { sleepTimeout_ = seconds; }
+    int sleepTimeout() const { return sleepTimeout_; }
 
     // Engine internals reach their own state through this; game code never uses it.
     struct State;
@@ -443,6 +484,7 @@ class World {
   private:
     friend class GameObject;
     friend class Component;
+    std::vector<WorldKit*> kits() const;
     Services services_;
     std::unique_ptr<State> state_;
     std::string sceneName_;
@@ -450,6 +492,9 @@ class World {
     std::int64_t deltaMicros_ = 0;
     std::int64_t unscaledMicros_ = 0;
     float timeScale_ = 1.0f;
+    bool paused_ = false;
+    int targetFrameRate_ = -1;
+    int sleepTimeout_ = -2;  // the system's own setting
     std::uint64_t frameCount_ = 0;
     bool inFrame_ = false;
 };

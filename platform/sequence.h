@@ -19,6 +19,8 @@ namespace detail {
 struct SequenceRun;
 // Implemented by the engine: park the running sequence until a wake condition.
 void sequenceWaitMicros(SequenceRun* run, std::coroutine_handle<> h, std::int64_t micros);
+// The same in unscaled (real) time: it ends while the game is paused or its time scale is 0.
+void sequenceWaitRealtimeMicros(SequenceRun* run, std::coroutine_handle<> h, std::int64_t micros);
 void sequenceWaitFrame(SequenceRun* run, std::coroutine_handle<> h);
 void sequenceWaitUntil(SequenceRun* run, std::coroutine_handle<> h, std::function<bool()> cond);
 // Hands control to h (a nested sequence being entered, or the outer one when the nested
@@ -119,6 +121,23 @@ inline WaitSeconds wait(double seconds) {
     return {seconds};
 }
 
+// co_await waitRealtime(s): as wait(s), in real time (overlays that count down while the game
+// is paused).
+struct WaitRealtimeSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) {
+        double us = seconds * 1e6 + 0.5;
+        std::int64_t micros =
+            us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
+        detail::sequenceWaitRealtimeMicros(h.promise().run, h, micros);
+    }
+    void await_resume() const noexcept {}
+};
+inline WaitRealtimeSeconds waitRealtime(double seconds) {
+    return {seconds};
+}
+
 // co_await nextFrame(): resumes in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
@@ -131,6 +150,10 @@ inline NextFrame nextFrame() {
 
 // co_await until(cond): resumes in the first later frame in which cond() holds.
 // Use it for a web request's completion: co_await until([&] { return request->done(); }).
+// A condition that owns something (captures a shared_ptr or a string by copy) is bound to a
+// local first, `auto done = [request] {...}; co_await until(done);`: g++ 12 mishandles such a
+// lambda written as a temporary inside the co_await (it was seen both kept alive for ever
+// and released twice). Captures of `this`, references and plain pointers are safe inline.
 struct WaitUntil {
     std::function<bool()> cond;
     bool await_ready() const { return cond && cond(); }

@@ -86,6 +86,8 @@ TweenHandle value(GameObject& owner, float from, float to, float seconds,
                   std::function<void(float)> apply);
 // A call after a number of seconds of game time.
 TweenHandle delayedCall(GameObject& owner, float seconds, std::function<void()> call);
+// A call after a number of seconds of real time (runs while the game is paused).
+TweenHandle delayedCallRealtime(GameObject& owner, float seconds, std::function<void()> call);
 
 // Kills every tween and delayed call owned by the object, without completion.
 void killAll(GameObject& owner);

@@ -2,6 +2,8 @@
 #include "app/tipbox/desktop_run.h"
 
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/tipbox/host.h"
 #include "app/tipbox/script.h"
@@ -13,12 +15,15 @@
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
-#include "frontends/desktop/sdl_clipboard.h"
 #include "frontends/desktop/sdl_haptics.h"
 #include "goldflow/GameControl.h"
 #include "kits/clipboard_share.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
+#include "kits/system_device.h"
+#include "platform/game_services.h"
 #include "platform/scene.h"
+#include "services/Ads.h"
 
 namespace tb {
 
@@ -29,7 +34,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     Services services = host.services();
     services.audio = &audio;
     services.haptics = &haptics;
-    ClipboardShareSheet share(copyToSdlClipboard);
+    ClipboardShareSheet share(copyTextToClipboard);
     services.share = &share;
 
     // The editor opens its level without touching the player's progress; the gold mode keeps
@@ -87,13 +92,47 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.frames = options.frames.value_or(0);
     o.screenshotPath = options.screenshotPath;
     o.startTime = options.startTime;
+    // The screen the game measures (a tablet or a phone) is the window on its display.
+    if (auto* device = dynamic_cast<SystemDevice*>(services.device))
+        o.onScreen = [device](int w, int h, float dpi) { device->setScreen(w, h, dpi); };
+    host.social().setCopyText(copyTextToClipboard);
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
     o.takesInput = [&world, currentBlock] {
         PlayerControl* pc = currentBlock();
         return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
     };
-    o.beforeFrame = [&](std::uint64_t) {
+    // A look at a kit's screen without playing up to it: --set preview=interstitial or
+    // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
+    // leaderboard or achievements (the game-services panels), share (the link to the clipboard).
+    const std::string preview = host.settings().getString("preview");
+    auto previewShown = std::make_shared<bool>(preview.empty());
+    auto showPreview = [preview, previewShown, &world](std::uint64_t frame) {
+        Ads* ads = Ads::instance;
+        if (*previewShown || !ads) return;
+        if (preview == "rewarded" && ads->rewardedAd1 && ads->rewardedAd1->isLoaded()) {
+            *previewShown = true;
+            if (ads->HasRewardedAd()) {
+                ads->currentAdPlacement = AdPlacement::Skip;
+                ads->ShowRewardedAd();
+            }
+        } else if (preview == "interstitial" && ads->interstitialAd &&
+                   ads->interstitialAd->isLoaded()) {
+            *previewShown = true;
+            ads->ShowInterstitialAd();
+        } else if (preview == "leaderboard" && frame > 0) {
+            *previewShown = true;
+            world.gameServices().showLeaderboardUI({});
+        } else if (preview == "achievements" && frame > 0) {
+            *previewShown = true;
+            ads->ShowCJUI();
+        } else if (preview == "share" && frame > 0) {
+            *previewShown = true;
+            ads->ShareSocial();
+        }
+    };
+    o.beforeFrame = [&, showPreview](std::uint64_t frame) {
+        showPreview(frame);
         if (options.trace) ui.observe();
         script.beforeFrame();
         if (script.failed() && !reported) {

@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "kits/disk_files.h"
+#include "kits/local_cloud.h"
+#include "kits/local_game_services.h"
 #include "kits/log_sinks.h"
 #include "kits/settings_loader.h"
+#include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
+#include "kits/test_ad_network.h"
 
 namespace tb {
 
@@ -56,6 +61,13 @@ Host::Host(const HostOptions& options) {
     if (!store_->persistent()) log_.warn("the store is kept in memory only this run");
     if (!options.offline) web_ = std::make_unique<CurlWeb>(&log_);
     device_ = std::make_unique<SystemDevice>(&log_);
+    // Ads come from the test network; only a build with ads (the `ads` preset) asks it.
+    ads_ = std::make_unique<TestAdNetwork>(TestAdNetworkSettings::fromSettings(settings_));
+    analytics_ = std::make_unique<AnalyticsLog>();
+    cloud_ = std::make_unique<LocalCloudMessaging>();
+    appAnalytics_ = std::make_unique<LocalAppAnalytics>();
+    social_ = std::make_unique<ClipboardSocial>();
+    gameServices_ = std::make_unique<LocalGameServices>();
 }
 
 Host::~Host() {
@@ -70,6 +82,12 @@ Services Host::services() {
     s.device = device_.get();
     s.log = &log_;
     s.settings = &settings_;
+    s.ads = ads_.get();
+    s.analytics = analytics_.get();
+    s.cloudMessaging = cloud_.get();
+    s.appAnalytics = appAnalytics_.get();
+    s.social = social_.get();
+    s.gameServices = gameServices_.get();
     return s;
 }
 

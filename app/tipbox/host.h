@@ -11,7 +11,13 @@
 
 namespace tb {
 
+class AnalyticsLog;
+class ClipboardSocial;
 class CurlWeb;
+class LocalAppAnalytics;
+class LocalCloudMessaging;
+class LocalGameServices;
+class TestAdNetwork;
 class DiskFiles;
 class SqliteStore;
 class SystemDevice;
@@ -36,12 +42,16 @@ class Host {
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Store, files, web, device, log and settings; audio and haptics are the frontend's.
+    // Store, files, web, device, log, settings and the service kits; audio and haptics are
+    // the frontend's.
     Services services();
 
     Log& log() { return log_; }
     Settings& settings() { return settings_; }
     SqliteStore& store() { return *store_; }
+    // The social kit, for the frontend to hand it the clipboard.
+    ClipboardSocial& social() { return *social_; }
+    TestAdNetwork& ads() { return *ads_; }
     const std::string& dataDir() const { return dataDir_; }
     const std::string& contentDir() const { return contentDir_; }
 
@@ -55,6 +65,12 @@ class Host {
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<CurlWeb> web_;
     std::unique_ptr<SystemDevice> device_;
+    std::unique_ptr<TestAdNetwork> ads_;
+    std::unique_ptr<AnalyticsLog> analytics_;
+    std::unique_ptr<LocalCloudMessaging> cloud_;
+    std::unique_ptr<LocalAppAnalytics> appAnalytics_;
+    std::unique_ptr<ClipboardSocial> social_;
+    std::unique_ptr<LocalGameServices> gameServices_;
 };
 
 }  // namespace tb

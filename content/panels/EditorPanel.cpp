@@ -20,7 +20,7 @@ const Color kBlue = Color(0.3f, 0.6f, 0.95f);
 const Color kGreen = Color(0.35f, 0.75f, 0.4f);
 const Color kGold = Color(1.0f, 0.72f, 0.2f);
 
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
 constexpr Vec2 kBottomLeft{0.0f, 0.0f};
 
 GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,

@@ -2,16 +2,25 @@
 #pragma once
 
 // Static holder: the values of the game as configured; nothing changes them during a run.
-// Reset() restores them; the main scene set-up calls it every time it builds a world
-// (tests that try the other code paths set a flag after the build and rely on the next Reset).
+// Reset() restores them from `build`; the main scene set-up calls it every time it builds a
+// fresh world. A test of the other code path sets `build` before the world is built (and puts
+// it back with BuiltWith() afterwards), or sets a flag after the build.
 class GameData {
   public:
     enum class Language : int { Default = 0, ChineseSimplified = 1, English = 2 };
 
+    // The build settings (CMake options TIPBOX_NO_AD_PACKAGE and TIPBOX_RECORD_PACKAGE).
+    struct BuildFlags {
+        bool isRecordPackage;
+        bool isNoAdPackage;
+    };
+    static BuildFlags BuiltWith();
+    static BuildFlags build;
+
     static inline int totalScores = 0;
     static inline Language language = Language::Default;
-    static inline bool isRecordPackage = false;  // recording build: bare board, no home buttons
-    static inline bool isNoAdPackage = true;     // no ads are requested or shown
+    static bool isRecordPackage;  // recording build: bare board, no home buttons
+    static bool isNoAdPackage;    // no ads are requested or shown
 
     static void Reset();
 };

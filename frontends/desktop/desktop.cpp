@@ -376,12 +376,20 @@ void Loop::waitForWake(bool canBlock, bool conditionsWait) {
     }
     int timeoutMs = -1;  // until an event
     if (wake >= 0) {
-        double ts = world_.timeScale();
+        double ts = world_.paused() ? 0.0 : world_.timeScale();
         if (ts > 0) {
             double us = static_cast<double>(wake - world_.timeMicros()) / ts;
             if (us <= 0) return;
             timeoutMs = static_cast<int>(std::ceil(us / 1000.0));
         }
+    }
+    // Real-time waits come due whatever the time scale (an ad's countdown over a paused game).
+    std::int64_t realWake = world_.nextRealtimeWakeMicros();
+    if (realWake >= 0) {
+        double us = static_cast<double>(realWake - world_.unscaledTimeMicros());
+        if (us <= 0) return;
+        int ms = static_cast<int>(std::ceil(us / 1000.0));
+        if (timeoutMs < 0 || ms < timeoutMs) timeoutMs = ms;
     }
     if (conditionsWait && (timeoutMs < 0 || timeoutMs > kConditionFrameMs))
         timeoutMs = kConditionFrameMs;
@@ -456,8 +464,27 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     const Uint64 period = static_cast<Uint64>(kFramePeriod * freq);
     int status = kDesktopOk;
 
+    int screenW = -1, screenH = -1;
+    auto reportScreen = [&](int dw, int dh) {
+        if (!o_.onScreen || (dw == screenW && dh == screenH)) return;
+        screenW = dw, screenH = dh;
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        int display = SDL_GetWindowDisplayIndex(w_.window);
+        // Drivers without the figure (offscreen) get the common desktop value.
+        if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || ddpi <= 0)
+            ddpi = 96.0f;
+        o_.onScreen(dw, dh, ddpi);
+    };
+    {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        reportScreen(dw, dh);
+    }
+
     while (running_) {
         Uint64 frameStart = now();
+        // The game may ask for a screen that never dims (while it runs).
+        if (world_.sleepTimeout() == -1 && SDL_IsScreenSaverEnabled()) SDL_DisableScreenSaver();
         if (o_.beforeFrame) o_.beforeFrame(frameNo_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
@@ -478,6 +505,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        reportScreen(dw, dh);
         renderer.setPressedPoint(pressed_);
         renderer.render(world_, dw, dh);
         ++frameNo_;
@@ -545,6 +573,10 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 }
 
 }  // namespace
+
+bool copyTextToClipboard(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
 
 int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats) {
     DesktopOptions o = options;

@@ -39,6 +39,10 @@ struct DesktopOptions {
     // tests push SDL events here to drive the real input path.
     std::function<void(std::uint64_t frame)> beforeFrame;
 
+    // Told the drawable size in pixels and the display's dots per inch when the window opens
+    // and whenever they change (the device kit reports them to the game).
+    std::function<void(int width, int height, float dpi)> onScreen;
+
     // Fonts for the renderer; empty: DejaVu Sans from the system.
     std::string fontPath;
     std::string boldFontPath;
@@ -71,5 +75,9 @@ constexpr int kDesktopNoDisplay = 2;  // nothing to show a window on
 // game's stderr sink shows. The world's audio and
 // haptics, when they are the SDL ones (SdlAudio, SdlHaptics), are opened and driven here.
 int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats = nullptr);
+
+// Puts text on the system clipboard (while a desktop run has the video system up); false when
+// it could not.
+bool copyTextToClipboard(const std::string& text);
 
 }  // namespace tb

@@ -136,7 +136,7 @@ TEST(Frame, ASwipeInAFrameWithoutAStepWaitsForTheNextStep) {
     EXPECT_EQ(p.swipes.back(), SwipeDirection::Left);
     EXPECT_TRUE(world.input().empty());
 
-    // Paused: swipes wait until game time runs again.
+    // Paused: a swipe is dropped, not kept for when game time runs again (realtime_test.cpp).
     world.setTimeScale(0);
     world.input().swipe(SwipeDirection::Down);
     for (int i = 0; i < 10; ++i) world.frame(kFrame);
@@ -144,7 +144,7 @@ TEST(Frame, ASwipeInAFrameWithoutAStepWaitsForTheNextStep) {
     world.setTimeScale(1);
     world.frame(kFrame);
     world.frame(kFrame);
-    EXPECT_EQ(p.swipes[6], SwipeDirection::Down);
+    EXPECT_EQ(p.swipes[6], SwipeDirection::None);
 }
 
 TEST(Frame, TapsReachTheButtonUnderThem) {

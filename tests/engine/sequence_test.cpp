@@ -262,6 +262,43 @@ TEST(Sequence, UntilWaitsForItsCondition) {
     EXPECT_EQ(w.calls, (Calls{"ready 4", "again 4"}));
 }
 
+// A wait whose condition holds a share of something: the share is let go when the wait ends
+// and the sequence's frame goes, whether the wait is the first step or a later one.
+TEST(Sequence, AConditionHoldingASharedValueReleasesItOnce) {
+    Fixture f;
+    struct Waiter : Component {
+        std::weak_ptr<int> seen;
+        bool* ready = nullptr;
+        Sequence first() {
+            auto value = std::make_shared<int>(7);
+            seen = value;
+            auto cond = [value, this] { return *ready && *value == 7; };
+            co_await until(cond);
+        }
+        Sequence later() {
+            auto value = std::make_shared<int>(7);
+            seen = value;
+            co_await nextFrame();
+            auto cond = [value, this] { return *ready && *value == 7; };
+            co_await until(cond);
+        }
+    };
+    for (bool atFirstStep : {true, false}) {
+        SCOPED_TRACE(atFirstStep ? "first step" : "later step");
+        bool ready = false;
+        auto& w = f.world->createObject("W").addComponent<Waiter>();
+        w.ready = &ready;
+        w.startSequence("W", atFirstStep ? w.first() : w.later());
+        f.frames(3);
+        EXPECT_FALSE(w.seen.expired());
+        EXPECT_TRUE(w.isSequenceRunning("W"));
+        ready = true;
+        f.frames(2);
+        EXPECT_FALSE(w.isSequenceRunning("W"));
+        EXPECT_TRUE(w.seen.expired());
+    }
+}
+
 TEST(Sequence, HidingStopsNothing) {
     Fixture f;
     Runner& r = *f.runner;

@@ -23,7 +23,8 @@ GoldWorld::GoldWorld(Options options) {
     o.scene = buildGoldScene;
     o.sceneName = kGoldSceneName;
     o.seed = options.seed;
-    o.share = options.share;
+    o.kits.share = options.share;
+    o.kits.ads = options.ads;
     if (options.levelsText) {
         dataDir_ = std::make_unique<TempDir>("tipbox-gold");
         std::filesystem::create_directories(dataDir_->file("Resources"));

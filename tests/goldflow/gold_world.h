@@ -12,6 +12,10 @@
 #include "tests/support/headless_world.h"
 #include "tests/support/temp_dir.h"
 
+namespace tb {
+class AdsKit;
+}
+
 class GameControl;
 class SetLevels;
 class PlayerControl;
@@ -28,6 +32,7 @@ class GoldWorld {
         // Runs after the services exist and before the scene (script draws, say).
         std::function<void(tb::World&)> beforeScene;
         tb::ShareSheet* share = nullptr;
+        tb::AdsKit* ads = nullptr;  // none: the world's network that never fills
         std::uint64_t seed = 3;
         // Frames run at once, so the controller has started and loaded its first level.
         int startFrames = 1;

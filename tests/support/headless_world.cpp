@@ -124,7 +124,13 @@ void HeadlessWorld::open() {
     services.settings = &settings_;
     services.audio = audio_.get();
     services.haptics = &haptics_;
-    services.share = options_.share;
+    services.ads = options_.kits.ads;
+    services.analytics = options_.kits.analytics;
+    services.cloudMessaging = options_.kits.cloudMessaging;
+    services.appAnalytics = options_.kits.appAnalytics;
+    services.social = options_.kits.social;
+    services.gameServices = options_.kits.gameServices;
+    services.share = options_.kits.share;
     world_ = std::make_unique<World>(services, options_.seed);
     if (options_.beforeScene) options_.beforeScene(*this);
     if (options_.scene) {

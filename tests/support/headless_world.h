@@ -92,8 +92,9 @@ class HeadlessWorld {
         std::vector<std::pair<std::string, std::string>> settings;
         // A web to use (e.g. a curl web against a loopback server); none: every request fails.
         Web* web = nullptr;
-        // A share sheet to use; none: the world's default (nothing can be shared).
-        ShareSheet* share = nullptr;
+        // Service kits to use (ads, analytics, ...); the ones left empty are the world's quiet
+        // stand-ins. Only the kit fields are read.
+        Services kits;
         // Runs after the services exist and before the scene is built (seed the store,
         // script random draws, set the clock).
         std::function<void(HeadlessWorld&)> beforeScene;

@@ -1,0 +1,209 @@
+// Local sign-in, scores and achievements in the store, and their panels.
+#include "kits/local_game_services.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "kits/kit_ui.h"
+#include "platform/device.h"
+#include "platform/scene.h"
+#include "platform/settings.h"
+#include "platform/store.h"
+
+namespace tb {
+
+using namespace kitui;
+
+namespace {
+
+struct AchievementInfo {
+    const char* id;
+    const char* title;
+    const char* description;
+};
+const AchievementInfo kAchievements[] = {
+    {"signed_in", "Welcome", "Sign in to the game services"},
+    {"first_score", "On the board", "Put a first score on the leaderboard"},
+    {"score_100", "Sharp mind", "Reach a best score of 100"},
+};
+
+std::string boardKey(const std::string& id) {
+    return "Leaderboard." + id;
+}
+std::string achievementKey(const std::string& id) {
+    return "Achievement." + id;
+}
+
+std::optional<LocalGameServices::Entry> readEntry(const nlohmann::json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_object()) return std::nullopt;
+    auto score = it->find("score"), time = it->find("time");
+    if (score == it->end() || time == it->end() || !score->is_number_integer() ||
+        !time->is_number_integer())
+        return std::nullopt;
+    return LocalGameServices::Entry{score->get<std::int64_t>(), time->get<std::int64_t>()};
+}
+
+}  // namespace
+
+void LocalGameServices::detach() {
+    panel_ = nullptr;
+    GameServices::detach();
+}
+
+bool LocalGameServices::localUserAuthenticated() const {
+    return world_ && world_->store().getInt(kSignedInKey, 0) == 1;
+}
+
+void LocalGameServices::authenticate(std::function<void(bool)> done) {
+    ++authenticateRequests_;
+    if (!world_) return;
+    // The local player needs no account: signing in always succeeds and is remembered.
+    world_->store().setInt(kSignedInKey, 1);
+    unlock("signed_in");
+    if (done) world_->post([done] { done(true); });
+}
+
+LocalGameServices::Board LocalGameServices::board(const std::string& leaderboardId) const {
+    Board b;
+    if (!world_) return b;
+    nlohmann::json j =
+        nlohmann::json::parse(world_->store().getString(boardKey(leaderboardId)), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return b;  // none yet, or a damaged value
+    b.best = readEntry(j, "best");
+    b.latest = readEntry(j, "latest");
+    return b;
+}
+
+void LocalGameServices::reportScore(std::int64_t score, const std::string& leaderboardId,
+                                    std::function<void(bool)> done) {
+    if (!world_) return;
+    World& w = *world_;
+    std::string id = leaderboardId.empty() ? defaultBoard() : leaderboardId;
+    bool ok = !id.empty();
+    if (ok) {
+        Board b = board(id);
+        Entry now{score, w.device().nowMicros() / 1000000};
+        b.latest = now;
+        if (!b.best || score > b.best->score) b.best = now;
+        nlohmann::json j{{"best", {{"score", b.best->score}, {"time", b.best->unixSeconds}}},
+                         {"latest", {{"score", now.score}, {"time", now.unixSeconds}}}};
+        w.store().setString(boardKey(id), j.dump());
+        unlock("first_score");
+        if (b.best->score >= 100) unlock("score_100");
+    }
+    if (done) w.post([done, ok] { done(ok); });
+}
+
+std::vector<LocalGameServices::Achievement> LocalGameServices::achievements() const {
+    std::vector<Achievement> out;
+    for (const auto& a : kAchievements)
+        out.push_back({a.id, a.title, a.description,
+                       world_ && world_->store().getInt(achievementKey(a.id), 0) == 1});
+    return out;
+}
+
+void LocalGameServices::unlock(const std::string& id) {
+    if (world_) world_->store().setInt(achievementKey(id), 1);
+}
+
+std::string LocalGameServices::defaultBoard() const {
+    return world_ ? world_->settings().getString(kLeaderboardIdKey) : std::string();
+}
+
+std::string LocalGameServices::dateText(std::int64_t unixSeconds) const {
+    std::int64_t local =
+        unixSeconds + (world_ ? world_->device().localOffsetSeconds(unixSeconds) : 0);
+    std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    std::int64_t secs = local - days * 86400;
+    // Days to a civil date (proleptic Gregorian).
+    std::int64_t z = days + 719468;
+    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, day,
+                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60));
+    return text;
+}
+
+void LocalGameServices::closePanel() {
+    if (panel_ && world_) destroySoon(*panel_);
+    panel_ = nullptr;
+}
+
+GameObject& LocalGameServices::openPanel(const std::string& name, const std::string& title,
+                                         float height) {
+    closePanel();
+    World& w = *world_;
+    GameObject& root = hostRoot(w, overlayHost_, "GameServicesKit");
+    GameObject& c = canvas(w, root, name, kPanelSortOrder);
+    GameObject& card = modalCard(w, c, {900, height});
+    label(w, "Title", &card, kTop, {0, -100}, {840, 110}, title, 72, kInk, true);
+    button(w, "CloseBtn", &card, kBottom, {0, 120}, {400, 130}, kBlue, "Close", 54,
+           [this] { closePanel(); });
+    panel_ = &c;
+    return card;
+}
+
+void LocalGameServices::showLeaderboardUI(const std::string& leaderboardId) {
+    if (!world_) return;
+    World& w = *world_;
+    std::string id = leaderboardId.empty() ? defaultBoard() : leaderboardId;
+    GameObject& card = openPanel("LeaderboardPanel", "Leaderboard", 1000);
+    std::string boardTitle = w.settings().getString(kLeaderboardTitleKey, id);
+    label(w, "Board", &card, kTop, {0, -195}, {840, 60}, boardTitle, 44,
+          Color(kInk.r, kInk.g, kInk.b, 0.7f));
+    label(w, "Player", &card, kTop, {0, -265}, {840, 60},
+          localUserAuthenticated() ? "You, signed in on this device" : "Not signed in", 38, kInk);
+
+    Board b = board(id);
+    float y = -390;
+    auto row = [&](const std::string& name, const std::optional<Entry>& e, Color colour) {
+        auto& r =
+            kitui::panel(w, name + "Row", &card, kTop, {0, y}, {800, 150}, colour, 40).gameObject();
+        label(w, "Name", &r, {0, 0.5f}, {230, 22}, {420, 60}, name, 44, Color::white(), true,
+              TextAlign::Left);
+        label(w, "Date", &r, {0, 0.5f}, {230, -32}, {420, 50},
+              e ? dateText(e->unixSeconds) : std::string("-"), 30, Color(1, 1, 1, 0.85f), false,
+              TextAlign::Left);
+        label(w, "Score", &r, {1, 0.5f}, {-140, 0}, {240, 110}, e ? std::to_string(e->score) : "-",
+              80, Color::white(), true, TextAlign::Right);
+        y -= 180;
+    };
+    if (!b.best && !b.latest) {
+        label(w, "Empty", &card, kCentre, {0, 0}, {800, 100}, "No scores yet", 52, kInk, true);
+    } else {
+        row("Best", b.best, kGold);
+        row("Latest", b.latest, kGreen);
+    }
+    panel_->show();
+}
+
+void LocalGameServices::showAchievementsUI() {
+    if (!world_) return;
+    World& w = *world_;
+    std::vector<Achievement> list = achievements();
+    GameObject& card = openPanel("AchievementsPanel", "Achievements", 1000);
+    float y = -290;
+    for (const Achievement& a : list) {
+        auto& r = kitui::panel(w, a.id, &card, kTop, {0, y}, {800, 170},
+                               a.unlocked ? kGreen : Color(0.6f, 0.63f, 0.7f), 40)
+                      .gameObject();
+        label(w, "Title", &r, {0, 0.5f}, {420, 28}, {720, 64}, a.title, 48, Color::white(), true,
+              TextAlign::Left);
+        label(w, "Description", &r, {0, 0.5f}, {420, -34}, {720, 50}, a.description, 30,
+              Color(1, 1, 1, 0.9f), false, TextAlign::Left);
+        label(w, "State", &r, {1, 0.5f}, {-110, 0}, {200, 60}, a.unlocked ? "Done" : "Locked", 34,
+              Color::white(), true);
+        y -= 200;
+    }
+    panel_->show();
+}
+
+}  // namespace tb
