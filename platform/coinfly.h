@@ -28,7 +28,7 @@ class CoinFly : public Component {
     float arriveScale = 0.35f;        // icons shrink to this while they fly in
     Transform* startPoint = nullptr;  // where the icons burst out; none: the effect's centre
     Transform* endPoint = nullptr;    // where they fly to; none: the effect's centre
-    Event<> onIconArrived;            // once for every icon that reaches the target
+    Event<> onIconArrived;             // once for every icon that reaches the target
 
     // Bursts `count` icons from the start point and flies them to the end point. The whole
     // flight takes burstSeconds + staggerSeconds + flySeconds.
