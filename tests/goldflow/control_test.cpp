@@ -159,6 +159,7 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
 
     w.Seconds(20.0);
     const int line = MyData::CurrentLevelCount;
+    const Vec3 start = w.player().transform().position();
     const std::string fall = AFallingMove(w);
     ASSERT_FALSE(fall.empty());
     ASSERT_TRUE(w.Play(fall));
@@ -167,6 +168,9 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
     // The same board again, the block on its start, and the seconds go on.
     EXPECT_EQ(MyData::CurrentLevelCount, line);
     EXPECT_EQ(c.UIShowLevelCount, 4);
+    EXPECT_LT(length(w.player().transform().position() - start), 1e-4f);
+    EXPECT_EQ(w.player().currentPlayState, PlayerControl::PlayerState::Stand);
+    EXPECT_TRUE(MyData::CanTouch);
     EXPECT_EQ(c.runningSequenceCount(timer), 1);
     EXPECT_GE(c.playSeconds, 22);
 
