@@ -5,6 +5,7 @@
 #include "content/panels/gold/GoldUi.h"
 #include "goldflow/GameControl.h"
 #include "platform/coinfly.h"
+#include "platform/tween.h"
 
 namespace tb::content::gold {
 
@@ -51,6 +52,14 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
     control.PassLevelUI = &pass;
     pass.hide();
 
+    // The gold counter comes over the dimmed screen, so the coins are seen landing in it, and
+    // it gives a little pulse for each coin.
+    GameObject* counter = goldIcon.gameObject().parent();
+    if (counter) {
+        auto& layer = fullScreen(world, "GoldCountLayer", &canvas);
+        counter->setParent(&layer, false);
+    }
+
     // Over everything of the pass: the coins burst from the reward's coin and fly to the
     // counter's.
     auto& flyRoot = fullScreen(world, "GoldCoinFly", &canvas);
@@ -64,6 +73,14 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
     fly.startPoint = &coin.transform();
     fly.endPoint = &goldIcon;
     control.coinFly = &fly;
+    if (counter) {
+        Transform* pulse = &counter->transform();
+        fly.onIconArrived.add([pulse] {
+            tween::scaleTo(*pulse, 1.12f, 0.06f).onComplete([pulse] {
+                tween::scaleTo(*pulse, 1.0f, 0.08f);
+            });
+        });
+    }
 }
 
 }  // namespace tb::content::gold
