@@ -148,8 +148,10 @@ void SetLevels::DestroyNewWalls() {
     NewWalls.clear();
     if (!WallRoot) return;
     collectBelow(WallRoot->gameObject(), NewWalls, true);
-    for (Transform* wall : NewWalls)
-        if (!wall->gameObject().isDestroyed()) world().destroy(wall->gameObject());
+    // Deepest first: outside a frame a destroyed object goes at once with all below it, so a
+    // parent must not go before the children listed after it.
+    for (auto it = NewWalls.rbegin(); it != NewWalls.rend(); ++it)
+        if (!(*it)->gameObject().isDestroyed()) world().destroy((*it)->gameObject());
 }
 
 bool SetLevels::isSubset(const std::vector<int>& Walls, const std::vector<int>& Lines) {

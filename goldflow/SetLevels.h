@@ -16,11 +16,12 @@ class SetLevels : public tb::Component {
     std::vector<tb::Transform*> Grounds;
     tb::GameObject* PassLevelTrigger = nullptr;  // the hole marker
     tb::Transform* WallRoot = nullptr;
-    std::vector<tb::Transform*> NewWalls;  // found below WallRoot at the last removal
-    tb::GameObject* Player = nullptr;      // the block
-    std::string LevelsText;                // the level text
-    std::vector<std::string> Levels;       // LevelsText cut into lines
-    tb::Transform* MainCamera = nullptr;   // the camera's carrier
+    // What was found below WallRoot at the last removal (gone since; a count, not to be used).
+    std::vector<tb::Transform*> NewWalls;
+    tb::GameObject* Player = nullptr;     // the block
+    std::string LevelsText;               // the level text
+    std::vector<std::string> Levels;      // LevelsText cut into lines
+    tb::Transform* MainCamera = nullptr;  // the camera's carrier
 
     // Tile numbers of the board's outer rows and columns.
     const std::vector<int> Top1Line{1, 2, 3, 4, 5, 6};
