@@ -5,7 +5,7 @@ ARGS ?=
 # Extra cache settings for the configure step, e.g. CMAKE_ARGS=-DTIPBOX_WERROR=ON (CI).
 CMAKE_ARGS ?=
 
-.PHONY: play test setup build asan wasm-check bench format clean
+.PHONY: play test setup build asan wasm-check web serve web-test bench format clean
 
 setup:
 	@scripts/setup.sh
@@ -29,6 +29,21 @@ wasm-check:
 	@scripts/setup.sh --web
 	@cmake --preset wasm-check $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset wasm-check -j $(JOBS)
+
+# The browser page into build/web/page (sizes printed at the end); `make serve` serves it.
+WEB_PORT ?= 8080
+web:
+	@scripts/setup.sh --web
+	@cmake --preset web $(CMAKE_ARGS) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+serve: web
+	@echo "Tipbox is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/page
+
+# The page in headless Chromium on a phone viewport (tests/web/run.mjs).
+web-test: web
+	@node tests/web/run.mjs --page build/web/page
 
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
-# Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check)
+# Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check,
+# fonttools to cut the page's font, chromium and npm's playwright-core for the browser tests)
 set -euo pipefail
 
 packages=(
@@ -11,8 +12,23 @@ packages=(
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata
 )
 if [[ "${1:-}" == "--web" ]]; then
-  packages+=(emscripten nodejs)
+  packages+=(emscripten nodejs fonttools chromium)
 fi
+
+# playwright-core (the pinned version in tests/web/package-lock.json) drives Debian's chromium.
+web_node_modules() {
+  [[ "${1:-}" == "--web" ]] || return 0
+  local dir
+  dir="$(dirname "$0")/../tests/web"
+  [[ -f "$dir/node_modules/playwright-core/package.json" ]] && return 0
+  if ! command -v npm >/dev/null; then
+    # Debian's nodejs comes without npm (package npm); NodeSource's nodejs carries its own.
+    echo "setup: npm is missing (apt-get install npm) for tests/web's playwright-core" >&2
+    return 1
+  fi
+  echo "setup: installing playwright-core into tests/web/node_modules"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +36,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  web_node_modules "${1:-}"
+  exit 0
+fi
 
 echo "setup: installing ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
@@ -35,3 +54,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_node_modules "${1:-}"

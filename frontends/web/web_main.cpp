@@ -1,0 +1,491 @@
+// tipbox in the browser: web kits, the main scene and one frame per animation frame, drawn with
+// WebGL2 by the shared renderer; touch, mouse and keys become the desktop's swipes and taps.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/MainScene.h"
+#include "core/PlayerControl.h"
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "frontends/desktop/input_mapping.h"
+#include "frontends/render/renderer.h"
+#include "frontends/web/web_audio.h"
+#include "kits/settings_loader.h"
+#include "kits/web/browser_device.h"
+#include "kits/web/console_log.h"
+#include "kits/web/fetch_web.h"
+#include "kits/web/idb_files.h"
+#include "kits/web/local_store.h"
+#include "kits/web/vibrate_haptics.h"
+#include "platform/gestures.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/settings.h"
+#include "presentation/SoundManager.h"
+
+#ifndef TIPBOX_VERSION
+#define TIPBOX_VERSION "0"
+#endif
+
+namespace {
+
+using namespace tb;
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kContentFolder = "/content";
+constexpr const char* kSaveFolder = "/save";
+// After a busy frame game time moves by at most this much (the desktop's rule).
+constexpr double kMaxBusyStep = 0.1;
+// Mouse events this soon after a touch are the browser's copies of it (ms).
+constexpr double kTouchMouseQuietMs = 800;
+
+// ?level=N in the page address: the desktop's --level (stored as the current level); 0: none.
+// clang-format off
+EM_JS(int, tb_query_level, (), {
+    try {
+        var v = new URLSearchParams(window.location.search).get("level");
+        if (v === null || v.length < 1 || v.length > 7) return 0;
+        for (var i = 0; i < v.length; i++)
+            if (v.charCodeAt(i) < 48 || v.charCodeAt(i) > 57) return 0;
+        var n = parseInt(v, 10);
+        return n >= 1 && n <= 1000000 ? n : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// The page's own address without query or fragment: the time source on the web, as only a
+// same-origin answer lets the game read its Date header. The query keeps it out of the
+// offline cache, so the time is always fresh.
+// clang-format off
+EM_JS(char*, tb_page_time_address, (), {
+    var u = window.location.origin + window.location.pathname + "?now";
+    var n = lengthBytesUTF8(u) + 1;
+    var m = _malloc(n);
+    if (m) stringToUTF8(u, m, n);
+    return m;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(double, tb_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// clang-format on
+
+// Shows a message over the page when the game cannot run (no WebGL2).
+// clang-format off
+EM_JS(void, tb_page_error, (const char* text), {
+    var d = document.getElementById("message");
+    if (d) {
+        d.textContent = UTF8ToString(text);
+        d.hidden = false;
+    }
+});
+// clang-format on
+
+// What the page shows to people and tools about the running game.
+// clang-format off
+EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double volume, int rolling,
+                         int takesInput, double workMs, double heapBytes, double usedBytes), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    if (frames === 1) {
+        s.firstFrameMs = performance.now();
+        var l = document.getElementById("loading");
+        if (l) l.remove();
+    }
+    s.frames = frames;
+    s.level = level;
+    s.passes = passes;
+    s.rolls = rolls;
+    s.volume = volume;
+    s.rolling = !!rolling;
+    s.takesInput = !!takesInput;
+    s.heapBytes = heapBytes;
+    s.usedHeapBytes = usedBytes;
+    s.frameMs.push(workMs);
+    if (s.frameMs.length > 600) s.frameMs.shift();
+    // The span between presented frames as well: the browser's drawing is not in workMs.
+    var now = performance.now();
+    if (rolling && s.lastFrameAt !== undefined) {
+        s.rollFrameMs.push(workMs);
+        s.rollIntervalMs.push(now - s.lastFrameAt);
+        if (s.rollFrameMs.length > 600) s.rollFrameMs.shift();
+        if (s.rollIntervalMs.length > 600) s.rollIntervalMs.shift();
+    }
+    s.lastFrameAt = now;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(double, tb_heap_bytes, (), { return HEAP8.length; });
+// clang-format on
+
+class WebGame {
+  public:
+    bool start();
+    void frame();
+
+    // Input, from the html5 callbacks.
+    bool onTouch(int type, const EmscriptenTouchEvent& e);
+    bool onMouse(int type, const EmscriptenMouseEvent& e);
+    bool onKey(const EmscriptenKeyboardEvent& e);
+    void onResize() { resizeAsked_ = true; }
+
+  private:
+    // Fits the drawable to the canvas element's size; true when it changed (the browser then
+    // clears the canvas, so the frame must be drawn).
+    bool resize();
+    std::optional<Vec2> toCanvas(double cssX, double cssY) const;
+    float threshold() const;
+    void press(double x, double y);
+    void move(double x, double y);
+    void release(double x, double y);
+    bool idle() const;
+    // The block takes a swipe: it rests and the game lets touches through (the desktop's rule).
+    bool takesInput() const { return pc_ && !pc_->isTurning && MyData::CanTouch; }
+
+    Log log_;
+    Settings settings_;
+    std::unique_ptr<IdbFiles> files_;
+    std::unique_ptr<LocalStore> store_;
+    std::unique_ptr<FetchWeb> web_;
+    std::unique_ptr<BrowserDevice> device_;
+    std::unique_ptr<WebAudio> audio_;
+    VibrateHaptics haptics_;
+    std::unique_ptr<World> world_;
+    PlayerControl* pc_ = nullptr;
+    Renderer renderer_;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
+
+    int width_ = 0, height_ = 0;  // drawable pixels
+    double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 1;
+    bool resizeAsked_ = true;
+    int framesSinceResizeCheck_ = 0;
+    double lastTick_ = 0;
+    bool resumed_ = false;
+    int frames_ = 0;
+    int passes_ = 0;
+    double lastTouchMs_ = -1e9;
+    int rolls_ = 0;  // rolls started, for tools watching the page
+    bool wasTurning_ = false;
+
+    struct Drag {
+        bool active = false;
+        bool swiped = false;
+        long id = -1;
+        double x = 0, y = 0;
+    } drag_;
+    std::optional<Vec2> pressed_;
+};
+
+bool WebGame::start() {
+    addConsoleSink(log_, LogLevel::Info);
+
+    applySettingsFile(settings_, std::string(kContentFolder) + "/settings.json", log_, true);
+    if (char* address = tb_page_time_address()) {
+        settings_.set("netTimeURL", address);
+        std::free(address);
+    }
+
+    files_ = std::make_unique<IdbFiles>(kContentFolder, kSaveFolder, &log_);
+    store_ = std::make_unique<LocalStore>(&log_);
+    web_ = std::make_unique<FetchWeb>(&log_);
+    device_ = std::make_unique<BrowserDevice>(&log_, TIPBOX_VERSION);
+    audio_ = std::make_unique<WebAudio>(&log_);
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_TRUE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (gl_ <= 0) {
+        attrs.antialias = EM_FALSE;
+        gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
+    }
+    if (gl_ <= 0 || emscripten_webgl_make_context_current(gl_) != EMSCRIPTEN_RESULT_SUCCESS) {
+        const char* text = "Tipbox needs WebGL 2, which this browser does not offer.";
+        log_.error(std::string("web: ") + text);
+        tb_page_error(text);
+        return false;
+    }
+    resize();
+
+    RendererOptions ro;
+    ro.gles = true;
+    ro.log = &log_;
+    ro.fontPath = "/fonts/DejaVuSans.ttf";
+    ro.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    std::string err;
+    if (!renderer_.init(nullptr, ro, &err)) {
+        log_.error("web: WebGL2 cannot be used: " + err);
+        tb_page_error("Tipbox could not start its drawing (WebGL 2 failed).");
+        return false;
+    }
+    log_.info("web: " + renderer_.glDescription());
+
+    if (int level = tb_query_level()) store_->setInt("UIShowLevelCount", level);
+
+    Services s;
+    s.store = store_.get();
+    s.files = files_.get();
+    s.web = web_.get();
+    s.device = device_.get();
+    s.log = &log_;
+    s.settings = &settings_;
+    s.audio = audio_.get();
+    s.haptics = &haptics_;
+    world_ = std::make_unique<World>(s, 1);
+    World& world = *world_;
+    world.beginBuild();
+    registerScenes(world);
+    const bool built = world.loadScene(kMainSceneName);
+    if (GameObject* block = world.findAny("Player")) pc_ = block->getComponent<PlayerControl>();
+    if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+    world.endBuild();
+    if (!built || !pc_) {
+        log_.error("web: the main scene did not build a block");
+        tb_page_error("Tipbox could not build its board.");
+        return false;
+    }
+    lastTick_ = emscripten_get_now();
+    return true;
+}
+
+bool WebGame::resize() {
+    resizeAsked_ = false;
+    framesSinceResizeCheck_ = 0;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    double ratio = tb_device_pixel_ratio();
+    if (w <= 0 || h <= 0) return false;
+    int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
+    int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    cssWidth_ = w;
+    cssHeight_ = h;
+    ratio_ = ratio;
+    if (pw == width_ && ph == height_) return false;
+    width_ = pw;
+    height_ = ph;
+    emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    if (device_) device_->setScreen(pw, ph, static_cast<float>(96.0 * ratio));
+    return true;
+}
+
+std::optional<Vec2> WebGame::toCanvas(double cssX, double cssY) const {
+    return canvasPointFromPixel(width_, height_, static_cast<float>(cssX * ratio_),
+                                static_cast<float>(cssY * ratio_));
+}
+
+// The desktop's rule in CSS pixels, which is what the player's finger travels.
+float WebGame::threshold() const {
+    int w = static_cast<int>(std::lround(cssWidth_)), h = static_cast<int>(std::lround(cssHeight_));
+    return swipeThreshold(static_cast<float>(letterbox(w, h).width));
+}
+
+void WebGame::press(double x, double y) {
+    drag_.active = true;
+    drag_.swiped = false;
+    drag_.x = x;
+    drag_.y = y;
+    pressed_ = toCanvas(x, y);
+}
+
+void WebGame::move(double x, double y) {
+    if (!drag_.active || drag_.swiped) return;
+    float dx = static_cast<float>(x - drag_.x), dy = static_cast<float>(y - drag_.y);
+    if (std::hypot(dx, dy) >= threshold()) {
+        // The swipe goes as soon as the drag is long enough, not at release.
+        world_->input().swipe(classifyDrag(dx, dy));
+        drag_.swiped = true;
+        pressed_.reset();
+    }
+}
+
+void WebGame::release(double x, double y) {
+    if (!drag_.active) return;
+    if (!drag_.swiped) {
+        float dx = static_cast<float>(x - drag_.x), dy = static_cast<float>(y - drag_.y);
+        if (std::hypot(dx, dy) < threshold()) {
+            if (auto p = toCanvas(drag_.x, drag_.y)) world_->input().tap(*p);
+        }
+    }
+    drag_.active = false;
+    drag_.id = -1;
+    pressed_.reset();
+}
+
+bool WebGame::onTouch(int type, const EmscriptenTouchEvent& e) {
+    if (!world_) return true;
+    for (int i = 0; i < e.numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e.touches[i];
+        if (!t.isChanged) continue;
+        double x = static_cast<double>(t.targetX), y = static_cast<double>(t.targetY);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                // One finger drives the game; further fingers are ignored until it lifts.
+                if (!drag_.active) {
+                    press(x, y);
+                    drag_.id = t.identifier;
+                }
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                if (drag_.active && t.identifier == drag_.id) move(x, y);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                if (drag_.active && t.identifier == drag_.id) release(x, y);
+                break;
+            default:  // cancelled: no tap
+                if (drag_.active && t.identifier == drag_.id) {
+                    drag_.active = false;
+                    drag_.id = -1;
+                    pressed_.reset();
+                }
+                break;
+        }
+    }
+    lastTouchMs_ = emscripten_get_now();
+    // The page's CSS (touch-action: none) already keeps it from scrolling and zooming; a
+    // preventDefault here would be refused, with a console error, whenever the browser has
+    // made the event uncancelable. The mouse events it makes up from the touch are dropped.
+    return false;
+}
+
+bool WebGame::onMouse(int type, const EmscriptenMouseEvent& e) {
+    if (!world_) return true;
+    // Browsers follow a touch with made-up mouse events: the touch has been handled already.
+    if (emscripten_get_now() - lastTouchMs_ < kTouchMouseQuietMs) return true;
+    double x = static_cast<double>(e.targetX), y = static_cast<double>(e.targetY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (e.button == 0) press(x, y);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            move(x, y);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (e.button == 0) release(x, y);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSELEAVE:
+            drag_.active = false;
+            pressed_.reset();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
+    if (!world_) return false;
+    std::string code = e.code;
+    std::optional<SwipeDirection> d;
+    if (code == "ArrowRight" || code == "KeyD") d = SwipeDirection::Right;
+    if (code == "ArrowLeft" || code == "KeyA") d = SwipeDirection::Left;
+    if (code == "ArrowUp" || code == "KeyW") d = SwipeDirection::Up;
+    if (code == "ArrowDown" || code == "KeyS") d = SwipeDirection::Down;
+    if (!d) return false;  // every other key keeps its browser meaning
+    if (!e.repeat) world_->input().swipe(*d);
+    return true;  // arrows would scroll the page
+}
+
+bool WebGame::idle() const {
+    World& w = *world_;
+    return frames_ > 0 && w.isIdle() && w.input().empty() && !w.gestures().hasGesture() &&
+           !renderer_.animating() && w.web().inFlight() == 0 && !drag_.active;
+}
+
+void WebGame::frame() {
+    const bool resized = (resizeAsked_ || ++framesSinceResizeCheck_ >= 30) && resize();
+    const double now = emscripten_get_now();
+    // Nothing moves and nothing is due: keep the last picture (the canvas holds it) and let
+    // the phone rest. The whole span counts when the game goes on, as after a desktop idle.
+    if (idle()) {
+        std::int64_t wake = world_->nextWakeMicros();
+        double ts = world_->timeScale();
+        bool due = false;
+        if (wake >= 0 && ts > 0) {
+            double us = static_cast<double>(wake - world_->timeMicros()) / ts;
+            due = (now - lastTick_) * 1000.0 >= us;
+        }
+        if (!due && !resized) {
+            resumed_ = true;
+            audio_->pump();
+            return;
+        }
+    }
+    double dt = (now - lastTick_) / 1000.0;
+    lastTick_ = now;
+    if (!resumed_) dt = std::min(dt, kMaxBusyStep);
+    resumed_ = false;
+    dt = std::max(dt, 0.0);
+
+    world_->frame(dt);
+    if (pc_->isTurning && !wasTurning_) ++rolls_;
+    wasTurning_ = pc_->isTurning;
+    audio_->pump();
+    renderer_.setPressedPoint(pressed_);
+    renderer_.render(*world_, width_, height_);
+    ++frames_;
+
+    const double work = emscripten_get_now() - now;
+    struct mallinfo mi = mallinfo();
+    Game* game = Game::instance;
+    tb_publish(frames_, game ? game->UIShowLevelCount : 0, passes_, rolls_, SoundManager::volume,
+               pc_ && pc_->isTurning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
+               static_cast<double>(mi.uordblks));
+}
+
+WebGame* g_game = nullptr;
+
+EM_BOOL touchCallback(int type, const EmscriptenTouchEvent* e, void*) {
+    return g_game && g_game->onTouch(type, *e);
+}
+EM_BOOL mouseCallback(int type, const EmscriptenMouseEvent* e, void*) {
+    return g_game && g_game->onMouse(type, *e);
+}
+EM_BOOL keyCallback(int, const EmscriptenKeyboardEvent* e, void*) {
+    return g_game && g_game->onKey(*e);
+}
+EM_BOOL resizeCallback(int, const EmscriptenUiEvent*, void*) {
+    if (g_game) g_game->onResize();
+    return EM_FALSE;
+}
+
+void frameCallback() {
+    g_game->frame();
+}
+
+}  // namespace
+
+int main() {
+    // Lives for the page's lifetime: the main loop below returns at once.
+    g_game = new WebGame();
+    if (!g_game->start()) return 1;
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, touchCallback);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, touchCallback);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, touchCallback);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, touchCallback);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, mouseCallback);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, mouseCallback);
+    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, mouseCallback);
+    emscripten_set_mouseleave_callback(kCanvas, nullptr, EM_TRUE, mouseCallback);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, keyCallback);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                   resizeCallback);
+
+    emscripten_set_main_loop(frameCallback, 0, EM_FALSE);
+    return 0;
+}

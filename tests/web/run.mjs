@@ -1,0 +1,369 @@
+// The page in headless Chromium on a phone viewport with touch: first frame, levels won by
+// swipes, the sound button, what a reload keeps, the offline copy, and no console errors.
+// Usage: node tests/web/run.mjs [--page build/web/page] [--screenshot docs/web-phone.png]
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { decodePng } from './png.mjs';
+import { startServer } from './server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name, def) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : def;
+};
+const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/page')));
+const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
+const screenshotPath = option('--screenshot', '');
+
+// The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+  hasTouch: true };
+// The game's canvas and where the sound button sits on it (top-left anchored, 120 across).
+const CANVAS = { width: 1080, height: 1920 };
+const SOUND_BUTTON = { x: 250, yFromTop: 130 };
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (scripts/setup.sh --web installs it)');
+}
+
+const failures = [];
+const measured = {};
+async function check(name, body) {
+  const t0 = Date.now();
+  try {
+    await body();
+    console.log(`web-test: ok   ${name} (${Date.now() - t0} ms)`);
+  } catch (e) {
+    failures.push(name);
+    console.log(`web-test: FAIL ${name}: ${e && e.message ? e.message : e}`);
+  }
+}
+function expect(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+const state = (page) => page.evaluate(() => {
+  const s = window.tipbox || {};
+  return { frames: s.frames || 0, level: s.level, passes: s.passes || 0, rolls: s.rolls || 0,
+    volume: s.volume,
+    takesInput: !!s.takesInput, firstFrameMs: s.firstFrameMs };
+});
+
+async function waitFor(page, what, predicate, timeout = 20000) {
+  const t0 = Date.now();
+  for (;;) {
+    const s = await state(page);
+    if (predicate(s)) return s;
+    if (Date.now() - t0 > timeout) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(30);
+  }
+}
+
+async function open(page, url) {
+  await page.goto(url);
+  return waitFor(page, 'the game to run', (s) => s.frames >= 1 && s.takesInput);
+}
+
+// A finger drag across the canvas, the way a phone reports it.
+const STEP = { R: [1, 0], L: [-1, 0], U: [0, -1], D: [0, 1] };
+async function touchSwipe(cdp, dir, from = { x: 195, y: 560 }) {
+  const [dx, dy] = STEP[dir];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [from] });
+  for (let i = 1; i <= 6; ++i)
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ x: from.x + dx * 14 * i, y: from.y + dy * 14 * i }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+async function touchTap(cdp, at) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+async function mouseSwipe(page, dir, from = { x: 195, y: 560 }) {
+  const [dx, dy] = STEP[dir];
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + dx * 80, from.y + dy * 80, { steps: 6 });
+  await page.mouse.up();
+}
+const KEYS = { R: ['ArrowRight', 'KeyD'], L: ['ArrowLeft', 'KeyA'], U: ['ArrowUp', 'KeyW'],
+  D: ['ArrowDown', 'KeyS'] };
+
+// Plays the moves one at a time, each once the block takes input again, then waits for the pass.
+async function play(page, moves, send) {
+  const before = await state(page);
+  for (let i = 0; i < moves.length; ++i) {
+    await waitFor(page, `the block to take move ${i + 1}`, (s) => s.takesInput);
+    await send(moves[i], i);
+    await waitFor(page, `roll ${i + 1}`, (s) => s.rolls > before.rolls + i, 5000);
+  }
+  return waitFor(page, 'the pass', (s) => s.passes > before.passes);
+}
+
+// A canvas point (y from the top) in CSS pixels of the page, through the letterbox.
+async function canvasToPage(page, x, yFromTop) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const scale = Math.min(box.width / CANVAS.width, box.height / CANVAS.height);
+  const ox = box.left + (box.width - CANVAS.width * scale) / 2;
+  const oy = box.top + (box.height - CANVAS.height * scale) / 2;
+  return { x: ox + x * scale, y: oy + yFromTop * scale };
+}
+
+// What the first frame must show: the board's tiles, the level title's ink, the dark hole.
+function checkFirstFrame(png) {
+  const { width, height, pixel } = png;
+  expect(width === 390 * 3 && height === 844 * 3, `screenshot is ${width}x${height}`);
+  let tiles = 0, ink = 0, dark = 0;
+  const colours = new Set();
+  for (let y = 0; y < height; y += 3) {
+    for (let x = 0; x < width; x += 3) {
+      const [r, g, b] = pixel(x, y);
+      colours.add((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+      const band = y / height;
+      if (band > 0.35 && band < 0.6 && r > 200 && g > 200 && b > 200) ++tiles;
+      if (band > 0.1 && band < 0.18 && r < 70 && g < 80 && b < 110 && b > r) ++ink;
+      if (band > 0.35 && band < 0.6 && r < 40 && g < 40 && b < 40) ++dark;
+    }
+  }
+  expect(colours.size > 40, `only ${colours.size} colours: the canvas looks empty`);
+  expect(tiles > 2000, `only ${tiles} tile pixels in the board's band`);
+  expect(ink > 200, `only ${ink} ink pixels where the level title is`);
+  expect(dark > 50, `only ${dark} dark pixels where the hole is`);
+}
+
+const stats = (xs) => {
+  if (!xs.length) return null;
+  const s = [...xs].sort((a, b) => a - b);
+  const mean = s.reduce((a, b) => a + b, 0) / s.length;
+  return { n: s.length, mean: +mean.toFixed(2), median: +s[s.length >> 1].toFixed(2),
+    p95: +s[Math.floor(s.length * 0.95)].toFixed(2), max: +s[s.length - 1].toFixed(2) };
+};
+
+const server = await startServer(pageDir);
+const base = `http://127.0.0.1:${server.port}/`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tipbox-web-'));
+const launchArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'];
+if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
+// A persistent profile, so storage and the offline copy live across reloads as on a phone.
+const context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(),
+  headless: true, args: launchArgs, ...PHONE });
+const page = context.pages()[0] || await context.newPage();
+const errors = [];
+let phase = 'online';
+page.on('console', (m) => {
+  if (m.type() === 'error') errors.push(`${phase}: ${m.text()}`);
+});
+page.on('pageerror', (e) => errors.push(`${phase}: uncaught ${e.message}`));
+const cdp = await context.newCDPSession(page);
+
+// A port nothing listens on: Chrome refuses low ones itself, so a free high one.
+async function closedPort() {
+  const s = await startServer(kitDir, { kitRoutes: true });
+  const port = s.port;
+  s.close();
+  return port;
+}
+
+try {
+  // The kits on their own origin, so their storage never mixes with the game's.
+  const kitServer = await startServer(kitDir, { kitRoutes: true });
+  const kitBase = `http://127.0.0.1:${kitServer.port}/`;
+  const refused = `http://127.0.0.1:${await closedPort()}/`;
+  const kitPage = await context.newPage();
+  const kitErrors = [];
+  kitPage.on('pageerror', (e) => kitErrors.push(e.stack || e.message));
+  const runKits = async (phase) => {
+    const q = new URLSearchParams({ phase, base: kitBase, refused });
+    await kitPage.goto(`${kitBase}?${q}`);
+    await kitPage.waitForFunction(() => window.kitTest && window.kitTest.done, null, { timeout: 30000 });
+    return kitPage.evaluate(() => window.kitTest.results);
+  };
+  let kitResults = [];
+  await check('the web kits run in the browser', async () => {
+    kitResults = [...await runKits('write'), ...await runKits('read')];
+    expect(kitErrors.length === 0, kitErrors.join('; '));
+    expect(kitResults.length > 10, `only ${kitResults.length} results`);
+  });
+  for (const r of kitResults)
+    await check(`kit ${r.name}`, async () => expect(r.ok, r.detail || 'failed'));
+  await kitPage.close();
+  kitServer.close();
+
+  await check('the first frame is drawn', async () => {
+    const t0 = Date.now();
+    await page.goto(base);
+    const s = await waitFor(page, 'the first frame', (s) => s.frames >= 1);
+    measured.firstFrameMs = s.firstFrameMs;
+    measured.firstFrameWallMs = Date.now() - t0;
+    await waitFor(page, 'a few frames', (s) => s.frames >= 5);
+    const shot = await page.screenshot();
+    checkFirstFrame(decodePng(shot));
+    expect(s.level === 1, `a fresh page shows level ${s.level}`);
+    if (screenshotPath) fs.writeFileSync(screenshotPath, shot);
+  });
+
+  await check('the canvas is sharp and follows the window', async () => {
+    const size = () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, window.scrollY];
+    });
+    let [w, h, scroll] = await size();
+    expect(w === 1170 && h === 2532, `canvas ${w}x${h}, want 1170x2532 at 3x`);
+    await page.setViewportSize({ width: 844, height: 390 });  // turned to landscape
+    await page.waitForTimeout(300);
+    [w, h] = await size();
+    expect(w === 2532 && h === 1170, `after rotation canvas ${w}x${h}`);
+    await page.setViewportSize(PHONE.viewport);
+    await page.waitForTimeout(300);
+    [w, h, scroll] = await size();
+    expect(w === 1170 && h === 2532 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
+    // A resized canvas starts blank: the idle game must still draw it again.
+    checkFirstFrame(decodePng(await page.screenshot()));
+  });
+
+  await check('sound starts with the first touch, the music with it', async () => {
+    const audio = () => page.evaluate(() => {
+      const a = window.Module && window.Module.tbAudio;
+      return { ctx: a && a.ctx ? a.ctx.state : null, voices: a ? Object.keys(a.voices).length : -1 };
+    });
+    const before = await audio();
+    expect(before.ctx === null && before.voices === 0, `before any touch: ${JSON.stringify(before)}`);
+    await touchTap(cdp, { x: 195, y: 780 });  // open sky under the board
+    const t0 = Date.now();
+    let after = await audio();
+    while ((after.ctx !== 'running' || after.voices < 1) && Date.now() - t0 < 3000) {
+      await page.waitForTimeout(50);
+      after = await audio();
+    }
+    expect(after.ctx === 'running' && after.voices >= 1, `after a touch: ${JSON.stringify(after)}`);
+  });
+
+  const levels = [
+    { name: 'level 1 is won by two touch swipes right', level: 1, moves: 'RR',
+      send: (d) => touchSwipe(cdp, d) },
+    { name: 'level 1 is won by the arrow key and D', level: 1, moves: 'RR',
+      send: (d, i) => page.keyboard.press(KEYS[d][i % 2]) },
+    { name: 'level 1 is won by two mouse drags right', level: 1, moves: 'RR',
+      send: (d) => mouseSwipe(page, d) },
+    { name: 'level 2 is won by touch swipes right, right, down, down', level: 2, moves: 'RRDD',
+      send: (d) => touchSwipe(cdp, d) },
+  ];
+  for (const c of levels) {
+    await check(c.name, async () => {
+      // ?level=N is the desktop's --level: today a pass does not load the next level yet.
+      const s = await open(page, `${base}?level=${c.level}`);
+      expect(s.level === c.level, `the page shows level ${s.level}`);
+      const t0 = Date.now();
+      await play(page, c.moves, c.send);
+      if (c.level === 2) {
+        measured.rollFrameWorkMs = stats(await page.evaluate(() => window.tipbox.rollFrameMs));
+        measured.rollFrameIntervalMs =
+          stats(await page.evaluate(() => window.tipbox.rollIntervalMs));
+        measured.rollWonInMs = Date.now() - t0;
+      }
+    });
+  }
+
+  await check('a tap on the sound button switches the sound off and on', async () => {
+    const at = await canvasToPage(page, SOUND_BUTTON.x, SOUND_BUTTON.yFromTop);
+    const before = (await state(page)).volume;
+    expect(before === 1, `the sound starts at ${before}`);
+    await touchTap(cdp, at);
+    await waitFor(page, 'the sound off', (s) => s.volume === 0, 3000);
+    await touchTap(cdp, at);
+    await waitFor(page, 'the sound on', (s) => s.volume === 1, 3000);
+    await touchTap(cdp, at);
+    await waitFor(page, 'the sound off again', (s) => s.volume === 0, 3000);
+  });
+
+  await check('a reload keeps the level and the sound setting', async () => {
+    // The plain address: the level comes from the store, not the address.
+    const s = await open(page, base);
+    expect(s.level === 2, `after the reload the level is ${s.level}, want 2`);
+    expect(s.volume === 0, `after the reload the sound level is ${s.volume}, want 0`);
+    measured.heapBytes = await page.evaluate(() => window.tipbox.heapBytes);
+    measured.usedHeapBytes = await page.evaluate(() => window.tipbox.usedHeapBytes);
+  });
+
+  await check('offline, a reload still plays', async () => {
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i)
+        await new Promise((r) => setTimeout(r, 50));
+    });
+    const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+    expect(controlled, 'the service worker does not control the page');
+    phase = 'offline';
+    await context.setOffline(true);
+    try {
+      const s = await open(page, base);
+      expect(s.level === 2, `offline the level is ${s.level}`);
+      await play(page, 'RRDD', (d) => touchSwipe(cdp, d));
+    } finally {
+      await context.setOffline(false);
+      phase = 'online';
+    }
+  });
+
+  await check('a lost WebGL context comes back with the game on the same level', async () => {
+    await open(page, base);
+    const reloaded = page.waitForEvent('load', { timeout: 15000 });
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const ext = gl.getExtension('WEBGL_lose_context');
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), 200);
+    });
+    await reloaded;
+    const s = await waitFor(page, 'the game after the context came back', (s) => s.frames >= 1 && s.takesInput);
+    expect(s.level === 2, `after the context came back the level is ${s.level}`);
+  });
+
+  await check('garbled stored values fall back to their defaults', async () => {
+    await page.evaluate(() => {
+      localStorage.setItem('tipbox:UIShowLevelCount', 'i:2x');
+      localStorage.setItem('tipbox:volume', 'f:nan');
+      localStorage.setItem('tipbox:canHaptic', 'no tag at all');
+    });
+    const warnings = [];
+    const listen = (m) => { if (m.type() === 'warning') warnings.push(m.text()); };
+    page.on('console', listen);
+    try {
+      const s = await open(page, base);
+      expect(s.level === 1 && s.volume === 1, `level ${s.level}, sound ${s.volume}: want the defaults`);
+      expect(warnings.some((w) => w.includes('could not be read')), 'no warning about the store');
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+    } finally {
+      page.off('console', listen);
+    }
+  });
+
+  await check('no console errors', async () => {
+    expect(errors.length === 0, `${errors.length} error(s):\n  ${errors.join('\n  ')}`);
+  });
+} finally {
+  await context.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+measured.bundle = server.sizes();
+console.log('web-test: measured ' + JSON.stringify(measured));
+if (failures.length) {
+  console.log(`web-test: ${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log('web-test: all checks passed');
