@@ -76,10 +76,8 @@ void buildCoinPieces(World& world, GameObject& parent) {
         coin.addComponent<Spin>().degreesPerSecond = 90.0f;
         coin.addComponent<MoveGold>();
         coin.addComponent<BornGoldMove>().GoldSound = sounds().goldIn;
-        // On its edge, face to the camera, turning about the up axis.
-        auto& face = world.createObject("Face", &coin);
-        face.transform().setLocalRotation(Quat::euler(75.0f, 0.0f, 0.0f));
-        face.addComponent<MeshRenderer>(g.coinMesh, material);
+        // On its edge, turning about the up axis.
+        coin.addComponent<MeshRenderer>(g.coinMesh, material);
     }
 }
 

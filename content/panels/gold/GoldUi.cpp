@@ -106,7 +106,8 @@ const GoldArt& goldArt() {
         a.home = homeTexture();
         a.podium = podiumTexture();
         a.rays = raysTexture();
-        a.coinMesh = makeBoxMesh("gold_coin", Vec3(0.6f, 0.12f, 0.6f));
+        // A star whose points are as far out as its notches: a ten-sided disc, a coin.
+        a.coinMesh = makeStarMesh("gold_coin", 0.34f, 0.34f, 0.08f);
         return a;
     }();
     return made;

@@ -35,7 +35,7 @@ struct GoldArt {
     std::shared_ptr<Texture> home;    // white
     std::shared_ptr<Texture> podium;  // white
     std::shared_ptr<Texture> rays;    // soft light rays, white
-    std::shared_ptr<Mesh> coinMesh;   // a flat disc-like coin for the board
+    std::shared_ptr<Mesh> coinMesh;   // a coin on its edge, facing -z, for the board
 };
 const GoldArt& goldArt();
 
