@@ -5,7 +5,7 @@ ARGS ?=
 # Extra cache settings for the configure step, e.g. CMAKE_ARGS=-DTIPBOX_WERROR=ON (CI).
 CMAKE_ARGS ?=
 
-.PHONY: play test setup build asan wasm-check web serve web-test bench format clean
+.PHONY: play test setup build asan wasm-check web serve web-test bench bench-ratio format clean
 
 setup:
 	@scripts/setup.sh
@@ -47,6 +47,10 @@ web-test: web
 
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory.
+bench-ratio: build
+	@bench/ratio.sh build/$(PRESET)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -9,7 +9,9 @@
 
 namespace tb::content {
 
-constexpr int kClipSampleRate = 22050;
+// The rate the desktop mixer plays at: a clip's first play then only widens it to stereo, where
+// resampling the music cost about 2.5 ms on the first frame.
+constexpr int kClipSampleRate = 44100;
 
 // A mono clip of `seconds`, each sample from fn(time in seconds), clipped to -1..1.
 std::shared_ptr<AudioClip> synthesize(std::string name, float seconds,

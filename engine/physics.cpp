@@ -109,18 +109,143 @@ bool overlaps(const WorldBox& a, const WorldBox& b) {
     return true;
 }
 
+// The parent is shown in the tree already, so the object's own flag decides.
 void collectShown(GameObject& object, std::vector<BoxCollider*>& out) {
-    if (!object.shownInTree()) return;  // nothing below a hidden object is shown either
-    for (BoxCollider* c : object.getComponents<BoxCollider>()) out.push_back(c);
+    if (!object.shown()) return;  // nothing below a hidden object is shown either
+    for (const auto& c : object.components())
+        if (auto* collider = dynamic_cast<BoxCollider*>(c.get())) out.push_back(collider);
     for (GameObject* child : object.children()) collectShown(*child, out);
 }
 
 // Every collider of an object shown in the tree, depth first over the roots.
 std::vector<BoxCollider*> shownColliders(const World& world) {
     std::vector<BoxCollider*> out;
-    for (GameObject* root : world.roots()) collectShown(*root, out);
+    for (GameObject* root : world.roots())
+        if (root->shownInTree()) collectShown(*root, out);
     return out;
 }
+
+// A world box's axis-aligned bounds, for the broad phase.
+struct Bounds {
+    Vec3 min, max;
+};
+
+Bounds boundsOf(const WorldBox& box) {
+    Vec3 e;
+    for (const Vec3& h : box.half) {
+        e.x += std::fabs(h.x);
+        e.y += std::fabs(h.y);
+        e.z += std::fabs(h.z);
+    }
+    return {box.center - e, box.center + e};
+}
+
+bool boundsMeet(const Bounds& a, const Bounds& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+// The broad phase: a uniform grid over the triggers' bounds, each cell listing the triggers
+// that reach into it. Every collider looks only at the cells its bounds cover, so a round costs
+// one look per collider plus the pairs that are near, instead of every pair.
+class TriggerGrid {
+  public:
+    static constexpr int kMaxCellsPerAxis = 16;
+
+    // `triggers` index `bounds`; only solid boxes are given.
+    TriggerGrid(const std::vector<Bounds>& bounds, const std::vector<std::size_t>& triggers)
+        : bounds_(bounds) {
+        if (triggers.empty()) return;
+        all_ = bounds[triggers[0]];
+        std::vector<float> sizes;
+        for (std::size_t t : triggers) {
+            const Bounds& b = bounds[t];
+            all_.min = {std::min(all_.min.x, b.min.x), std::min(all_.min.y, b.min.y),
+                        std::min(all_.min.z, b.min.z)};
+            all_.max = {std::max(all_.max.x, b.max.x), std::max(all_.max.y, b.max.y),
+                        std::max(all_.max.z, b.max.z)};
+            sizes.push_back(std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}));
+        }
+        // Cells about the size of a typical trigger, but never more than the cap per axis.
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        float typical = std::max(sizes[sizes.size() / 2], 1e-3f);
+        const float extent[3] = {all_.max.x - all_.min.x, all_.max.y - all_.min.y,
+                                 all_.max.z - all_.min.z};
+        for (int a = 0; a < 3; ++a) {
+            cell_[a] = std::max(typical, extent[a] / kMaxCellsPerAxis);
+            if (!std::isfinite(cell_[a]) || !(cell_[a] > 0)) cell_[a] = 1;
+            dims_[a] =
+                std::clamp(static_cast<int>(std::ceil(extent[a] / cell_[a])), 1, kMaxCellsPerAxis);
+        }
+        // Two passes into flat arrays: count per cell, then fill.
+        std::size_t cellCount = static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2];
+        start_.assign(cellCount + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+            for (std::size_t t : triggers) {
+                int lo[3], hi[3];
+                cellRange(bounds[t], lo, hi);
+                for (int x = lo[0]; x <= hi[0]; ++x)
+                    for (int y = lo[1]; y <= hi[1]; ++y)
+                        for (int z = lo[2]; z <= hi[2]; ++z) {
+                            std::size_t c = index(x, y, z);
+                            if (pass == 0)
+                                ++start_[c + 1];
+                            else
+                                items_[fill[c]++] = t;
+                        }
+            }
+            if (pass == 0) {
+                for (std::size_t c = 0; c < cellCount; ++c) start_[c + 1] += start_[c];
+                items_.resize(start_.back());
+            }
+        }
+        seen_.assign(bounds.size(), kNever);
+    }
+
+    // Calls `near(t)` once for each trigger t whose bounds meet collider i's.
+    template <class F>
+    void forNear(std::size_t i, F&& near) {
+        if (items_.empty() || !boundsMeet(bounds_[i], all_)) return;
+        int lo[3], hi[3];
+        cellRange(bounds_[i], lo, hi);
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
+                    std::size_t c = index(x, y, z);
+                    for (std::size_t k = start_[c]; k < start_[c + 1]; ++k) {
+                        std::size_t t = items_[k];
+                        if (seen_[t] == i) continue;  // met in an earlier cell
+                        seen_[t] = i;
+                        if (boundsMeet(bounds_[i], bounds_[t])) near(t);
+                    }
+                }
+    }
+
+  private:
+    static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+    void cellRange(const Bounds& b, int lo[3], int hi[3]) const {
+        const float mins[3] = {b.min.x - all_.min.x, b.min.y - all_.min.y, b.min.z - all_.min.z};
+        const float maxs[3] = {b.max.x - all_.min.x, b.max.y - all_.min.y, b.max.z - all_.min.z};
+        for (int a = 0; a < 3; ++a) {
+            // Clamped as floats first: a far box must not overflow the conversion.
+            float l = std::clamp(std::floor(mins[a] / cell_[a]), 0.0f, dims_[a] - 1.0f);
+            float h = std::clamp(std::floor(maxs[a] / cell_[a]), 0.0f, dims_[a] - 1.0f);
+            lo[a] = static_cast<int>(l);
+            hi[a] = static_cast<int>(h);
+        }
+    }
+    std::size_t index(int x, int y, int z) const {
+        return (static_cast<std::size_t>(x) * dims_[1] + y) * dims_[2] + z;
+    }
+
+    const std::vector<Bounds>& bounds_;
+    Bounds all_{};
+    float cell_[3] = {1, 1, 1};
+    int dims_[3] = {1, 1, 1};
+    std::vector<std::size_t> start_, items_, seen_;
+};
 
 bool inMask(const GameObject& object, std::uint32_t mask) {
     int layer = object.layer();
@@ -231,27 +356,55 @@ void Physics::updateContacts() {
 
     std::vector<BoxCollider*> colliders = shownColliders(world_);
     std::vector<WorldBox> boxes;
+    std::vector<Bounds> bounds;
+    std::vector<std::size_t> triggers;
     boxes.reserve(colliders.size());
-    std::set<ColliderKey> shown;
-    for (BoxCollider* c : colliders) {
-        boxes.push_back(worldBoxOf(*c));
-        shown.insert(keyOf(c, c->gameObject().id()));
+    bounds.reserve(colliders.size());
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        boxes.push_back(worldBoxOf(*colliders[i]));
+        bounds.push_back(boundsOf(boxes.back()));
+        if (colliders[i]->isTrigger && boxes.back().solid) triggers.push_back(i);
     }
+    // Which sides of the earlier contacts are still shown: only those few are looked up.
+    std::set<ColliderKey> shown;
+    {
+        std::set<ColliderKey> wanted;
+        for (const Contact& c : contacts_) {
+            wanted.insert(keyOf(c.a, c.aObject));
+            wanted.insert(keyOf(c.b, c.bObject));
+        }
+        if (!wanted.empty())
+            for (BoxCollider* c : colliders) {
+                ColliderKey key = keyOf(c, c->gameObject().id());
+                if (wanted.count(key)) shown.insert(key);
+            }
+    }
+
+    // Pairs with a trigger whose bounds meet, each once as (lower index, higher index), then
+    // in that order: the order the notices go out in is the order of the tree.
+    std::vector<std::pair<std::size_t, std::size_t>> candidates;
+    TriggerGrid grid(bounds, triggers);
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (!boxes[i].solid) continue;
+        const bool iTrigger = colliders[i]->isTrigger;
+        grid.forNear(i, [&](std::size_t t) {
+            if (t == i || (iTrigger && t < i)) return;  // a pair of triggers is met from both
+            candidates.emplace_back(std::min(i, t), std::max(i, t));
+        });
+    }
+    std::sort(candidates.begin(), candidates.end());
 
     std::vector<Contact> now;
     std::set<PairKey> nowKeys;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
-            BoxCollider* x = colliders[i];
-            BoxCollider* y = colliders[j];
-            if (!x->isTrigger && !y->isTrigger) continue;
-            if (&x->gameObject() == &y->gameObject()) continue;
-            if (!boxes[i].solid || !boxes[j].solid || !overlaps(boxes[i], boxes[j])) continue;
-            if (!x->isTrigger) std::swap(x, y);  // the trigger's side is told first
-            Contact c{x, y, x->gameObject().id(), y->gameObject().id()};
-            now.push_back(c);
-            nowKeys.insert(pairKey(keyOf(c.a, c.aObject), keyOf(c.b, c.bObject)));
-        }
+    for (auto [i, j] : candidates) {
+        BoxCollider* x = colliders[i];
+        BoxCollider* y = colliders[j];
+        if (&x->gameObject() == &y->gameObject()) continue;
+        if (!overlaps(boxes[i], boxes[j])) continue;
+        if (!x->isTrigger) std::swap(x, y);  // the trigger's side is told first
+        Contact c{x, y, x->gameObject().id(), y->gameObject().id()};
+        now.push_back(c);
+        nowKeys.insert(pairKey(keyOf(c.a, c.aObject), keyOf(c.b, c.bObject)));
     }
 
     // Ends: pairs that no longer overlap while both sides are still shown. A side that left

@@ -1,9 +1,11 @@
 // The windowed run: host services plus SDL sound and rumble, the main scene, the desktop loop.
 #include "app/tipbox/desktop_run.h"
 
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/tipbox/host.h"
 #include "app/tipbox/script.h"
@@ -47,18 +49,39 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     World world(services, options.seed);
     Tracer tracer(std::cout, options.trace);
     tracer.attach(world);
-    registerScenes(world);
-    EditorSceneOptions editorOptions;
-    editorOptions.level = options.level.value_or(1);
-    editorOptions.levelFile = options.levelFile;
-    registerEditorScene(world, editorOptions);
+    // The scene (its art and sounds made on the way) is built on a second thread while SDL
+    // starts and makes the window and the GL context, each about half the time before the
+    // first frame; the loop waits for it before it opens the sound, reports the screen and
+    // draws. Until then nothing else touches the world.
+    bool loaded = false;
     const std::string scene = options.editor ? kEditorSceneName : options.scene;
-    if (!world.loadScene(scene)) {
-        host.log().error("tipbox: the scene " + scene + " is missing");
-        return kDesktopFailed;
-    }
+    auto build = [&] {
+        try {
+            registerScenes(world);
+            EditorSceneOptions editorOptions;
+            editorOptions.level = options.level.value_or(1);
+            editorOptions.levelFile = options.levelFile;
+            registerEditorScene(world, editorOptions);
+            loaded = world.loadScene(scene);
+        } catch (const std::exception& e) {
+            host.log().error(std::string("tipbox: the scene could not be built: ") + e.what());
+        }
+    };
+    std::thread builder;  // started right before the window, when the rest is set
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{builder};
+    auto sceneReady = [&] {
+        if (builder.joinable()) builder.join();
+        if (!loaded) host.log().error("tipbox: the scene " + scene + " is missing");
+        return loaded;
+    };
     // The block of the scene on screen, found again after a switch of scenes (the gold mode's
-    // way in and back), so nothing holds on to a block that went with its scene.
+    // way in and back), so nothing holds on to a block that went with its scene. Asked only
+    // from the loop, once the scene is built.
     Ref<PlayerControl> block;
     auto currentBlock = [&world, &block]() -> PlayerControl* {
         if (!block)
@@ -98,9 +121,10 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     host.social().setCopyText(copyTextToClipboard);
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
+    o.beforeLoop = sceneReady;
     o.takesInput = [&world, currentBlock] {
-        PlayerControl* pc = currentBlock();
-        return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
+        PlayerControl* pc = world.frameCount() > 0 ? currentBlock() : nullptr;
+        return pc && !pc->isTurning && MyData::CanTouch;
     };
     // A look at a kit's screen without playing up to it: --set preview=interstitial or
     // rewarded (with ads: as soon as one has loaded, the way the game flows call them),
@@ -140,7 +164,12 @@ int runWindowed(Host& host, const WindowedOptions& options) {
             host.log().error("tipbox: " + script.error());
         }
     };
+    builder = std::thread(build);
     int status = runDesktop(world, o);
+    if (builder.joinable()) {  // the window never opened: the scene's end is still awaited
+        builder.join();
+        if (status == kDesktopOk && !loaded) status = kDesktopFailed;
+    }
     if (status == kDesktopOk && script.failed()) status = kDesktopFailed;
     return status;
 }

@@ -432,10 +432,6 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     moves_ = std::move(moves);
     audio_ = dynamic_cast<SdlAudio*>(world_.services().audio);
     haptics_ = dynamic_cast<SdlHaptics*>(world_.services().haptics);
-    if (audio_) {
-        if (!audio_->log()) audio_->setLog(&world_.log());
-        audio_->open();
-    }
 
     Renderer renderer;
     RendererOptions ro;
@@ -452,6 +448,11 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     stats_.rendererMs = sinceStart();
     stats_.glDescription = renderer.glDescription();
     world_.log().info("desktop: " + stats_.glDescription);
+    if (o_.beforeLoop && !o_.beforeLoop()) return kDesktopFailed;
+    if (audio_) {
+        if (!audio_->log()) audio_->setLog(&world_.log());
+        audio_->open();
+    }
 
     const bool scripted = o_.frames > 0;
     // Nobody watches an offscreen scripted run, so it goes as fast as it can.

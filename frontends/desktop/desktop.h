@@ -39,6 +39,11 @@ struct DesktopOptions {
     // tests push SDL events here to drive the real input path.
     std::function<void(std::uint64_t frame)> beforeFrame;
 
+    // Called once after the window, the GL context and the renderer are made and before the
+    // sound opens and the first frame: the caller finishes there what it began beside their
+    // making (the scene). False ends the run as failed.
+    std::function<bool()> beforeLoop;
+
     // Told the drawable size in pixels and the display's dots per inch when the window opens
     // and whenever they change (the device kit reports them to the game).
     std::function<void(int width, int height, float dpi)> onScreen;

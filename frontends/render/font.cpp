@@ -9,6 +9,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
+
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tb::render {
 
@@ -29,8 +37,65 @@ constexpr const char* kFallbackFonts[] = {
 
 }  // namespace
 
+namespace {
+
+// A font file's bytes: mapped on desktop, so only the pages stb_truetype reads (the tables
+// and the glyphs in use, a small part of the file) take memory; read whole on the web.
+class FontBytes {
+  public:
+    FontBytes() = default;
+    ~FontBytes() {
+#if !defined(__EMSCRIPTEN__)
+        if (mapped_) munmap(mapped_, size_);
+#endif
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+
+    bool open(const std::string& path) {
+#if !defined(__EMSCRIPTEN__)
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                st.st_size <= (64 << 20)) {
+                void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                               MAP_PRIVATE, fd, 0);
+                if (p != MAP_FAILED) {
+                    mapped_ = p;
+                    size_ = static_cast<std::size_t>(st.st_size);
+                }
+            }
+            ::close(fd);
+            if (mapped_) return true;
+        }
+#endif
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size <= 0 || size > (64 << 20)) return false;
+        read_.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(read_.data()), size)) return false;
+        size_ = read_.size();
+        return true;
+    }
+    const unsigned char* data() const {
+        return mapped_ ? static_cast<const unsigned char*>(mapped_) : read_.data();
+    }
+    std::size_t size() const {
+        return size_;
+    }
+
+  private:
+    void* mapped_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<unsigned char> read_;
+};
+
+}  // namespace
+
 struct FontAtlas::Face {
-    std::vector<unsigned char> data;
+    FontBytes data;
     stbtt_fontinfo info{};
     float unitsToEm = 0;  // scale that maps one em to one pixel
     int ascent = 0, descent = 0, lineGap = 0;
@@ -59,16 +124,8 @@ namespace {
 
 template <class FaceT>
 std::unique_ptr<FaceT> readFace(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size <= 0 || size > (64 << 20)) {
-        if (error) *error = "cannot read font " + path;
-        return nullptr;
-    }
     auto f = std::make_unique<FaceT>();
-    f->data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(f->data.data()), size)) {
+    if (!f->data.open(path)) {
         if (error) *error = "cannot read font " + path;
         return nullptr;
     }
@@ -287,7 +344,8 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
         float a = static_cast<float>(m.advance);
         if (i + 1 < cps.size() && cps[i + 1] != '\n' && faces[i + 1] == g) {
             const auto& n = g->metricsOf(cps[i + 1]);
-            a += static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
+            a +=
+                static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
         }
         return a * g->unitsToEm * fontSize;
     };

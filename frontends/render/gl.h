@@ -34,7 +34,9 @@
     X(PFNGLDEPTHMASKPROC, glDepthMask)                             \
     X(PFNGLDISABLEPROC, glDisable)                                 \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                           \
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, glDrawArraysInstanced)         \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                       \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)     \
     X(PFNGLENABLEPROC, glEnable)                                   \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray) \
     X(PFNGLFINISHPROC, glFinish)                                   \
@@ -66,6 +68,7 @@
     X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)               \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)               \
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                           \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)         \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)         \
     X(PFNGLVIEWPORTPROC, glViewport)
 
@@ -96,7 +99,9 @@ TB_GL_FUNCTIONS(TB_GL_DECLARE)
 #define glDepthMask tbgl_glDepthMask
 #define glDisable tbgl_glDisable
 #define glDrawArrays tbgl_glDrawArrays
+#define glDrawArraysInstanced tbgl_glDrawArraysInstanced
 #define glDrawElements tbgl_glDrawElements
+#define glDrawElementsInstanced tbgl_glDrawElementsInstanced
 #define glEnable tbgl_glEnable
 #define glEnableVertexAttribArray tbgl_glEnableVertexAttribArray
 #define glFinish tbgl_glFinish
@@ -128,6 +133,7 @@ TB_GL_FUNCTIONS(TB_GL_DECLARE)
 #define glUniformMatrix3fv tbgl_glUniformMatrix3fv
 #define glUniformMatrix4fv tbgl_glUniformMatrix4fv
 #define glUseProgram tbgl_glUseProgram
+#define glVertexAttribDivisor tbgl_glVertexAttribDivisor
 #define glVertexAttribPointer tbgl_glVertexAttribPointer
 #define glViewport tbgl_glViewport
 #endif

@@ -1,11 +1,20 @@
-// The 2D painter's batching and its one draw call per texture run.
+// The 2D painter's batching and its one instanced draw call per texture run.
 #include "frontends/render/painter.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "frontends/render/shaders.h"
 
 namespace tb::render {
+
+namespace {
+
+// The two triangles of a quad, as corners (0 or 1 along each edge), in the order the quads
+// were always cut: bottom left, bottom right, top right; bottom left, top right, top left.
+const float kCorners[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+
+}  // namespace
 
 bool Painter::init(bool gles, std::string* error) {
     program_ = buildProgram(gles, kUiVertex, kUiFragment, error);
@@ -13,34 +22,33 @@ bool Painter::init(bool gles, std::string* error) {
     matrixLoc_ = glGetUniformLocation(program_, "uMatrix");
     textureLoc_ = glGetUniformLocation(program_, "uTexture");
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &cornerVbo_);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    auto attrib = [](GLuint index, int size, std::size_t offset) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offset));
-    };
-    attrib(0, 2, offsetof(Vertex, x));
-    attrib(1, 2, offsetof(Vertex, u));
-    attrib(2, 4, offsetof(Vertex, r));
-    attrib(3, 4, offsetof(Vertex, sx));
-    attrib(4, 2, offsetof(Vertex, radius));
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    for (GLuint a = 1; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return true;
 }
 
 void Painter::releaseGl() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
+    for (PassBuffer& p : passes_)
+        if (p.vbo) glDeleteBuffers(1, &p.vbo);
+    passes_.clear();
+    if (cornerVbo_) glDeleteBuffers(1, &cornerVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
-    vbo_ = vao_ = program_ = 0;
-    capacity_ = 0;
+    cornerVbo_ = vao_ = program_ = 0;
 }
 
 void Painter::begin(const Mat4& matrix) {
     matrix_ = matrix;
-    vertices_.clear();
+    pending_.clear();
     batches_.clear();
 }
 
@@ -48,51 +56,73 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
                    float u0, float v0, float u1, float v1, Color top, Color bottom, float radius) {
     if (!(area.width > 0) || !(area.height > 0)) return;
     if (batches_.empty() || batches_.back().texture != texture)
-        batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
+        batches_.push_back({texture, static_cast<int>(pending_.size()), 0});
     Vec2 c = shape.center();
-    float hx = shape.width * 0.5f, hy = shape.height * 0.5f;
-    float m = mode == QuadMode::Coverage ? 1.0f : 0.0f;
-    auto vertex = [&](float x, float y, float u, float v) {
-        // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
-        float t = shape.height > 0 ? (y - shape.y) / shape.height : 0;
-        Color col = Color::lerp(bottom, top, t);
-        Vec2 p = toCanvas.apply({x, y});
-        vertices_.push_back(
-            {p.x, p.y, u, v, col.r, col.g, col.b, col.a, x - c.x, y - c.y, hx, hy, radius, m});
-    };
     float x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
+    // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
+    auto colourAt = [&](float y) {
+        float t = shape.height > 0 ? (y - shape.y) / shape.height : 0;
+        return Color::lerp(bottom, top, t);
+    };
+    Color cb = colourAt(y0), ct = colourAt(y1);
+    Vec2 p = toCanvas.apply({x0, y0});
+    Vec2 px = toCanvas.apply({x1, y0});
+    Vec2 py = toCanvas.apply({x0, y1});
+    Quad q;
+    q.x = p.x, q.y = p.y;
+    q.ex = px.x - p.x, q.ey = px.y - p.y;
+    q.fx = py.x - p.x, q.fy = py.y - p.y;
     // Canvas y grows upward, texture rows downward: the top edge takes v0.
-    vertex(x0, y0, u0, v1);
-    vertex(x1, y0, u1, v1);
-    vertex(x1, y1, u1, v0);
-    vertex(x0, y0, u0, v1);
-    vertex(x1, y1, u1, v0);
-    vertex(x0, y1, u0, v0);
-    batches_.back().count += 6;
+    q.u0 = u0, q.v0 = v1, q.u1 = u1, q.v1 = v0;
+    q.bottom[0] = cb.r, q.bottom[1] = cb.g, q.bottom[2] = cb.b, q.bottom[3] = cb.a;
+    q.top[0] = ct.r, q.top[1] = ct.g, q.top[2] = ct.b, q.top[3] = ct.a;
+    q.sx = x0 - c.x, q.sy = y0 - c.y, q.w = area.width, q.h = area.height;
+    q.hx = shape.width * 0.5f, q.hy = shape.height * 0.5f;
+    q.radius = radius;
+    q.mode = mode == QuadMode::Coverage ? 1.0f : 0.0f;
+    pending_.push_back(q);
+    ++batches_.back().count;
     ++quads_;
 }
 
 void Painter::end() {
-    if (vertices_.empty()) return;
+    if (pending_.empty()) return;
     glUseProgram(program_);
     glUniformMatrix4fv(matrixLoc_, 1, GL_FALSE, matrix_.m);
     glUniform1i(textureLoc_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    std::size_t bytes = vertices_.size() * sizeof(Vertex);
-    // A fresh store each pass (orphaning) so the driver never waits on the previous draws.
-    if (vertices_.size() > capacity_) capacity_ = vertices_.size() * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
-                 GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    if (pass_ >= static_cast<int>(passes_.size())) passes_.emplace_back();
+    PassBuffer& buffer = passes_[pass_++];
+    if (!buffer.vbo) glGenBuffers(1, &buffer.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+    const std::size_t bytes = pending_.size() * sizeof(Quad);
+    if (buffer.uploaded.size() != pending_.size() ||
+        std::memcmp(buffer.uploaded.data(), pending_.data(), bytes) != 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), pending_.data(),
+                     GL_DYNAMIC_DRAW);
+        buffer.uploaded = pending_;
+        ++uploads_;
+    }
+    constexpr GLsizei stride = sizeof(Quad);
     for (const Batch& b : batches_) {
+        auto at = [&](std::size_t field) {
+            return reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * stride +
+                                                 field);
+        };
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, x)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, ex)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, u0)));
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, bottom)));
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, top)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, sx)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, hx)));
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, b.count);
         ++drawCalls_;
     }
     glBindVertexArray(0);
-    vertices_.clear();
+    pending_.clear();
     batches_.clear();
 }
 

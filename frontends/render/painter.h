@@ -36,31 +36,42 @@ class Painter {
               float v1, Color top, Color bottom, float radius) {
         quad(texture, mode, Affine2{}, area, shape, u0, v0, u1, v1, top, bottom, radius);
     }
-    // Uploads the pass and draws it: one draw call per run of quads sharing a texture.
+    // Uploads the pass and draws it: one instanced draw call per run of quads sharing a texture.
+    // A pass that holds what the same pass of the last frame held is not uploaded again.
     void end();
 
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
-    void resetCounters() { drawCalls_ = quads_ = 0; }
+    int uploads() const { return uploads_; }  // since the start
+    // A new frame: counters to zero, passes counted from the first again.
+    void resetCounters() { drawCalls_ = quads_ = pass_ = 0; }
 
   private:
-    struct Vertex {
-        float x, y, u, v;
-        float r, g, b, a;
-        float sx, sy, hx, hy;  // offset from the shape's centre, half its size (element units)
-        float radius, mode;
+    // One quad, as the vertex shader's instanced attributes read it: the mapped corner of the
+    // area at its bottom left and the mapped edges, so any affine map keeps its shape.
+    struct Quad {
+        float x, y, ex, ey, fx, fy;  // corner, the edge along x, the edge along y (canvas)
+        float u0, v0, u1, v1;        // uv at the bottom left and the top right corners
+        float bottom[4], top[4];     // colours at the area's bottom and top edges
+        float sx, sy, w, h;          // the corner's offset from the shape's centre, area size
+        float hx, hy, radius, mode;  // half the shape's size (element units), corner radius, mode
     };
     struct Batch {
         GLuint texture;
         int first, count;
     };
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    struct PassBuffer {
+        GLuint vbo = 0;
+        std::vector<Quad> uploaded;
+    };
+    GLuint program_ = 0, vao_ = 0, cornerVbo_ = 0;
     GLint matrixLoc_ = -1, textureLoc_ = -1;
-    std::size_t capacity_ = 0;  // vertices the buffer holds
     Mat4 matrix_;
-    std::vector<Vertex> vertices_;
+    std::vector<Quad> pending_;
     std::vector<Batch> batches_;
-    int drawCalls_ = 0, quads_ = 0;
+    std::vector<PassBuffer> passes_;
+    int pass_ = 0;
+    int drawCalls_ = 0, quads_ = 0, uploads_ = 0;
 };
 
 }  // namespace tb::render

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -73,6 +75,79 @@ bool validTexture(const Texture& t) {
            t.pixels.size() >= static_cast<std::size_t>(t.width) * t.height * 4;
 }
 
+// True when a mesh is a closed box: every position a corner of its bounds, and each of the six
+// faces of the bounds covered by triangles of its area (so its picture is the bounds').
+bool fillsItsBounds(const Mesh& m, bool indexed, Vec3 lo, Vec3 hi) {
+    Vec3 size = hi - lo;
+    if (!(size.x > 0 && size.y > 0 && size.z > 0)) return false;
+    auto corner = [&](float v, float a, float b) { return v == a || v == b; };
+    for (const Vertex& v : m.vertices)
+        if (!corner(v.position.x, lo.x, hi.x) || !corner(v.position.y, lo.y, hi.y) ||
+            !corner(v.position.z, lo.z, hi.z))
+            return false;
+    // Area per face of the bounds (-x, +x, -y, +y, -z, +z), from triangles lying in it.
+    double area[6] = {0, 0, 0, 0, 0, 0};
+    std::size_t n = indexed ? m.indices.size() : m.vertices.size();
+    for (std::size_t k = 0; k + 2 < n; k += 3) {
+        Vec3 p[3];
+        for (int j = 0; j < 3; ++j) p[j] = m.vertices[indexed ? m.indices[k + j] : k + j].position;
+        float a = 0.5f * length(cross(p[1] - p[0], p[2] - p[0]));
+        const float pl[3][3] = {
+            {p[0].x, p[1].x, p[2].x}, {p[0].y, p[1].y, p[2].y}, {p[0].z, p[1].z, p[2].z}};
+        const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                float w = side ? his[axis] : los[axis];
+                if (pl[axis][0] == w && pl[axis][1] == w && pl[axis][2] == w)
+                    area[axis * 2 + side] += a;
+            }
+    }
+    const double faces[3] = {static_cast<double>(size.y) * size.z,
+                             static_cast<double>(size.x) * size.z,
+                             static_cast<double>(size.x) * size.y};
+    for (int f = 0; f < 6; ++f)
+        if (std::fabs(area[f] - faces[f / 2]) > 1e-3 * faces[f / 2]) return false;
+    return true;
+}
+
+// True when the box `lo`..`hi` under `toClip` lies wholly between the near and far planes and
+// its picture covers the whole view: then nothing behind it can show, the sky included. The
+// picture of a box is the convex hull of its corners' pictures; the view is covered when each
+// of its four corners lies in a triangle of those points.
+bool boxCoversView(const Mat4& toClip, Vec3 lo, Vec3 hi) {
+    Vec2 pts[8];
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float x =
+            toClip.at(0, 0) * c.x + toClip.at(0, 1) * c.y + toClip.at(0, 2) * c.z + toClip.at(0, 3);
+        float y =
+            toClip.at(1, 0) * c.x + toClip.at(1, 1) * c.y + toClip.at(1, 2) * c.z + toClip.at(1, 3);
+        float z =
+            toClip.at(2, 0) * c.x + toClip.at(2, 1) * c.y + toClip.at(2, 2) * c.z + toClip.at(2, 3);
+        float w =
+            toClip.at(3, 0) * c.x + toClip.at(3, 1) * c.y + toClip.at(3, 2) * c.z + toClip.at(3, 3);
+        if (!(w > 1e-6f) || !(z > -w) || !(z < w)) return false;
+        pts[i] = {x / w, y / w};
+    }
+    auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    };
+    for (Vec2 q : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        bool inside = false;
+        for (int a = 0; a < 8 && !inside; ++a)
+            for (int b = a + 1; b < 8 && !inside; ++b)
+                for (int c = b + 1; c < 8 && !inside; ++c) {
+                    float s1 = side(pts[a], pts[b], q), s2 = side(pts[b], pts[c], q),
+                          s3 = side(pts[c], pts[a], q);
+                    inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+                    // A degenerate triangle (all on a line) holds no area.
+                    if (inside && side(pts[a], pts[b], pts[c]) == 0) inside = false;
+                }
+        if (!inside) return false;
+    }
+    return true;
+}
+
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -95,6 +170,38 @@ struct Renderer::Impl {
         std::uint64_t version = 0;
         GLsizei count = 0;
         bool indexed = false;
+        bool flat = false;  // every triangle's vertices share its normal: light per vertex
+        bool box = false;   // a closed box filling its bounds (the sky test relies on it)
+        Vec3 min{}, max{};  // bounds of the positions
+    };
+    // A mesh program and where its uniforms are.
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, texture = -1, toLight = -1, lightColor = -1, ambient = -1;
+    };
+    // Untextured meshes read the white texel: one pixel shader fewer to compile on the first
+    // frame costs less than the texel saves.
+    enum MeshShading { kSmooth = 0, kFlat = 1 };
+    // One object's pose and material colours, as the instanced attributes read them.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float emission[4];  // w: 1 when unlit
+    };
+    // Instances sharing a mesh, a texture and a pixel shader: one draw call.
+    struct Group {
+        MeshEntry* mesh;
+        GLuint texture;
+        int shading;
+        std::size_t first = 0, count = 0;
+        bool blended = false;
+    };
+    // A buffer of instances for one mesh pass of the frame, and what it was last given, so a
+    // pass whose objects did not change is not uploaded again.
+    struct InstanceBuffer {
+        GLuint vbo = 0;
+        std::vector<Instance> uploaded;
     };
 
     RendererOptions options;
@@ -102,11 +209,13 @@ struct Renderer::Impl {
     Stats stats;
     std::uint64_t frames = 0;
 
-    GLuint meshProgram = 0, colorProgram = 0;
-    struct {
-        GLint model, viewProj, normal, texture, color, emission, toLight, lightColor, ambient,
-            unlit;
-    } mu{};
+    MeshProgram meshPrograms[2];
+    bool meshProgramFailed[2] = {false, false};
+    // The program of a shading kind, built on first use; false when it cannot be built.
+    bool meshProgram(int shading, std::string* error = nullptr);
+    GLuint colorProgram = 0;
+    std::vector<InstanceBuffer> instanceBuffers;
+    std::size_t meshPass = 0;  // mesh passes so far this frame
     GLint colorMatrix = -1;
     GLuint colorVao = 0, colorVbo = 0;
     std::size_t colorCapacity = 0;
@@ -123,6 +232,9 @@ struct Renderer::Impl {
 
     // Per-frame scratch.
     std::vector<MeshDraw> meshDraws, modelDraws, solid, blended;
+    std::vector<Instance> instances;
+    std::vector<Group> groups;
+    std::vector<std::pair<std::size_t, std::size_t>> members;  // (group, draw)
     std::vector<Trail*> trails;
     Camera* camera = nullptr;
     Light* light = nullptr;
@@ -148,13 +260,46 @@ struct Renderer::Impl {
     Lighting sceneLighting(Vec3 travel) const;
 
     void collect(GameObject& o);
+    // The backdrop: the farthest opaque thing when it is a plain box (flat faces, no texture)
+    // that covers the whole view and turns one face to the eye, with everything else in
+    // front of that face. That face has one colour wherever it shows, so the frame is cleared
+    // with it and the box is not drawn (nor the sky, which it hides).
+    struct Backdrop {
+        const MeshRenderer* renderer = nullptr;
+        Color color;
+    };
+    std::optional<Backdrop> findBackdrop(const Mat4& viewProj, Vec3 eye, const Lighting& lighting);
+    const MeshRenderer* skipped = nullptr;  // the backdrop of this frame, not drawn
+    // afterOpaque runs between the opaque and the blended meshes (the sky goes there), unless an
+    // opaque box covers the whole view.
     void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view, const Mat4& viewProj,
-                    const Lighting& lighting);
+                    const Lighting& lighting, const std::function<void()>& afterOpaque = {});
     void drawTrails(const Mat4& viewProj, Vec3 eye);
     void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
     void paintText(const Text& text, const Affine2& map, Rect box);
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
+
+bool Renderer::Impl::meshProgram(int shading, std::string* error) {
+    MeshProgram& p = meshPrograms[shading];
+    if (p.id) return true;
+    if (meshProgramFailed[shading]) return false;
+    std::string err;
+    const char* fragment = shading == kSmooth ? render::kMeshFragment : render::kFlatFragment;
+    p.id = render::buildProgram(options.gles, render::kMeshVertex, fragment, &err);
+    if (!p.id) {
+        meshProgramFailed[shading] = true;
+        report("program:" + std::to_string(shading), "mesh shader: " + err);
+        if (error) *error = err;
+        return false;
+    }
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    p.toLight = glGetUniformLocation(p.id, "uToLight");
+    p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+    p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    return true;
+}
 
 GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
     if (!t) return whiteRgba;
@@ -232,6 +377,11 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+        // The instance attributes advance once per instance; each draw points them at its run.
+        for (GLuint a = 3; a <= 11; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
     } else {
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
@@ -245,6 +395,22 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
                      m->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     e.count = static_cast<GLsizei>(e.indexed ? m->indices.size() : n);
+    e.flat = e.count % 3 == 0;
+    auto vertexAt = [&](std::size_t k) -> const Vertex& {
+        return m->vertices[e.indexed ? m->indices[k] : k];
+    };
+    for (std::size_t k = 0; e.flat && k < static_cast<std::size_t>(e.count); k += 3) {
+        const Vec3& n0 = vertexAt(k).normal;
+        e.flat = vertexAt(k + 1).normal == n0 && vertexAt(k + 2).normal == n0;
+    }
+    e.min = e.max = m->vertices.front().position;
+    for (const Vertex& v : m->vertices) {
+        e.min = {std::min(e.min.x, v.position.x), std::min(e.min.y, v.position.y),
+                 std::min(e.min.z, v.position.z)};
+        e.max = {std::max(e.max.x, v.position.x), std::max(e.max.y, v.position.y),
+                 std::max(e.max.z, v.position.z)};
+    }
+    e.box = e.count % 3 == 0 && fillsItsBounds(*m, e.indexed, e.min, e.max);
     ++stats.meshUploads;
     return &e;
 }
@@ -304,70 +470,178 @@ Renderer::Impl::Lighting Renderer::Impl::sceneLighting(Vec3 travel) const {
 }
 
 void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
-                                const Mat4& viewProj, const Lighting& lighting) {
+                                const Mat4& viewProj, const Lighting& lighting,
+                                const std::function<void()>& afterOpaque) {
     // Blended: flagged transparent, or faded below full alpha so fades show.
     solid.clear();
     blended.clear();
     for (MeshDraw& d : draws) {
+        if (d.renderer == skipped) continue;
         const Material* mat =
             d.renderer->materials.empty() ? nullptr : d.renderer->materials.front().get();
-        if (mat && (mat->transparent || mat->color.a < 0.999f)) {
-            Vec3 p = view.transformPoint({d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)});
-            d.depth = p.z;
+        Vec3 p = view.transformPoint({d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)});
+        d.depth = p.z;
+        if (mat && (mat->transparent || mat->color.a < 0.999f))
             blended.push_back(d);
-        } else {
+        else
             solid.push_back(d);
-        }
     }
+    // Opaque near to far, so the depth test spares the hidden pixels their shading.
+    std::stable_sort(solid.begin(), solid.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
     // Far to near (view space looks down -z, so the most negative z first).
     std::stable_sort(blended.begin(), blended.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth < b.depth; });
 
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform1i(mu.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
+    // Groups by mesh, texture and pixel shader. The opaque ones in the order of their nearest
+    // member, each member near to far; the blended ones keep their far-to-near order, a run of
+    // neighbours alike sharing a draw.
+    static const Material kDefault;
+    auto materialOf = [](const MeshDraw& d) -> const Material& {
+        return d.renderer->materials.empty() || !d.renderer->materials.front()
+                   ? kDefault
+                   : *d.renderer->materials.front();
+    };
+    groups.clear();
+    members.clear();
+    std::size_t opaqueGroups = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<MeshDraw>& list = pass == 0 ? solid : blended;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            MeshEntry* e = mesh(list[i].renderer->mesh);
+            if (!e) continue;
+            GLuint tex = texture(materialOf(list[i]).mainTexture);
+            int shading = !e->flat ? kSmooth : kFlat;
+            std::size_t g = groups.size();
+            if (pass == 0) {
+                for (std::size_t k = 0; k < groups.size(); ++k)
+                    if (groups[k].mesh == e && groups[k].texture == tex &&
+                        groups[k].shading == shading)
+                        g = k;
+            } else if (groups.size() > opaqueGroups) {
+                const Group& last = groups.back();
+                if (last.mesh == e && last.texture == tex && last.shading == shading)
+                    g = groups.size() - 1;
+            }
+            if (g == groups.size()) groups.push_back({e, tex, shading, 0, 0, pass == 1});
+            ++groups[g].count;
+            members.emplace_back(g, pass == 0 ? i : solid.size() + i);
+        }
+        if (pass == 0) opaqueGroups = groups.size();
+    }
+    if (groups.empty()) {
+        if (afterOpaque && !skipped) afterOpaque();
+        return;
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    instances.resize(members.size());
+    for (std::size_t k = 0, g = ~std::size_t{0}; k < members.size(); ++k) {
+        if (members[k].first != g) {
+            g = members[k].first;
+            groups[g].first = k;
+        }
+        std::size_t di = members[k].second;
+        const MeshDraw& d = di < solid.size() ? solid[di] : blended[di - solid.size()];
+        const Material& mat = materialOf(d);
+        Instance& in = instances[k];
+        std::copy(d.model.m, d.model.m + 16, in.model);
+        normalMatrix(d.model, in.normal);
+        in.color[0] = mat.color.r, in.color[1] = mat.color.g, in.color[2] = mat.color.b,
+        in.color[3] = mat.color.a;
+        in.emission[0] = mat.emission.r, in.emission[1] = mat.emission.g,
+        in.emission[2] = mat.emission.b, in.emission[3] = mat.unlit ? 1.0f : 0.0f;
+    }
+
+    // The pass's instances, uploaded only when they differ from this pass's last frame.
+    if (meshPass >= instanceBuffers.size()) instanceBuffers.emplace_back();
+    InstanceBuffer& buffer = instanceBuffers[meshPass++];
+    if (!buffer.vbo) glGenBuffers(1, &buffer.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+    const std::size_t bytes = instances.size() * sizeof(Instance);
+    if (buffer.uploaded.size() != instances.size() ||
+        std::memcmp(buffer.uploaded.data(), instances.data(), bytes) != 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances.data(),
+                     GL_DYNAMIC_DRAW);
+        buffer.uploaded = instances;
+        ++stats.instanceUploads;
+    }
+
     const Vec3& toLight = lighting.toLight;
     const Color& lc = lighting.color;
     float li = lighting.intensity;
     const Color& amb = lighting.ambient;
-    glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(mu.lightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(mu.ambient, amb.r, amb.g, amb.b);
+    // A pass's shading kinds get their programs now, the first time they are needed.
+    bool needed[2] = {false, false};
+    for (Group& g : groups) {
+        if (!meshProgram(g.shading)) g.shading = kFlat;  // the smooth one failed: flat light
+        needed[g.shading] = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!needed[k]) continue;
+        const MeshProgram& p = meshPrograms[k];
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform1i(p.texture, 0);
+        glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(p.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(p.ambient, amb.r, amb.g, amb.b);
+    }
+    glActiveTexture(GL_TEXTURE0);
 
-    static const Material kDefault;
-    auto draw = [&](const MeshDraw& d) {
-        MeshEntry* e = mesh(d.renderer->mesh);
-        if (!e) return;
-        const Material& mat = d.renderer->materials.empty() || !d.renderer->materials.front()
-                                  ? kDefault
-                                  : *d.renderer->materials.front();
-        float nm[9];
-        normalMatrix(d.model, nm);
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.m);
-        glUniformMatrix3fv(mu.normal, 1, GL_FALSE, nm);
-        glUniform4f(mu.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform3f(mu.emission, mat.emission.r, mat.emission.g, mat.emission.b);
-        glUniform1f(mu.unlit, mat.unlit ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, texture(mat.mainTexture));
-        glBindVertexArray(e->vao);
-        if (e->indexed)
-            glDrawElements(GL_TRIANGLES, e->count, GL_UNSIGNED_INT, nullptr);
+    int current = -1;
+    auto draw = [&](const Group& g) {
+        if (g.shading != current) {
+            current = g.shading;
+            glUseProgram(meshPrograms[current].id);
+        }
+        glBindVertexArray(g.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+        auto at = [&](std::size_t field) {
+            return reinterpret_cast<const void*>(g.first * sizeof(Instance) + field);
+        };
+        constexpr GLsizei stride = sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        const auto n = static_cast<GLsizei>(g.count);
+        if (g.mesh->indexed)
+            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
         else
-            glDrawArrays(GL_TRIANGLES, 0, e->count);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, g.mesh->count, n);
         ++stats.drawCalls;
-        ++stats.meshes;
+        stats.meshes += n;
     };
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    for (const MeshDraw& d : solid) draw(d);
-    if (!blended.empty()) {
+    for (std::size_t g = 0; g < opaqueGroups; ++g) draw(groups[g]);
+    // The sky is left out when an opaque box hides all of it (the sea, seen from above).
+    bool covered = skipped != nullptr;
+    for (std::size_t k = 0; k < members.size() && afterOpaque && !covered; ++k) {
+        std::size_t di = members[k].second;
+        if (di >= solid.size() || !groups[members[k].first].mesh->box) continue;
+        const MeshEntry& e = *groups[members[k].first].mesh;
+        covered = boxCoversView(viewProj * solid[di].model, e.min, e.max);
+    }
+    if (afterOpaque && !covered) {
+        afterOpaque();
+        current = -1;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    if (groups.size() > opaqueGroups) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        for (const MeshDraw& d : blended) draw(d);
+        for (std::size_t g = opaqueGroups; g < groups.size(); ++g) draw(groups[g]);
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
@@ -572,6 +846,85 @@ void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix
     if (auto* text = o.getComponent<Text>()) paintText(*text, map, r);
 }
 
+std::optional<Renderer::Impl::Backdrop> Renderer::Impl::findBackdrop(const Mat4& viewProj, Vec3 eye,
+                                                                     const Lighting& lighting) {
+    static const Material kDefault;
+    auto materialOf = [](const MeshDraw& d) -> const Material& {
+        return d.renderer->materials.empty() || !d.renderer->materials.front()
+                   ? kDefault
+                   : *d.renderer->materials.front();
+    };
+    for (const MeshDraw& d : meshDraws) {
+        const Material& mat = materialOf(d);
+        if (mat.transparent || mat.color.a < 0.999f) continue;
+        MeshEntry* e = mesh(d.renderer->mesh);
+        if (!e || !e->flat || !e->box || texture(mat.mainTexture) != whiteRgba) continue;
+        if (!boxCoversView(viewProj * d.model, e->min, e->max)) continue;
+        // The eye outside the box along exactly one axis: one face turned to it.
+        Vec3 local = d.renderer->transform().worldToLocal().transformPoint(eye);
+        const float lo[3] = {e->min.x, e->min.y, e->min.z}, hi[3] = {e->max.x, e->max.y, e->max.z};
+        const float at[3] = {local.x, local.y, local.z};
+        int axis = -1, outside = 0;
+        float sign = 0;
+        for (int a = 0; a < 3; ++a) {
+            if (at[a] < lo[a] || at[a] > hi[a]) {
+                ++outside;
+                axis = a;
+                sign = at[a] > hi[a] ? 1.0f : -1.0f;
+            }
+        }
+        if (outside != 1) continue;
+        Vec3 n{axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0};
+        Vec3 faceCentre = (e->min + e->max) * 0.5f;
+        if (axis == 0) faceCentre.x = sign > 0 ? e->max.x : e->min.x;
+        if (axis == 1) faceCentre.y = sign > 0 ? e->max.y : e->min.y;
+        if (axis == 2) faceCentre.z = sign > 0 ? e->max.z : e->min.z;
+        // The face's plane in the world, and everything else strictly on the eye's side of it.
+        float nm[9];
+        normalMatrix(d.model, nm);
+        Vec3 wn{nm[0] * n.x + nm[3] * n.y + nm[6] * n.z, nm[1] * n.x + nm[4] * n.y + nm[7] * n.z,
+                nm[2] * n.x + nm[5] * n.y + nm[8] * n.z};
+        Vec3 p0 = d.model.transformPoint(faceCentre);
+        float len = length(wn);
+        if (!(len > 0)) continue;
+        wn = wn / len;
+        auto inFront = [&](Vec3 p, float margin) { return dot(wn, p - p0) > margin; };
+        bool clear = true;
+        for (const MeshDraw& other : meshDraws) {
+            if (&other == &d || !clear) continue;
+            MeshEntry* oe = mesh(other.renderer->mesh);
+            if (!oe) continue;
+            for (int i = 0; i < 8 && clear; ++i) {
+                Vec3 c{i & 1 ? oe->max.x : oe->min.x, i & 2 ? oe->max.y : oe->min.y,
+                       i & 4 ? oe->max.z : oe->min.z};
+                clear = inFront(other.model.transformPoint(c), 0);
+            }
+        }
+        for (Trail* t : trails) {
+            float margin = std::max(t->startWidth, t->endWidth);
+            for (const auto& q : t->points())
+                if (!inFront(q.position, margin)) clear = false;
+            if (!inFront(t->transform().position(), margin)) clear = false;
+        }
+        if (!clear) continue;
+        // The colour the flat shader gives the face.
+        float diffuse = std::max(dot(wn, lighting.toLight), 0.0f);
+        Color light =
+            mat.unlit
+                ? Color(1, 1, 1, 1)
+                : Color(lighting.ambient.r + lighting.color.r * lighting.intensity * diffuse,
+                        lighting.ambient.g + lighting.color.g * lighting.intensity * diffuse,
+                        lighting.ambient.b + lighting.color.b * lighting.intensity * diffuse, 1);
+        Backdrop b;
+        b.renderer = d.renderer;
+        b.color = Color(std::min(mat.color.r * light.r + mat.emission.r, 1.0f),
+                        std::min(mat.color.g * light.g + mat.emission.g, 1.0f),
+                        std::min(mat.color.b * light.b + mat.emission.b, 1.0f), 1);
+        return b;
+    }
+    return std::nullopt;
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -587,22 +940,12 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    m.meshProgram =
-        render::buildProgram(options.gles, render::kMeshVertex, render::kMeshFragment, &err);
-    if (!m.meshProgram) {
+    // The flat program draws nearly everything; the smooth one waits for a smooth mesh (each
+    // costs software GL about 2 ms to build).
+    if (!m.meshProgram(Impl::kFlat, &err)) {
         if (error) *error = err;
         return false;
     }
-    m.mu.model = glGetUniformLocation(m.meshProgram, "uModel");
-    m.mu.viewProj = glGetUniformLocation(m.meshProgram, "uViewProj");
-    m.mu.normal = glGetUniformLocation(m.meshProgram, "uNormalMatrix");
-    m.mu.texture = glGetUniformLocation(m.meshProgram, "uTexture");
-    m.mu.color = glGetUniformLocation(m.meshProgram, "uColor");
-    m.mu.emission = glGetUniformLocation(m.meshProgram, "uEmission");
-    m.mu.toLight = glGetUniformLocation(m.meshProgram, "uToLight");
-    m.mu.lightColor = glGetUniformLocation(m.meshProgram, "uLightColor");
-    m.mu.ambient = glGetUniformLocation(m.meshProgram, "uAmbient");
-    m.mu.unlit = glGetUniformLocation(m.meshProgram, "uUnlit");
 
     m.colorProgram =
         render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
@@ -674,6 +1017,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     if (!m.ready || drawableWidth <= 0 || drawableHeight <= 0) return;
     ++m.frames;
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
+    m.meshPass = 0;
     m.painter.resetCounters();
     m.lb = letterbox(drawableWidth, drawableHeight);
 
@@ -686,15 +1030,38 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.pressedButton = nullptr;
     if (m.pressedPoint) m.pressedButton = ui::hitTest(world, *m.pressedPoint).button;
 
-    // The bars around the canvas, then everything inside it.
+    Mat4 view, viewProj;
+    Impl::Lighting lighting{};
+    m.skipped = nullptr;
+    std::optional<Impl::Backdrop> backdrop;
+    if (m.camera) {
+        float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
+        view = m.camera->view();
+        viewProj = m.camera->projection(aspect) * view;
+        Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
+        lighting = m.sceneLighting(travel);
+        backdrop = m.findBackdrop(viewProj, m.camera->transform().position(), lighting);
+        if (backdrop) m.skipped = backdrop->renderer;
+    }
+
+    // The bars around the canvas, then everything inside it: a clear does both when there are
+    // no bars.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    const bool bars = m.lb.width != drawableWidth || m.lb.height != drawableHeight;
+    if (backdrop && !bars)
+        glClearColor(backdrop->color.r, backdrop->color.g, backdrop->color.b, 1);
+    else
+        glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(m.lb.x, m.lb.y, m.lb.width, m.lb.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(m.lb.x, m.lb.y, m.lb.width, m.lb.height);
+    if (backdrop && bars) {
+        glClearColor(backdrop->color.r, backdrop->color.g, backdrop->color.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     Mat4 canvasMatrix =
@@ -703,23 +1070,31 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     float wu, wv;
     m.fonts.whiteUv(wu, wv);
 
-    // Sky gradient.
+    // The sky gradient lies at the far plane and is drawn after the opaque meshes, so only the
+    // pixels nothing covers are shaded for it; what blends comes after it.
     Color top = m.camera ? m.camera->background : Color(0.1f, 0.1f, 0.12f, 1);
     Color bottom = m.camera ? m.camera->backgroundBottom : top;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    m.painter.begin(canvasMatrix);
-    m.painter.quad(m.fonts.whiteTexture(), render::QuadMode::Coverage, full, full, wu, wv, wu, wv,
-                   top, bottom, 0);
-    m.painter.end();
+    auto sky = [&] {
+        Mat4 atFar = canvasMatrix;
+        atFar.at(2, 0) = atFar.at(2, 1) = atFar.at(2, 2) = 0;
+        atFar.at(2, 3) = 1;  // z = w: depth 1, which only the cleared pixels still hold
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        m.painter.begin(atFar);
+        m.painter.quad(m.fonts.whiteTexture(), render::QuadMode::Coverage, full, full, wu, wv, wu,
+                       wv, top, bottom, 0);
+        m.painter.end();
+        glDepthMask(GL_TRUE);
+    };
 
     if (m.camera) {
-        float aspect = static_cast<float>(m.lb.width) / static_cast<float>(m.lb.height);
-        Mat4 view = m.camera->view();
-        Mat4 viewProj = m.camera->projection(aspect) * view;
-        Vec3 travel = m.light ? m.light->direction() : Vec3{0.3f, -1.0f, 0.5f};
-        m.drawMeshes(m.meshDraws, view, viewProj, m.sceneLighting(travel));
+        m.drawMeshes(m.meshDraws, view, viewProj, lighting, sky);
         m.drawTrails(viewProj, m.camera->transform().position());
+        m.skipped = nullptr;
+    } else {
+        sky();
     }
 
     // The UI, from the same walk the tap tests take, so pixels and taps agree.

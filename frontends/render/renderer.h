@@ -41,8 +41,9 @@ class Renderer {
         int drawCalls = 0;
         int meshes = 0;
         int uiQuads = 0;
-        int textureUploads = 0;  // since the start
-        int meshUploads = 0;     // since the start
+        int textureUploads = 0;   // since the start
+        int meshUploads = 0;      // since the start
+        int instanceUploads = 0;  // since the start: mesh passes whose objects changed
     };
 
     Renderer();

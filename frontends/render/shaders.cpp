@@ -11,44 +11,85 @@ const char* shaderVersionLine(bool gles) {
 
 // GLSL 3.30 accepts precision statements and ignores them, so the bodies can carry the ES
 // precision line and stay identical for both contexts.
+// Meshes are drawn instanced: one instance per object, carrying its pose and its material's
+// colours, so every object sharing a mesh and a texture goes in one draw call. The light term
+// is worked out per vertex too, for the meshes whose faces are flat (every vertex of a triangle
+// has its normal): there it is the same at every pixel of the face, so the pixel shader of those
+// meshes only multiplies.
 const char* const kMeshVertex = R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;  // the model matrix, by columns
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormal0;  // inverse transpose of its upper 3x3, by columns
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec4 aEmission;  // rgb, and w = 1 for unlit
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vNormal = uNormalMatrix * aNormal;
-    // Mesh uv (0, 0) is the image's bottom left; textures are stored top row first.
-    vUv = vec2(aUv.x, 1.0 - aUv.y);
-    gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0));
-}
-)";
-
-const char* const kMeshFragment = R"(precision highp float;
-in vec3 vNormal;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform float uUnlit;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vEmission;
+out vec3 vLight;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    // Mesh uv (0, 0) is the image's bottom left; textures are stored top row first.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = aColor;
+    vEmission = aEmission;
+    float len = length(vNormal);
+    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0, 1.0, 0.0);
+    vLight = aEmission.w > 0.5 ? vec3(1.0)
+                               : uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+}
+)";
+
+// Per pixel lighting, for meshes with smooth normals.
+const char* const kMeshFragment = R"(precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+in vec3 vLight;
+uniform sampler2D uTexture;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, vUv);
     vec3 rgb = base.rgb;
-    if (uUnlit < 0.5) {
+    if (vEmission.w < 0.5) {
         float len = length(vNormal);
         vec3 n = len > 0.0 ? vNormal / len : vec3(0.0, 1.0, 0.0);
         float diffuse = max(dot(n, uToLight), 0.0);
         rgb = base.rgb * (uAmbient + uLightColor * diffuse);
     }
-    fragColor = vec4(min(rgb + uEmission, vec3(1.0)), base.a);
+    fragColor = vec4(min(rgb + vEmission.rgb, vec3(1.0)), base.a);
+}
+)";
+
+// Flat faces with a texture: the light from the vertices.
+const char* const kFlatFragment = R"(precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+in vec3 vLight;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor * texture(uTexture, vUv);
+    fragColor = vec4(min(base.rgb * vLight + vEmission.rgb, vec3(1.0)), base.a);
 }
 )";
 
@@ -71,23 +112,28 @@ void main() {
 }
 )";
 
+// One instance per quad: the corner attribute picks which of its four corners this vertex is.
 const char* const kUiVertex = R"(precision highp float;
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aShape;   // offset from the rectangle's centre, half its size
-layout(location = 4) in vec2 aParams;  // corner radius, mode (0 image, 1 coverage atlas)
+layout(location = 0) in vec2 aCorner;   // 0 or 1 along each edge
+layout(location = 1) in vec2 aOrigin;   // the bottom left corner, canvas units
+layout(location = 2) in vec4 aEdges;    // the edges along x and along y, canvas units
+layout(location = 3) in vec4 aUv;       // uv at the bottom left, uv at the top right
+layout(location = 4) in vec4 aBottom;   // colour at the bottom edge
+layout(location = 5) in vec4 aTop;      // colour at the top edge
+layout(location = 6) in vec4 aOffset;   // the corner's offset from the shape's centre, area size
+layout(location = 7) in vec4 aShape;    // half the shape's size, corner radius, mode
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
 out vec2 vParams;
 void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vShape = aShape;
-    vParams = aParams;
-    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+    vec2 p = aOrigin + aEdges.xy * aCorner.x + aEdges.zw * aCorner.y;
+    vUv = mix(aUv.xy, aUv.zw, aCorner);
+    vColor = aCorner.y > 0.5 ? aTop : aBottom;
+    vShape = vec4(aOffset.xy + aOffset.zw * aCorner, aShape.xy);
+    vParams = aShape.zw;
+    gl_Position = uMatrix * vec4(p, 0.0, 1.0);
 }
 )";
 

@@ -16,9 +16,12 @@ const char* shaderVersionLine(bool gles);
 GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
                     std::string* error);
 
-// Lit or unlit meshes: colour x main texture, a key light and ambient, emission.
+// Lit or unlit meshes, instanced: colour x main texture, a key light and ambient, emission.
+// One vertex shader; the pixel shaders light per pixel, or take the vertices' light for flat
+// faces.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+extern const char* const kFlatFragment;
 // Vertex-coloured geometry in world space (trails).
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;

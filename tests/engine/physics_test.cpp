@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,66 @@ TEST_F(PhysicsTest, ContactsAreUpdatedByTheFramesPhysicsSteps) {
     player.transform().setPosition({0, 5, 0});
     world.frame(0.02);
     EXPECT_EQ(take(), (Log{"Player end T", "T end Player"}));
+}
+
+// The broad phase must find every overlapping pair a lone pair would: a seeded field of boxes
+// at mixed scales (a crowd near the board, far strays, huge slabs, turned boxes, triggers among
+// them) is checked pair by pair against worlds that hold only those two boxes.
+TEST(PhysicsBroadPhase, FindsThePairsALonePairWould) {
+    struct Piece {
+        Vec3 position, size, turn;
+        bool trigger;
+    };
+    std::uint32_t state = 12345;
+    auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 70; ++i) {  // the crowd: often overlapping, a third turned
+        Vec3 turn = i % 3 == 0 ? Vec3{next(0, 90), next(0, 90), next(0, 90)} : Vec3{};
+        pieces.push_back({{next(-4, 4), next(-1, 3), next(-4, 4)},
+                          {next(0.2f, 2), next(0.2f, 2), next(0.2f, 2)},
+                          turn,
+                          i % 6 == 0});
+    }
+    for (int i = 0; i < 6; ++i)  // strays far out, in pairs that overlap each other
+        pieces.push_back(
+            {{5000.0f * (i / 2 % 2 ? 1 : -1), 0.3f * (i % 2), 9000}, {1, 1, 1}, {}, i % 2 == 0});
+    pieces.push_back({{0, -1, 0}, {3000, 1, 3000}, {}, false});           // a huge solid slab
+    pieces.push_back({{0, 2, 0}, {1e4f, 0.5f, 0.3f}, {0, 45, 0}, true});  // a long turned trigger
+
+    auto build = [](World& w, const Piece& s, const std::string& name) {
+        GameObject& o = w.createObject(name);
+        o.transform().setPosition(s.position);
+        o.transform().setLocalRotation(Quat::euler(s.turn));
+        o.addComponent<BoxCollider>(Vec3{}, s.size, s.trigger);
+        return &o;
+    };
+    World world;
+    std::vector<GameObject*> objects;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        objects.push_back(build(world, pieces[i], "B" + std::to_string(i)));
+    world.physics().updateContacts();
+
+    int pairs = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].trigger) continue;
+        std::vector<GameObject*> got =
+            world.physics().contactsOf(*objects[i]->getComponent<BoxCollider>());
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (j == i) continue;
+            World lone;
+            GameObject* a = build(lone, pieces[i], "a");
+            build(lone, pieces[j], "b");
+            lone.physics().updateContacts();
+            bool expected = !lone.physics().contactsOf(*a->getComponent<BoxCollider>()).empty();
+            bool found = std::find(got.begin(), got.end(), objects[j]) != got.end();
+            EXPECT_EQ(found, expected) << "trigger B" << i << " and B" << j;
+            pairs += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(pairs, 20);  // the field does overlap: the check above is not vacuous
 }
 
 }  // namespace

@@ -572,6 +572,57 @@ TEST_P(RenderTest, SkinBoxesInTurnedCards) {
     EXPECT_LE(l1, 606.0f);
 }
 
+// A plain wall that fills the view is cleared for instead of drawn (the sea's case): what
+// lies in front of its face shows, what lies behind it does not, and a box through its face
+// keeps the wall from being taken for a clear (its front half shows, its back half is hidden).
+TEST_P(RenderTest, AWallFillingTheViewHidesWhatIsBehindIt) {
+    SKIP_WITHOUT_GL();
+    const Color kWall = Color(0.2f, 0.5f, 0.3f, 1), kFront = Color(1, 0.2f, 0.2f, 1),
+                kBehind = Color(1, 1, 0.2f, 1), kThrough = Color(0.2f, 0.3f, 1, 1);
+    for (bool crossing : {false, true}) {
+        SCOPED_TRACE(crossing ? "a box through the wall's face" : "all in front or behind");
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        GameObject& cam = w.createObject("Camera");
+        cam.transform().setLocalPosition({0, 0, -10});
+        cam.addComponent<Camera>();
+        auto cube = cubeMesh();
+        auto box = [&](const char* name, Vec3 at, Vec3 size, Color c) {
+            GameObject& o = w.createObject(name);
+            o.transform().setLocalPosition(at);
+            o.transform().setLocalScale(size);
+            auto plain = std::make_shared<Material>();  // no texture: a plain colour
+            plain->color = c;
+            plain->unlit = true;
+            o.addComponent<MeshRenderer>(cube, plain);
+        };
+        box("Wall", {0, 0, 2}, {40, 40, 2}, kWall);  // its face toward the camera at z = 1
+        box("Front", {-2, 2, 0}, {1, 1, 1}, kFront);
+        box("Behind", {2, 2, 2}, {1, 1, 1}, kBehind);                   // inside the wall
+        if (crossing) box("Through", {0, -2, 1}, {1, 1, 1}, kThrough);  // z 0.5..1.5
+        w.endBuild();
+
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = 2;
+        o.screenshotPath = shot(crossing ? "wall_crossed" : "wall");
+        ASSERT_EQ(runDesktop(w, o), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        Pixel front = project(-2, 2, -0.5f), behind = project(2, 2, 1), wall = project(0, 0, 1);
+        EXPECT_TRUE(near(png.at(front.x, front.y), kFront)) << str(png.at(front.x, front.y));
+        EXPECT_TRUE(near(png.at(behind.x, behind.y), kWall)) << str(png.at(behind.x, behind.y));
+        EXPECT_TRUE(near(png.at(wall.x, wall.y), kWall)) << str(png.at(wall.x, wall.y));
+        EXPECT_TRUE(near(png.at(kW / 2, 2), kWall)) << "no sky over the wall";
+        if (crossing) {
+            Pixel through = project(0, -2, 0.5f);
+            EXPECT_TRUE(near(png.at(through.x, through.y), kThrough))
+                << str(png.at(through.x, through.y));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
