@@ -179,3 +179,13 @@ TEST(TileBuilder, ALineFeedAfterTheLastLevelMakesNoLevel) {
     EXPECT_EQ(w.builder().Levels.size(), 3u);
     EXPECT_EQ(MyData::AllLevelsCount, 2);
 }
+
+TEST(TileBuilder, AnEmptyLevelTextGivesAWholeBoardAndNoCrash) {
+    GoldWorld::Options o;
+    o.levelsText = "";
+    GoldWorld w(o);
+    w.Frames(30);
+    EXPECT_EQ(MyData::AllLevelsCount, 0);
+    EXPECT_TRUE(HiddenTiles(w).empty());
+    EXPECT_TRUE(w.headless().swipe("R"));  // the block still takes moves
+}
