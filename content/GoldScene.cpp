@@ -153,12 +153,5 @@ void buildGoldScene(World& world) {
 }
 
 void addGoldModeButton(World& world, GameObject& hud) {
-    using namespace tb::content::gold;
-    auto& entry = element(world, "GoldModeBtn", &hud, kTopLeft, {110, -290}, {130, 160});
-    auto& scenes = entry.addComponent<LoadExamples>();
-    auto& face = element(world, "Face", &entry, kTop, {0, -60}, {120, 120});
-    image(face, kGold, 60);
-    picture(world, "Coin", &face, kCentre, {0, 0}, {92, 92}, goldArt().coin);
-    label(world, "Caption", &entry, kBottom, {0, 18}, {160, 40}, "GOLD", 32, kDeepGold, true);
-    entry.addComponent<Button>().onClick.add([&scenes] { scenes.LoadExample(kGoldSceneName); });
+    gold::buildGoldModeButton(world, hud);
 }

@@ -1,6 +1,7 @@
 // The gold scene's HUD: the way back, the level caption and the gold counter on top, settings
 // with the sound and vibration switches, the tutorial's hints, the home buttons at the bottom
 // and the black cover of a level load.
+#include "content/GoldScene.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/gold/GoldUi.h"
@@ -97,6 +98,16 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
 
     // Where the coins of a pass land.
     return coin.transform();
+}
+
+void buildGoldModeButton(World& world, GameObject& hud) {
+    auto& entry = element(world, "GoldModeBtn", &hud, kTopLeft, {110, -290}, {130, 160});
+    auto& scenes = entry.addComponent<LoadExamples>();
+    auto& face = element(world, "Face", &entry, kTop, {0, -60}, {120, 120});
+    image(face, kGold, 60);
+    picture(world, "Coin", &face, kCentre, {0, 0}, {92, 92}, goldArt().coin);
+    label(world, "Caption", &entry, kBottom, {0, 18}, {160, 40}, "GOLD", 32, kDeepGold, true);
+    entry.addComponent<Button>().onClick.add([&scenes] { scenes.LoadExample(kGoldSceneName); });
 }
 
 void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control) {

@@ -65,6 +65,8 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
 void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
                         Transform& goldIcon);
 void buildGoldRatePanel(World& world, GameObject& canvas, GameControl& control);
+// The main screen's way into the gold mode, on its HUD.
+void buildGoldModeButton(World& world, GameObject& hud);
 // Last, so it covers everything while a level is put on the board.
 void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control);
 
