@@ -2,6 +2,7 @@
 #include "content/KeptObjects.h"
 
 #include "content/ProceduralAudio.h"
+#include "content/panels/ServicePanels.h"
 #include "flow/shared/ConstData.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
@@ -40,6 +41,7 @@ GameObject& buildAdsManager(World& world) {
     ads.addComponent<Ads>().adsRate = 60;
     auto& canvas = world.createObject(kKeptCanvasName, &ads);
     canvas.addComponent<Canvas>().sortOrder = kKeptCanvasOrder;
+    content::addCrossPromotion(world, ads, canvas);
     return ads;
 }
 
@@ -59,6 +61,7 @@ KeptObjects ensureKeptObjects(World& world) {
     world.beginBuild();
     if (!kept.soundPlayer) kept.soundPlayer = &buildSoundPlayer(world);
     if (!kept.adsManager) kept.adsManager = &buildAdsManager(world);
+    content::buildNativeShare(world);
     world.endBuild();
     kept.canvas = kept.adsManager->findChild(kKeptCanvasName);
     return kept;

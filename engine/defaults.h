@@ -17,6 +17,8 @@
 #include "platform/game_services.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "platform/remote_settings.h"
+#include "platform/review.h"
 #include "platform/settings.h"
 #include "platform/share.h"
 #include "platform/social.h"
@@ -176,6 +178,29 @@ class MemoryGameServices : public GameServices {
     bool authenticated_ = false;
 };
 
+// Remote settings with nowhere to fetch from: each fetch completes with the built-in defaults,
+// as a real service does when the fetch fails and nothing is cached.
+class DefaultRemoteSettings : public RemoteSettings {
+  public:
+    void addFetchCompleted(FetchCompleted handler, const void* owner) override;
+    void removeFetchCompleted(const void* owner) override;
+    void setCustomUserId(const std::string&) override {}
+    void fetchConfigs(const UserAttributes&, const AppAttributes&) override;
+    bool getBool(std::string_view, bool def) const override { return def; }
+    std::string getString(std::string_view, std::string_view def) const override {
+        return std::string(def);
+    }
+
+  private:
+    std::vector<std::pair<const void*, FetchCompleted>> handlers_;
+};
+
+// No review service on this device: every card request fails.
+class NoReview : public Review {
+  public:
+    std::unique_ptr<ReviewClient> createClient() override;
+};
+
 class NoShareSheet : public ShareSheet {
   public:
     Outcome share(const std::string&, const std::string&) override { return Outcome::Unavailable; }
@@ -199,6 +224,8 @@ class DefaultServices {
     QuietAppAnalytics appAnalytics;
     NoSocial social;
     MemoryGameServices gameServices;
+    DefaultRemoteSettings remoteSettings;
+    NoReview review;
     NoShareSheet share;
 };
 

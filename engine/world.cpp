@@ -10,6 +10,8 @@
 #include "platform/cloud_messaging.h"
 #include "platform/game_services.h"
 #include "platform/haptics.h"
+#include "platform/remote_settings.h"
+#include "platform/review.h"
 #include "platform/social.h"
 #include "platform/ui.h"
 
@@ -292,6 +294,8 @@ World::World(Services services, std::uint64_t randomSeed)
     if (!services_.appAnalytics) services_.appAnalytics = &d.appAnalytics;
     if (!services_.social) services_.social = &d.social;
     if (!services_.gameServices) services_.gameServices = &d.gameServices;
+    if (!services_.remoteSettings) services_.remoteSettings = &d.remoteSettings;
+    if (!services_.review) services_.review = &d.review;
     for (WorldKit* kit : kits()) kit->attach(*this);
     s.physics = std::make_unique<Physics>(*this);
 }
@@ -681,7 +685,8 @@ void World::setPaused(bool paused) {
 
 std::vector<WorldKit*> World::kits() const {
     return {services_.ads,          services_.analytics, services_.cloudMessaging,
-            services_.appAnalytics, services_.social,    services_.gameServices};
+            services_.appAnalytics, services_.social,    services_.gameServices,
+            services_.remoteSettings, services_.review};
 }
 
 Physics& World::physics() {
@@ -737,6 +742,12 @@ Social& World::social() {
 }
 GameServices& World::gameServices() {
     return *services_.gameServices;
+}
+RemoteSettings& World::remoteSettings() {
+    return *services_.remoteSettings;
+}
+Review& World::review() {
+    return *services_.review;
 }
 
 ShareSheet& World::share() {

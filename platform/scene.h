@@ -38,6 +38,8 @@ class CloudMessaging;
 class AppAnalytics;
 class Social;
 class GameServices;
+class RemoteSettings;
+class Review;
 class WorldKit;
 
 namespace detail {
@@ -369,6 +371,8 @@ struct Services {
     AppAnalytics* appAnalytics = nullptr;
     Social* social = nullptr;
     GameServices* gameServices = nullptr;
+    RemoteSettings* remoteSettings = nullptr;
+    Review* review = nullptr;
 };
 
 // The world: the object tree, the frame loop, game time and the engine's parts.
@@ -457,6 +461,8 @@ class World {
     AppAnalytics& appAnalytics();
     Social& social();
     GameServices& gameServices();
+    RemoteSettings& remoteSettings();
+    Review& review();
     const Services& services() const { return services_; }
 
     // Queues a call for the game loop: it runs in the next frame, beside the web poll (a

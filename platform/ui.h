@@ -127,12 +127,14 @@ class Button : public Component {
     float pressedScale = 0.95f;
 };
 
-// A surface that shows a video file (drawn as a placeholder until video decoding exists).
+// A surface that shows a video file. The game sets the path; the frontend's player decodes it
+// into `picture` while the surface is shown and playing (without a player: a placeholder).
 class VideoSurface : public Component {
   public:
     std::string path;
     bool playing = false;
     bool loop = true;
+    std::shared_ptr<Texture> picture;  // the frame now due; none before the first or on failure
 };
 
 // 3D things inside the UI (a gift box on a panel, the boxes of a skin list): the meshes of

@@ -10,6 +10,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei ca-certificates
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium)

@@ -12,6 +12,9 @@
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "services/MyAds.h"
+#include "services/MyMoreGames.h"
+#include "services/MyReviewManager.h"
 #include "time/MyDailyRewards.h"
 
 using namespace tb;
@@ -70,7 +73,10 @@ void Ads::onCreate() {
     gameObject().setKeepAcrossLoads(true);
     world().setTargetFrameRate(-1);
 
+    myAds = gameObject().getComponent<MyAds>();
+    myMoreGames = gameObject().getComponent<MyMoreGames>();
     myDailyRewards = gameObject().getComponent<MyDailyRewards>();
+    myReviewManager = gameObject().getComponent<MyReviewManager>();
 
     const Settings& settings = world().settings();
     if (bannerAdUnitId.empty())

@@ -163,6 +163,8 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         return true;
     });
     services.share = &share;
+    // Nobody can close a review card here: the request fails, as without a review service.
+    services.review = nullptr;
 
     // Before the scene, so the controller's creation reads it; not a game event, not traced.
     // The editor opens its level without touching the player's progress; the gold mode keeps

@@ -10,6 +10,8 @@
 #include "kits/local_cloud.h"
 #include "kits/local_game_services.h"
 #include "kits/log_sinks.h"
+#include "kits/remote_settings_http.h"
+#include "kits/review_card.h"
 #include "kits/settings_loader.h"
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
@@ -61,6 +63,8 @@ Host::Host(const HostOptions& options) {
     if (!store_->persistent()) log_.warn("the store is kept in memory only this run");
     if (!options.offline) web_ = std::make_unique<CurlWeb>(&log_);
     device_ = std::make_unique<SystemDevice>(&log_);
+    remoteSettings_ = std::make_unique<HttpRemoteSettings>();
+    review_ = std::make_unique<CardReview>();
     // Ads come from the test network; only a build with ads (the `ads` preset) asks it.
     ads_ = std::make_unique<TestAdNetwork>(TestAdNetworkSettings::fromSettings(settings_));
     analytics_ = std::make_unique<AnalyticsLog>();
@@ -82,6 +86,8 @@ Services Host::services() {
     s.device = device_.get();
     s.log = &log_;
     s.settings = &settings_;
+    s.remoteSettings = remoteSettings_.get();
+    s.review = review_.get();
     s.ads = ads_.get();
     s.analytics = analytics_.get();
     s.cloudMessaging = cloud_.get();

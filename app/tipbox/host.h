@@ -11,6 +11,7 @@
 
 namespace tb {
 
+class CardReview;
 class AnalyticsLog;
 class ClipboardSocial;
 class CurlWeb;
@@ -19,6 +20,7 @@ class LocalCloudMessaging;
 class LocalGameServices;
 class TestAdNetwork;
 class DiskFiles;
+class HttpRemoteSettings;
 class SqliteStore;
 class SystemDevice;
 
@@ -65,6 +67,8 @@ class Host {
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<CurlWeb> web_;
     std::unique_ptr<SystemDevice> device_;
+    std::unique_ptr<HttpRemoteSettings> remoteSettings_;
+    std::unique_ptr<CardReview> review_;
     std::unique_ptr<TestAdNetwork> ads_;
     std::unique_ptr<AnalyticsLog> analytics_;
     std::unique_ptr<LocalCloudMessaging> cloud_;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/world_state.h"
+#include "frontends/desktop/ffmpeg_video.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/desktop/screenshot.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
 #include "frontends/render/renderer.h"
+#include "frontends/render/video_playback.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -434,6 +436,8 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     haptics_ = dynamic_cast<SdlHaptics*>(world_.services().haptics);
 
     Renderer renderer;
+    FfmpegVideoDecoder videoDecoder;
+    VideoPlayback videos(&videoDecoder, &world_.log());
     RendererOptions ro;
     ro.gles = w_.gles;
     ro.log = &world_.log();
@@ -506,6 +510,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+        videos.update(world_);
         reportScreen(dw, dh);
         renderer.setPressedPoint(pressed_);
         renderer.render(world_, dw, dh);
@@ -550,7 +555,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
                 SDL_Delay(static_cast<Uint32>(
                     std::ceil(static_cast<double>(nextAt - t) * 1000.0 / freq)));
         }
-        if (!scripted && !renderer.animating()) {
+        if (!scripted && !renderer.animating() && !videos.active()) {
             if (idle()) {
                 waitForWake(canBlock, false);
                 nextAt = now();

@@ -831,16 +831,28 @@ void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix
                          img->color, img->color, radius);
         }
     }
-    if (o.getComponent<VideoSurface>()) {
-        // No decoder yet: a dark screen with a play mark where the video would run.
+    if (auto* video = o.getComponent<VideoSurface>()) {
+        // The frame now due, fitted inside the rectangle on a dark screen; without one (nothing
+        // decoded yet, no player, a file that cannot be played) a play mark.
         Color screenColor(0.08f, 0.08f, 0.1f, 1);
         painter.quad(white, render::QuadMode::Coverage, map, r, r, wu, wv, wu, wv, screenColor,
                      screenColor, 0);
-        Text mark;
-        mark.text = "\xE2\x96\xB6";  // U+25B6
-        mark.fontSize = std::min(r.width, r.height) * 0.3f;
-        mark.color = Color(0.6f, 0.6f, 0.65f, 1);
-        paintText(mark, map, r);
+        if (video->picture && validTexture(*video->picture)) {
+            const Texture& p = *video->picture;
+            float k = std::min(r.width / static_cast<float>(p.width),
+                               r.height / static_cast<float>(p.height));
+            Rect fit{0, 0, p.width * k, p.height * k};
+            fit.x = r.x + (r.width - fit.width) * 0.5f;
+            fit.y = r.y + (r.height - fit.height) * 0.5f;
+            painter.quad(texture(video->picture), render::QuadMode::Image, map, fit, fit, 0, 0, 1,
+                         1, Color::white(), Color::white(), 0);
+        } else {
+            Text mark;
+            mark.text = "\xE2\x96\xB6";  // U+25B6
+            mark.fontSize = std::min(r.width, r.height) * 0.3f;
+            mark.color = Color(0.6f, 0.6f, 0.65f, 1);
+            paintText(mark, map, r);
+        }
     }
     if (auto* mv = o.getComponent<ModelView>()) drawModelView(e, *mv, canvasMatrix);
     if (auto* text = o.getComponent<Text>()) paintText(*text, map, r);

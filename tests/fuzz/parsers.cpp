@@ -6,6 +6,7 @@
 
 #include "app/tipbox/script.h"
 #include "flow/levels/LevelText.h"
+#include "kits/remote_settings_http.h"
 #include "flow/sources/LevelTextCheck.h"
 #include "goldflow/SetLevels.h"
 #include "kits/settings_loader.h"
@@ -14,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/web.h"
+#include "services/MyAds.h"
 #include "tests/support/fake_device.h"
 #include "time/DateTime.h"
 #include "time/HttpDate.h"
@@ -104,6 +106,16 @@ void moveStrings(std::string_view input) {
     if (moves) require(moves->size() == input.size());
 }
 
+// A remote settings document, and a remote text as a video address and a store identifier.
+void remoteSettings(std::string_view input) {
+    if (auto values = HttpRemoteSettings::parse(input)) require(values->size() <= input.size());
+    std::string text(input);
+    std::string name = MyAds::CacheFileName(text);
+    require(name.size() >= 5 && name.size() <= 15);
+    std::string link = MyAds::StoreDetailsURL("https://play.google.com", text);
+    require(link.find_first_of("?#&/", 46) == std::string::npos);
+}
+
 void scripts(std::string_view input) {
     ScriptParse parsed = parseScript(input);
     // A script is read whole or not at all, and within its bounds.
@@ -173,6 +185,10 @@ const std::vector<Parser>& parsers() {
           "0,0,0,0,0,0,0,0,0,0\n",
           "1,2\n"}},
         {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
+        {"remote settings",
+         remoteSettings,
+         {"{\"showAd3\": true, \"ad3VideoURL\": \"https://cdn.example.com/a.mp4\"}",
+          "{\"version\": \"1.0\", \"n\": 3, \"z\": null, \"o\": {\"a\": [1]}}", "[true]"}},
     };
     return all;
 }

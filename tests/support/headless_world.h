@@ -95,6 +95,8 @@ class HeadlessWorld {
         // Service kits to use (ads, analytics, ...); the ones left empty are the world's quiet
         // stand-ins. Only the kit fields are read.
         Services kits;
+        // Fills in more services (the kits of a test) before the world is made from them.
+        std::function<void(Services&)> services;
         // Runs after the services exist and before the scene is built (seed the store,
         // script random draws, set the clock).
         std::function<void(HeadlessWorld&)> beforeScene;

@@ -80,6 +80,15 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
                                          sleepUnlessStopping(std::chrono::seconds(60));
                                          return false;
                                      });
+        } else if (reply->mode == LoopbackReply::Mode::Cut) {
+            auto body = std::make_shared<std::string>(reply->body);
+            res.set_content_provider(
+                body->size(), reply->contentType,
+                [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    std::size_t half = body->size() / 2;
+                    if (offset < half) sink.write(body->data() + offset, half - offset);
+                    return offset < half;  // false closes the connection
+                });
         } else if (reply->chunked) {
             auto body = std::make_shared<std::string>(reply->body);
             res.set_chunked_content_provider(

@@ -30,6 +30,7 @@ struct LoopbackReply {
         Answer,  // status, headers, body
         Stall,   // status and headers (announcing the body's length, 1024 when empty), then nothing
         Drop,    // the connection is closed without an answer
+        Cut,     // status and headers announcing the whole body, half of it, then the close
     };
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -48,6 +49,11 @@ struct LoopbackReply {
     static LoopbackReply stall(std::string body = {}) {
         LoopbackReply r = answer(std::move(body));
         r.mode = Mode::Stall;
+        return r;
+    }
+    static LoopbackReply cut(std::string body) {
+        LoopbackReply r = answer(std::move(body));
+        r.mode = Mode::Cut;
         return r;
     }
     static LoopbackReply drop() {

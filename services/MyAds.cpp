@@ -1,0 +1,326 @@
+// House ads: the remote settings taken in by origin, the video cache and its downloads, the
+// random pick of a cached slot for the level-passed screen, and the taps on the two panels.
+#include "services/MyAds.h"
+
+#include "flow/Game.h"
+#include "platform/analytics.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/web.h"
+#include "presentation/SoundManager.h"
+#include "services/Ads.h"
+#include "services/MyMoreGames.h"
+
+using namespace tb;
+
+namespace {
+
+// UTF-8 to UTF-16 code units; a byte that starts no valid sequence stands for U+FFFD.
+std::u16string utf16Units(const std::string& text) {
+    std::u16string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned c = s[i];
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        auto cont = [&](std::size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+        if (c < 0x80) {
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+            std::uint32_t v = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, len = 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            std::uint32_t v = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
+                              ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (v >= 0x10000 && v <= 0x10FFFF) cp = v, len = 4;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+MyMoreGames* moreGamesOf(MyAds& ads) {
+    if (Ads::instance && Ads::instance->myMoreGames) return Ads::instance->myMoreGames;
+    return ads.gameObject().getComponent<MyMoreGames>();
+}
+
+}  // namespace
+
+std::int32_t MyAds::VideoUrlHash(const std::string& url) {
+    std::uint32_t lane1 = 5381, lane2 = 5381;
+    std::u16string units = utf16Units(url);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t& lane = i % 2 == 0 ? lane1 : lane2;
+        lane = (lane * 33u) ^ static_cast<std::uint32_t>(units[i]);
+    }
+    std::uint32_t h = lane1 + lane2 * 1566083941u;
+    return static_cast<std::int32_t>(h);
+}
+
+std::string MyAds::CacheFileName(const std::string& url) {
+    return std::to_string(VideoUrlHash(url)) + ".mp4";
+}
+
+std::string MyAds::PercentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '.' || c == '_' || c == '~';
+        if (keep) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string MyAds::StoreDetailsURL(const std::string& storeAddress, const std::string& appID) {
+    std::string base = storeAddress;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/store/apps/details?id=" + PercentEncode(appID);
+}
+
+MyAds::Slot MyAds::slot(int n) {
+    switch (n) {
+        case 1:
+            return {&showAd1,  &ad1IsHPAD, &ad1AppID,         &ad1VideoURL,
+                    &ad1Title, &ad1Name,   &ad1CachedPathURL, &ad1FileInfo};
+        case 2:
+            return {&showAd2,  &ad2IsHPAD, &ad2AppID,         &ad2VideoURL,
+                    &ad2Title, &ad2Name,   &ad2CachedPathURL, &ad2FileInfo};
+        case 3:
+            return {&showAd3,  &ad3IsHPAD, &ad3AppID,         &ad3VideoURL,
+                    &ad3Title, &ad3Name,   &ad3CachedPathURL, &ad3FileInfo};
+        case 4:
+            return {&showAd4,  &ad4IsHPAD, &ad4AppID,         &ad4VideoURL,
+                    &ad4Title, &ad4Name,   &ad4CachedPathURL, &ad4FileInfo};
+        default:
+            return {&showAd5,  &ad5IsHPAD, &ad5AppID,         &ad5VideoURL,
+                    &ad5Title, &ad5Name,   &ad5CachedPathURL, &ad5FileInfo};
+    }
+}
+
+void MyAds::onCreate() {
+    if (!instance) instance = this;
+}
+
+void MyAds::onShow() {
+    if (enabled_) return;
+    enabled_ = true;
+    RemoteSettings& remote = world().remoteSettings();
+    remote.addFetchCompleted([this](const ConfigResponse& r) { ApplyRemoteSettings(r); }, this);
+    remote.setCustomUserId(kCustomUserId);
+    remote.fetchConfigs(UserAttributes{}, AppAttributes{});
+    if (HPADBtn) HPADBtn->onClick.add([this] { OnClickHPADBtn(); }, this);
+    if (SPADBtn) SPADBtn->onClick.add([this] { OnClickSPADBtn(); }, this);
+}
+
+void MyAds::onDestroy() {
+    world().remoteSettings().removeFetchCompleted(this);
+    if (instance == this) instance = nullptr;
+}
+
+void MyAds::ApplyRemoteSettings(const ConfigResponse& response) {
+    RemoteSettings& remote = world().remoteSettings();
+    MyMoreGames* more = moreGamesOf(*this);
+    switch (response.requestOrigin) {
+        case ConfigOrigin::Default: {
+            for (int n = 1; n <= 5; ++n) {
+                Slot s = slot(n);
+                *s.show = false;
+                s.title->clear();
+                s.name->clear();
+            }
+            showMore = false;
+            showUpdate = false;
+            if (more) more->ApplyBuiltInDefaults();
+            if (Game::instance)
+                Game::instance->LevelConfigURL = world().settings().getString(kLevelConfigUrlKey);
+            return;
+        }
+        case ConfigOrigin::Cached:
+            return;
+        case ConfigOrigin::Remote:
+            break;
+    }
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).show = remote.getBool("showAd" + std::to_string(n), false);
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).isHPAD = remote.getBool("ad" + std::to_string(n) + "IsHPAD", false);
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).appID = remote.getString("ad" + std::to_string(n) + "AppID", "");
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).videoURL = remote.getString("ad" + std::to_string(n) + "VideoURL", "");
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).title = remote.getString("ad" + std::to_string(n) + "Title", "");
+    for (int n = 1; n <= 5; ++n)
+        *slot(n).name = remote.getString("ad" + std::to_string(n) + "Name", "");
+    showMore = remote.getBool("showMore", false);
+    showUpdate = remote.getBool("showUpdate", false);
+    version = remote.getString("version", "");
+    std::string ids[9];
+    const char* keys[9] = {"cadrelID", "dunmoID",  "elvotID",  "fennicID", "iskarID",
+                           "gorvinID", "hestleID", "ambrelID", "briskoID"};
+    for (int i = 0; i < 9; ++i) ids[i] = remote.getString(keys[i], "");
+    if (more) {
+        more->cadrelID = ids[0], more->dunmoID = ids[1], more->elvotID = ids[2];
+        more->fennicID = ids[3], more->iskarID = ids[4], more->gorvinID = ids[5];
+        more->hestleID = ids[6], more->ambrelID = ids[7], more->briskoID = ids[8];
+    }
+    std::string levelConfigURL = remote.getString("LevelConfigURL", "");
+    if (Game::instance) {
+        Game::instance->LevelConfigURL = levelConfigURL;
+        Game::instance->DownloadLevelConfigTxt();
+    }
+    for (int n = 1; n <= 5; ++n)
+        if (*slot(n).show) RequestAd(n);
+}
+
+std::string MyAds::CacheFolder() {
+    return world().files().persistentFolder() + "/VideoCache/";
+}
+
+void MyAds::RequestAd(int n) {
+    Files& files = world().files();
+    std::string folder = CacheFolder();
+    if (!files.isFolder(folder)) files.createFolders(folder);
+    Slot s = slot(n);
+    *s.cachedPath = folder + CacheFileName(*s.videoURL);
+    *s.fileInfo = *s.cachedPath;
+    if (!files.exists(*s.fileInfo))
+        startSequence("DownloadVideo", DownloadVideo(*s.videoURL, *s.fileInfo));
+}
+
+void MyAds::RequestAd1() {
+    RequestAd(1);
+}
+void MyAds::RequestAd2() {
+    RequestAd(2);
+}
+void MyAds::RequestAd3() {
+    RequestAd(3);
+}
+void MyAds::RequestAd4() {
+    RequestAd(4);
+}
+void MyAds::RequestAd5() {
+    RequestAd(5);
+}
+
+Sequence MyAds::DownloadVideo(std::string url, std::string path) {
+    WebOptions options;
+    std::int64_t cap = world().settings().getInt64(
+        kVideoMaxBytesKey, static_cast<std::int64_t>(kDefaultVideoMaxBytes));
+    if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
+    auto request = world().web().get(url, options);
+    co_await until([&] { return request->done(); });
+    // Only a whole answer is kept, and it appears under its name in one step: a download cut
+    // short must never be taken for a cached video on a later run.
+    if (request->response().outcome == WebOutcome::Success)
+        world().files().writeAtomic(path, request->response().body);
+}
+
+int MyAds::DownloadsRunning() const {
+    return runningSequenceCount("DownloadVideo");
+}
+
+bool MyAds::AdLoaded(int n) {
+    Slot s = slot(n);
+    return !s.cachedPath->empty() && world().files().exists(*s.cachedPath);
+}
+
+bool MyAds::AD1Loaded() {
+    return AdLoaded(1);
+}
+bool MyAds::AD2Loaded() {
+    return AdLoaded(2);
+}
+bool MyAds::AD3Loaded() {
+    return AdLoaded(3);
+}
+bool MyAds::AD4Loaded() {
+    return AdLoaded(4);
+}
+bool MyAds::AD5Loaded() {
+    return AdLoaded(5);
+}
+
+bool MyAds::HasMyAd() {
+    for (int n = 1; n <= 5; ++n)
+        if (*slot(n).show && AdLoaded(n)) return true;
+    return false;
+}
+
+void MyAds::ShowMyAd() {
+    if (!HasMyAd()) return;
+    int n = 0;
+    do {
+        n = world().random().range(1, 6);
+    } while (!(*slot(n).show && AdLoaded(n)));
+    ShowSlot(n);
+}
+
+void MyAds::ShowSlot(int n) {
+    Slot s = slot(n);
+    auto fill = [&](VideoSurface* video, Text* nameText, Text* titleText) {
+        if (video) video->path = *s.cachedPath;
+        if (nameText) nameText->text = *s.name;
+        if (titleText) titleText->text = *s.title;
+    };
+    if (*s.isHPAD) {
+        fill(HPADVideoPlayer, HPADNameText, HPADTitleText);
+        if (HPADBtn) HPADBtn->gameObject().show();
+        if (SPADBtn) SPADBtn->gameObject().hide();
+        world().analytics().designEvent("ShowMyHPAD");
+    } else {
+        fill(SPADVideoPlayer, SPADNameText, SPADTitleText);
+        if (SPADBtn) SPADBtn->gameObject().show();
+        if (HPADBtn) HPADBtn->gameObject().hide();
+        world().analytics().designEvent("ShowMySPAD");
+    }
+    currentAdAppID = *s.appID;
+}
+
+void MyAds::HideMyAd() {
+    if (HPADBtn) HPADBtn->gameObject().hide();
+    if (SPADBtn) SPADBtn->gameObject().hide();
+}
+
+void MyAds::OnClickPanel(Button* panel, const char* event) {
+    if (SoundManager::instance)
+        SoundManager::instance->Play2DSound(buttonSound, SoundManager::volume, 0);
+    world().device().openUrl(
+        StoreDetailsURL(world().settings().getString(kStoreAddressKey), currentAdAppID));
+    if (panel) panel->gameObject().hide();
+    world().analytics().designEvent(event);
+}
+
+void MyAds::OnClickHPADBtn() {
+    OnClickPanel(HPADBtn, "ClickMyHPAD");
+}
+
+void MyAds::OnClickSPADBtn() {
+    OnClickPanel(SPADBtn, "ClickMySPAD");
+}
+
+bool MyAds::ShouldShowUpdateBtn() {
+    return world().device().appVersion() == version && showUpdate;
+}

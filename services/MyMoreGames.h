@@ -1,0 +1,61 @@
+// The more-games panel: nine promoted apps, each slot opening its store page, the package
+// identifiers given by the remote settings; and the "NO.k" label of each slot.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+class MyMoreGames : public tb::Component {
+  public:
+    // Setting keys: the store link's prefix, each slot's initial identifier (the slot's field
+    // name) and the identifier a defaults response of the remote settings applies.
+    static constexpr const char* kStorePartUrlKey = "storePartURL";
+    static std::string DefaultsKey(const char* field);  // "cadrelID" -> "defaultsCadrelID"
+
+    tb::GameObject* myMoreGamesUI = nullptr;
+    tb::Button* closeMoreGamesBtn = nullptr;
+    tb::Button* cadrelBtn = nullptr;
+    tb::Button* dunmoBtn = nullptr;
+    tb::Button* elvotBtn = nullptr;
+    tb::Button* fennicBtn = nullptr;
+    tb::Button* gorvinBtn = nullptr;
+    tb::Button* hestleBtn = nullptr;
+    tb::Button* iskarBtn = nullptr;
+    tb::Button* ambrelBtn = nullptr;
+    tb::Button* briskoBtn = nullptr;
+    std::string storePartURL;
+    std::string cadrelID, dunmoID, elvotID, fennicID, gorvinID, hestleID, iskarID, ambrelID,
+        briskoID;
+
+    void onCreate() override;
+    void onDestroy() override;
+
+    void ShowMoreGamesUI();
+    void OnClickCloseMoreGamesBtn();
+    void OnClickAmbrelBtn();
+    void OnClickBriskoBtn();
+    void OnClickCadrelBtn();
+    void OnClickDunmoBtn();
+    void OnClickElvotBtn();
+    void OnClickFennicBtn();
+    void OnClickGorvinBtn();
+    void OnClickHestleBtn();
+    void OnClickIskarBtn();
+
+    // What a defaults response of the remote settings sets (the deployment's second set).
+    void ApplyBuiltInDefaults();
+
+  private:
+    void OpenSlot(const std::string& id);
+};
+
+// Numbers a slot on screen: "NO." and the position of the label's parent among its siblings.
+class MoreGamesIDValue : public tb::Component {
+  public:
+    tb::Text* idText = nullptr;
+
+    void onCreate() override { SettingID(); }
+    void SettingID();
+};

@@ -1,0 +1,42 @@
+// The more-games panel and the banner of the test ad network: hidden while the panel is open
+// on a phone, kept on a tablet, shown again on closing.
+#include <gtest/gtest.h>
+
+#include "services/MyAds.h"
+#include "services/MyMoreGames.h"
+#include "tests/services/ads_rig.h"
+
+using namespace tb;
+
+TEST(MoreGamesBanner, APhoneHidesTheBannerWhileThePanelIsOpenATabletKeepsIt) {
+    struct Case {
+        const char* device;
+        int w, h;
+        float dpi;
+        bool bannerWhileOpen;
+    } cases[] = {
+        {"phone", 1080, 1920, 440, false},
+        {"tablet", 1600, 2560, 320, true},
+    };
+    for (const auto& c : cases) {
+        AdsRig rig;
+        rig.hw->device().setScreen(c.w, c.h, c.dpi);
+        rig.settle();
+        ASSERT_TRUE(rig.network.bannerVisible()) << c.device;
+        ASSERT_EQ(rig.ads().myAds, MyAds::instance);
+        MyMoreGames& more = *rig.ads().myMoreGames;
+
+        rig.ads().myAds->showMore = false;
+        more.ShowMoreGamesUI();  // not allowed: nothing changes
+        EXPECT_FALSE(more.myMoreGamesUI->shown());
+        EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
+
+        rig.ads().myAds->showMore = true;
+        more.ShowMoreGamesUI();
+        EXPECT_TRUE(more.myMoreGamesUI->shown());
+        EXPECT_EQ(rig.network.bannerVisible(), c.bannerWhileOpen) << c.device;
+        ASSERT_TRUE(rig.hw->tapButton(more.closeMoreGamesBtn->gameObject())) << c.device;
+        EXPECT_FALSE(more.myMoreGamesUI->shown());
+        EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
+    }
+}
