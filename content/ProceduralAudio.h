@@ -9,8 +9,8 @@
 
 namespace tb::content {
 
-// The rate the desktop mixer plays at: a clip's first play then only widens it to stereo, where
-// resampling the music cost about 2.5 ms on the first frame.
+// The rate the desktop's sound device opens at: there the clips play from their own samples,
+// with no resampled or widened copy.
 constexpr int kClipSampleRate = 44100;
 
 // A mono clip of `seconds`, each sample from fn(time in seconds), clipped to -1..1.

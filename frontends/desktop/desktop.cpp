@@ -149,9 +149,11 @@ class Loop {
         : world_(world), o_(o), stats_(stats), w_(w) {}
 
     int run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock);
+    bool controllersOpened() const { return controllers_; }
 
   private:
     void handle(const SDL_Event& e);
+    void openAfterFirstFrame();
     void feedScript();
     bool idle() const;
     bool waitingOnTheWeb() const;
@@ -167,6 +169,7 @@ class Loop {
     SdlAudio* audio_ = nullptr;
     SdlHaptics* haptics_ = nullptr;
     bool running_ = true;
+    bool controllers_ = false;
     bool resumedFromIdle_ = false;
     std::uint64_t frameNo_ = 0;
 
@@ -280,6 +283,15 @@ void Loop::handle(const SDL_Event& e) {
         default:
             break;
     }
+}
+
+void Loop::openAfterFirstFrame() {
+    if (audio_) {
+        audio_->open();
+        audio_->pump();  // what the first frame played
+    }
+    // Controllers already plugged in arrive as added events, as hot-plugged ones do.
+    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 void Loop::feedScript() {
@@ -453,9 +465,12 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     stats_.glDescription = renderer.glDescription();
     world_.log().info("desktop: " + stats_.glDescription);
     if (o_.beforeLoop && !o_.beforeLoop()) return kDesktopFailed;
+    // The sound device (SDL's audio and SDL_mixer, a few ms) and the game controllers open
+    // after the first frame is presented, which needs neither: sounds played before then wait
+    // for the device and start at the next frame.
     if (audio_) {
         if (!audio_->log()) audio_->setLog(&world_.log());
-        audio_->open();
+        audio_->holdUntilOpen();
     }
 
     const bool scripted = o_.frames > 0;
@@ -544,6 +559,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
                          "window %.1f, renderer %.1f)",
                          stats_.firstFrameMs, stats_.enterMs, stats_.windowMs, stats_.rendererMs);
             world_.log().info(line);
+            openAfterFirstFrame();
         }
         if (last) break;
 
@@ -620,8 +636,7 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return kDesktopNoDisplay;
     }
-    bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-
+    bool controllers = false;  // opened by the loop after the first frame
     GlWindow w;
     int status;
     if (!openWindow(o, offscreen, w, err, log)) {
@@ -632,6 +647,7 @@ int runDesktop(World& world, const DesktopOptions& options, DesktopStats* stats)
         st.windowMs = sinceStart();
         Loop loop(world, o, st, w);
         status = loop.run(std::move(moves), offscreen, driverWaitsForEvents(driver));
+        controllers = loop.controllersOpened();
         SDL_GL_DeleteContext(w.context);
         SDL_DestroyWindow(w.window);
     }

@@ -25,6 +25,7 @@
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                     \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                     \
     X(PFNGLCREATESHADERPROC, glCreateShader)                       \
+    X(PFNGLCULLFACEPROC, glCullFace)                               \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                     \
     X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                     \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                       \
@@ -90,6 +91,7 @@ TB_GL_FUNCTIONS(TB_GL_DECLARE)
 #define glCompileShader tbgl_glCompileShader
 #define glCreateProgram tbgl_glCreateProgram
 #define glCreateShader tbgl_glCreateShader
+#define glCullFace tbgl_glCullFace
 #define glDeleteBuffers tbgl_glDeleteBuffers
 #define glDeleteProgram tbgl_glDeleteProgram
 #define glDeleteShader tbgl_glDeleteShader

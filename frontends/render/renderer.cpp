@@ -2,10 +2,12 @@
 #include "frontends/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -148,6 +150,68 @@ bool boxCoversView(const Mat4& toClip, Vec3 lo, Vec3 hi) {
     return true;
 }
 
+// How a mesh's triangles turn, seen from outside, when it is a closed surface: every edge (by
+// its end positions) met once by the same edge the other way. Then from outside its solid only
+// the triangles turned to the eye can show, each hidden one lying behind one of them.
+// +1: counter-clockwise, -1: clockwise, 0: open, mixed or flat (both sides are drawn).
+int closedWinding(const Mesh& m, bool indexed) {
+    std::size_t n = indexed ? m.indices.size() : m.vertices.size();
+    if (n == 0 || n % 3 != 0) return 0;
+    auto at = [&](std::size_t k) -> const Vec3& {
+        return m.vertices[indexed ? m.indices[k] : k].position;
+    };
+    using Point = std::array<float, 3>;
+    std::map<std::pair<Point, Point>, int> edges;  // directed edge: its count
+    double volume = 0;                             // six times the enclosed volume, signed
+    for (std::size_t k = 0; k < n; k += 3) {
+        const Vec3 p[3] = {at(k), at(k + 1), at(k + 2)};
+        if (length(cross(p[1] - p[0], p[2] - p[0])) <= 0) return 0;  // a flat triangle
+        for (int j = 0; j < 3; ++j) {
+            const Vec3& a = p[j];
+            const Vec3& b = p[(j + 1) % 3];
+            ++edges[{Point{a.x, a.y, a.z}, Point{b.x, b.y, b.z}}];
+        }
+        volume += static_cast<double>(dot(p[0], cross(p[1], p[2])));
+    }
+    for (const auto& [edge, count] : edges) {
+        auto back = edges.find({edge.second, edge.first});
+        if (back == edges.end() || back->second != count) return 0;
+    }
+    if (volume > 0) return 1;
+    if (volume < 0) return -1;
+    return 0;
+}
+
+// The side of a closed mesh's triangles to leave out under `toClip` (GL_BACK or GL_FRONT), or 0
+// when both must be drawn: when the near plane could cut into the solid, the inside would show.
+GLenum hiddenSide(int winding, const Mat4& toClip, Vec3 lo, Vec3 hi) {
+    if (winding == 0) return 0;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float z =
+            toClip.at(2, 0) * c.x + toClip.at(2, 1) * c.y + toClip.at(2, 2) * c.z + toClip.at(2, 3);
+        float w =
+            toClip.at(3, 0) * c.x + toClip.at(3, 1) * c.y + toClip.at(3, 2) * c.z + toClip.at(3, 3);
+        if (!(w > 0) || !(z > -w)) return 0;
+    }
+    // Clip space is left-handed (the eye looks along +z), so a surface turning counter-clockwise
+    // to the eye winds clockwise about its outside there. The map to clip space keeps how a
+    // closed surface winds where its determinant is positive (w > 0 everywhere here), and
+    // mirrors it where negative.
+    auto det3 = [&](int r0, int r1, int r2, int c0, int c1, int c2) {
+        auto a = [&](int r, int c) { return static_cast<double>(toClip.at(r, c)); };
+        return a(r0, c0) * (a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1)) -
+               a(r0, c1) * (a(r1, c0) * a(r2, c2) - a(r1, c2) * a(r2, c0)) +
+               a(r0, c2) * (a(r1, c0) * a(r2, c1) - a(r1, c1) * a(r2, c0));
+    };
+    double det =
+        toClip.at(0, 0) * det3(1, 2, 3, 1, 2, 3) - toClip.at(0, 1) * det3(1, 2, 3, 0, 2, 3) +
+        toClip.at(0, 2) * det3(1, 2, 3, 0, 1, 3) - toClip.at(0, 3) * det3(1, 2, 3, 0, 1, 2);
+    if (!(det != 0) || !std::isfinite(det)) return 0;
+    // GL's front faces turn counter-clockwise in the window.
+    return (det > 0) != (winding > 0) ? GL_BACK : GL_FRONT;
+}
+
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -172,6 +236,7 @@ struct Renderer::Impl {
         bool indexed = false;
         bool flat = false;  // every triangle's vertices share its normal: light per vertex
         bool box = false;   // a closed box filling its bounds (the sky test relies on it)
+        int winding = 0;    // closedWinding: how its closed surface turns seen from outside
         Vec3 min{}, max{};  // bounds of the positions
     };
     // A mesh program and where its uniforms are.
@@ -194,6 +259,7 @@ struct Renderer::Impl {
         MeshEntry* mesh;
         GLuint texture;
         int shading;
+        GLenum cull;  // the side left out (opaque closed meshes), or 0
         std::size_t first = 0, count = 0;
         bool blended = false;
     };
@@ -411,6 +477,7 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
                  std::max(e.max.z, v.position.z)};
     }
     e.box = e.count % 3 == 0 && fillsItsBounds(*m, e.indexed, e.min, e.max);
+    e.winding = closedWinding(*m, e.indexed);
     ++stats.meshUploads;
     return &e;
 }
@@ -512,18 +579,22 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
             if (!e) continue;
             GLuint tex = texture(materialOf(list[i]).mainTexture);
             int shading = !e->flat ? kSmooth : kFlat;
+            // Opaque closed meshes skip the triangles turned away from the eye: hidden behind
+            // their own, they cost software GL their setup and often their shading.
+            GLenum cull =
+                pass == 0 ? hiddenSide(e->winding, viewProj * list[i].model, e->min, e->max) : 0;
             std::size_t g = groups.size();
             if (pass == 0) {
                 for (std::size_t k = 0; k < groups.size(); ++k)
                     if (groups[k].mesh == e && groups[k].texture == tex &&
-                        groups[k].shading == shading)
+                        groups[k].shading == shading && groups[k].cull == cull)
                         g = k;
             } else if (groups.size() > opaqueGroups) {
                 const Group& last = groups.back();
                 if (last.mesh == e && last.texture == tex && last.shading == shading)
                     g = groups.size() - 1;
             }
-            if (g == groups.size()) groups.push_back({e, tex, shading, 0, 0, pass == 1});
+            if (g == groups.size()) groups.push_back({e, tex, shading, cull, 0, 0, pass == 1});
             ++groups[g].count;
             members.emplace_back(g, pass == 0 ? i : solid.size() + i);
         }
@@ -590,6 +661,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     glActiveTexture(GL_TEXTURE0);
 
     int current = -1;
+    GLenum culling = 0;  // GL_CULL_FACE is off between passes
     auto draw = [&](const Group& g) {
         if (g.shading != current) {
             current = g.shading;
@@ -610,6 +682,15 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
         glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
         glBindTexture(GL_TEXTURE_2D, g.texture);
+        if (g.cull != culling) {
+            if (g.cull) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(g.cull);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            culling = g.cull;
+        }
         const auto n = static_cast<GLsizei>(g.count);
         if (g.mesh->indexed)
             glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
@@ -624,6 +705,10 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (std::size_t g = 0; g < opaqueGroups; ++g) draw(groups[g]);
+    if (culling) {
+        glDisable(GL_CULL_FACE);
+        culling = 0;
+    }
     // The sky is left out when an opaque box hides all of it (the sea, seen from above).
     bool covered = skipped != nullptr;
     for (std::size_t k = 0; k < members.size() && afterOpaque && !covered; ++k) {

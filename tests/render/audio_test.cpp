@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy driver: delays in game time, stops, bad clips, fallback.
+// The SDL sound backend: its mixing, and on the dummy driver delays, stops, holds, bad clips.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "frontends/desktop/sdl_audio.h"
 #include "platform/audio.h"
@@ -69,6 +70,111 @@ TEST_F(SdlAudioTest, DelayRunsOnGameTimeAndStopSilences) {
     other.play(1.0f);
     world.destroy(other.gameObject());
     EXPECT_EQ(audio.nextDueMicros(), -1);
+}
+
+TEST_F(SdlAudioTest, SoundsPlayedWhileHeldStartOnceTheDeviceOpens) {
+    Log log;
+    SdlAudio audio(&log);
+    Services services;
+    services.audio = &audio;
+    World world(services);
+    auto& music = world.createObject("Music").addComponent<AudioSource>();
+    music.clip = tone(2.0f);
+    music.loop = true;
+    auto& later = world.createObject("Later").addComponent<AudioSource>();
+    later.clip = tone(1.0f);
+    auto& stopped = world.createObject("Stopped").addComponent<AudioSource>();
+    stopped.clip = tone(1.0f);
+    audio.holdUntilOpen();
+
+    music.play();
+    later.play(0.5f);
+    stopped.play();
+    stopped.stop();
+    EXPECT_TRUE(music.isPlaying()) << "a held sound counts as playing";
+    EXPECT_TRUE(later.isPlaying());
+    EXPECT_FALSE(stopped.isPlaying()) << "stopping a held sound forgets it";
+    audio.pump();  // held: nothing starts, the device stays shut
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "playing while held does not open the device";
+    EXPECT_EQ(audio.nextDueMicros(), 0) << "the held sound is due at once";
+
+    ASSERT_TRUE(audio.open());
+    audio.pump();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(later.isPlaying()) << "a delayed one still waits for its game time";
+    EXPECT_EQ(audio.nextDueMicros(), 500000);
+    world.frame(0.3);
+    world.frame(0.3);
+    audio.pump();
+    EXPECT_EQ(audio.nextDueMicros(), -1);
+    EXPECT_TRUE(later.isPlaying());
+    EXPECT_TRUE(music.isPlaying());
+}
+
+TEST(SdlAudioMix, VoicesAddScaledAndClampedMonoToEveryChannelLoopsWrap) {
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> clip;
+        int clipChannels;
+        bool loop;
+        int volume;
+        std::vector<std::int16_t> before;  // the stream, 2 channels
+        std::vector<std::int16_t> after;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+        {"mono to both channels, full volume",
+         {100, -200},
+         1,
+         false,
+         128,
+         {0, 0, 0, 0},
+         {100, 100, -200, -200},
+         true},
+        {"stereo as it is, half volume",
+         {100, -200, 301, 7},
+         2,
+         false,
+         64,
+         {0, 0, 0, 0},
+         {50, -100, 150, 3},
+         true},
+        {"added to what is there, clamped both ways",
+         {30000, -30000},
+         1,
+         false,
+         128,
+         {10000, 5, -10000, -5},
+         {32767, 30005, -32768, -30005},
+         true},
+        {"ends: the rest stays silent",
+         {1000},
+         1,
+         false,
+         128,
+         {0, 0, 0, 0, 0, 0},
+         {1000, 1000, 0, 0, 0, 0},
+         false},
+        {"loops: wraps to the start",
+         {1, 2},
+         1,
+         true,
+         128,
+         {0, 0, 0, 0, 0, 0},
+         {1, 1, 2, 2, 1, 1},
+         true},
+        {"silent at volume zero", {1000, 1000}, 1, false, 0, {3, 4, 5, 6}, {3, 4, 5, 6}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> out = c.before;
+        std::size_t at = 0;
+        bool playing = true;
+        const std::size_t frames = c.clip.size() / static_cast<std::size_t>(c.clipChannels);
+        SdlAudio::mixVoice(c.clip.data(), frames, c.clipChannels, at, c.loop, playing, c.volume,
+                           out.data(), out.size() / 2, 2);
+        EXPECT_EQ(out, c.after) << c.what;
+        EXPECT_EQ(playing, c.playingAfter) << c.what;
+    }
 }
 
 TEST_F(SdlAudioTest, UnplayableClipsAreSkippedWithALogLine) {

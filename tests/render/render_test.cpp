@@ -623,6 +623,73 @@ TEST_P(RenderTest, AWallFillingTheViewHidesWhatIsBehindIt) {
     }
 }
 
+// Closed meshes leave out the triangles turned away from the eye; what shows must not change:
+// either winding, mirrored, with the eye inside the solid, or a box open on the eye's side.
+TEST_P(RenderTest, ClosedMeshesShowTheSameFromAnySide) {
+    SKIP_WITHOUT_GL();
+    const Color kOuter = Color(0.2f, 0.5f, 0.3f, 1), kInner = Color(1, 0.2f, 0.2f, 1);
+    auto reversed = [](std::shared_ptr<Mesh> m) {
+        for (std::size_t k = 0; k + 2 < m->indices.size(); k += 3)
+            std::swap(m->indices[k + 1], m->indices[k + 2]);
+        return m;
+    };
+    auto open = [](std::shared_ptr<Mesh> m) {  // without the face toward the camera (-z)
+        m->indices.erase(m->indices.end() - 6, m->indices.end());
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<Mesh> mesh;
+        Vec3 outerScale;  // the outer box, round the origin
+        Color atCentre;   // what the middle of the picture shows
+    };
+    const Case cases[] = {
+        {"seen from outside", cubeMesh(), {2, 2, 2}, kOuter},
+        {"wound the other way", reversed(cubeMesh()), {2, 2, 2}, kOuter},
+        {"mirrored", cubeMesh(), {-2, 2, 2}, kOuter},
+        {"mirrored, wound the other way", reversed(cubeMesh()), {-2, 2, 2}, kOuter},
+        // The camera (z = -10) inside: its near plane cuts the solid, the inner box shows.
+        {"the eye inside", cubeMesh(), {30, 30, 30}, kInner},
+        {"open toward the eye: the inside shows", open(cubeMesh()), {2, 2, 2}, kInner},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        GameObject& cam = w.createObject("Camera");
+        cam.transform().setLocalPosition({0, 0, -10});
+        cam.addComponent<Camera>();
+        auto plain = [](Color col) {
+            auto m = std::make_shared<Material>();
+            m->color = col;
+            m->unlit = true;
+            return m;
+        };
+        GameObject& outer = w.createObject("Outer");
+        outer.transform().setLocalScale(c.outerScale);
+        outer.addComponent<MeshRenderer>(c.mesh, plain(kOuter));
+        GameObject& inner = w.createObject("Inner");
+        inner.transform().setLocalScale({1, 1, 1});
+        inner.addComponent<MeshRenderer>(cubeMesh(), plain(kInner));
+        w.endBuild();
+
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = 2;
+        o.screenshotPath = shot(("closed_" + std::to_string(n++)).c_str());
+        ASSERT_EQ(runDesktop(w, o), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        EXPECT_TRUE(near(png.at(kW / 2, kH / 2), c.atCentre)) << str(png.at(kW / 2, kH / 2));
+        // Off the inner box, just inside the outer one's outline: its front seen from outside,
+        // its inside from within or through the opening.
+        Pixel edge = project(0.9f, 0.9f, -1);
+        EXPECT_TRUE(near(png.at(edge.x, edge.y), kOuter)) << str(png.at(edge.x, edge.y));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
