@@ -684,9 +684,9 @@ void World::setPaused(bool paused) {
 }
 
 std::vector<WorldKit*> World::kits() const {
-    return {services_.ads,          services_.analytics, services_.cloudMessaging,
-            services_.appAnalytics, services_.social,    services_.gameServices,
-            services_.remoteSettings, services_.review};
+    return {
+        services_.ads,    services_.analytics,    services_.cloudMessaging, services_.appAnalytics,
+        services_.social, services_.gameServices, services_.remoteSettings, services_.review};
 }
 
 Physics& World::physics() {

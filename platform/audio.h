@@ -1,4 +1,4 @@
-// Audio clips and sources; a backend (SDL_mixer, Web Audio, or a recorder in tests) plays them.
+// Audio clips and sources; a backend (SDL's audio device with our own mix, Web Audio, or a recorder in tests) plays them.
 #pragma once
 
 #include <cstdint>

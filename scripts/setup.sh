@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev
+  libsdl2-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev
   libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei ca-certificates
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata

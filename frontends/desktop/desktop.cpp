@@ -465,7 +465,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     stats_.glDescription = renderer.glDescription();
     world_.log().info("desktop: " + stats_.glDescription);
     if (o_.beforeLoop && !o_.beforeLoop()) return kDesktopFailed;
-    // The sound device (SDL's audio and SDL_mixer, a few ms) and the game controllers open
+    // The sound device (SDL's audio device, a few ms) and the game controllers open
     // after the first frame is presented, which needs neither: sounds played before then wait
     // for the device and start at the next frame.
     if (audio_) {
