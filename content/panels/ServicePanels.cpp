@@ -23,7 +23,7 @@ const Color kBlue = Color(0.3f, 0.6f, 0.95f);
 const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.7f);
 constexpr Vec2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
 constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f}, kLeft{0.0f, 0.5f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f};
+constexpr Vec2 kBottomRight{1.0f, 0.0f};
 
 GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                     Vec2 position, Vec2 size) {
