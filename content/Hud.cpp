@@ -1,114 +1,15 @@
-// The HUD and panels of the main scene on a 1080 x 1920 portrait canvas: level and star
-// counters on top, the six-level progress row, tips, round buttons at the bottom and sides.
+// The HUD of the main scene on a 1080 x 1920 portrait canvas: level and star counters on top,
+// the six-level progress row, tips, round buttons at the bottom and sides; then the panels.
 #include <string>
 
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/Panels.h"
 #include "flow/Game.h"
 #include "platform/ui.h"
 
 namespace tb::content {
-
-namespace {
-
-const Color kInk = Color(0.16f, 0.2f, 0.3f);
-const Color kPaper = Color(1, 1, 1, 0.9f);
-const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.6f);
-const Color kRed = Color(0.92f, 0.3f, 0.3f);
-const Color kGold = Color(1.0f, 0.78f, 0.2f);
-const Color kBlue = Color(0.3f, 0.6f, 0.95f);
-
-// Anchors of the canvas as fractions: where an element's reference point sits.
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
-
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
-    auto& o = world.createObject(name, parent);
-    o.addComponent<RectTransform>().stretch();
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius = 0) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius = 0) {
-    return image(element(world, name, parent, anchor, position, size), color, radius);
-}
-
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-// A text filling its parent's rectangle.
-Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
-              Color color = Color::white()) {
-    auto& o = fullScreen(world, "Caption", &parent);
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = true;
-    return t;
-}
-
-Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize) {
-    auto& o = element(world, name, parent, anchor, position, size);
-    image(o, color, std::min(size.x, size.y) * 0.5f);
-    auto& b = o.addComponent<Button>();
-    caption(world, o, text, fontSize);
-    return b;
-}
-
-// A round button showing an icon instead of a caption.
-Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                   Vec2 position, float diameter, Color color,
-                   const std::shared_ptr<Texture>& icon) {
-    auto& o = element(world, name, parent, anchor, position, {diameter, diameter});
-    image(o, color, diameter * 0.5f);
-    auto& b = o.addComponent<Button>();
-    auto& glyph = element(world, "Icon", &o, kCentre, {0, 0}, {diameter * 0.72f, diameter * 0.72f});
-    image(glyph, Color::white()).texture = icon;
-    return b;
-}
-
-// A slash over a round button, telling that its feature is switched off.
-GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter) {
-    auto& o = element(world, name, &over, kCentre, {0, 0}, {diameter, diameter});
-    image(o, Color::white()).texture = art().offMark;
-    return o;
-}
-
-// A white five-pointed star on a gold disc: what the six-level row ends with on a reward run.
-void starBadge(World& world, GameObject& disc, float size) {
-    auto& star = element(world, "Star", &disc, kCentre, {0, 2}, {size * 0.8f, size * 0.8f});
-    image(star, Color::white()).texture = art().starIcon;
-}
-
-}  // namespace
 
 void buildHud(World& world, Game& game) {
     auto& canvas = world.createObject("Canvas");
@@ -225,33 +126,8 @@ void buildHud(World& world, Game& game) {
         &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);
     game.maxLevelText->gameObject().hide();  // an editing aid
 
-    // The pass panel with its two celebration effects behind it.
-    game.PassLevelFX1 = &panel(world, "PassLevelFX1", &canvas, kCentre, {0, 120}, {1000, 1000},
-                               Color(1, 0.9f, 0.4f, 0.35f), 500)
-                             .gameObject();
-    game.PassLevelFX2 = &panel(world, "PassLevelFX2", &canvas, kCentre, {0, 120}, {700, 700},
-                               Color(1, 1, 1, 0.35f), 350)
-                             .gameObject();
-    game.PassLevelFX1->hide();
-    game.PassLevelFX2->hide();
-    auto& pass = fullScreen(world, "PassLevelUI", &canvas);
-    image(pass, kDim).blocksInput = true;
-    auto& card = panel(world, "Card", &pass, kCentre, {0, 80}, {820, 720}, kPaper, 60);
-    label(world, "Title", &card.gameObject(), kTop, {0, -110}, {760, 120}, "Level complete!", 72,
-          kInk, true);
-    game.RewardCountText = &label(world, "RewardCountText", &card.gameObject(), kCentre, {0, 30},
-                                  {400, 140}, "10", 110, kGold, true);
-    game.NextLevelBtn = &button(world, "NextLevelBtn", &card.gameObject(), kBottom, {0, 130},
-                                {440, 140}, Color(0.35f, 0.75f, 0.4f), "Next level", 56);
-    game.PassLevelUI = &pass;
-    pass.hide();
-
-    // The short notice every video button gives while no video is ready.
-    auto& notice = panel(world, "VideoTipsUI", &canvas, kCentre, {0, -360}, {620, 110}, kDim, 55);
-    game.VideoTipsText = &label(world, "VideoTipsText", &notice.gameObject(), kCentre, {0, 0},
-                                {600, 100}, "Video not ready!", 48, Color::white(), true);
-    game.VideoTipsUI = &notice.gameObject();
-    game.VideoTipsUI->hide();
+    // The panels of the game flow, one file each, above the HUD.
+    buildPanels(world, canvas, game);
 
     // Last, so it covers everything while a level is put on the board.
     auto& black = fullScreen(world, "BlackScreen", &canvas);

@@ -1,6 +1,9 @@
-// The black screen's fade-out and the spin of a star.
+// The black screen's fade-out, the spin of a star, and the UI kit of the HUD and panels.
 #include "content/SceneHelpers.h"
 
+#include <algorithm>
+
+#include "content/ProceduralArt.h"
 #include "platform/math.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -29,6 +32,93 @@ Sequence Spin::turn() {
         transform().setRotation(Quat::angleAxis(step, Vec3::up()) * transform().rotation());
         co_await nextFrame();
     }
+}
+
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size) {
+    auto& o = world.createObject(name, parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.setAnchors(anchor, anchor);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
+    auto& o = world.createObject(name, parent);
+    o.addComponent<RectTransform>().stretch();
+    return o;
+}
+
+Image& image(GameObject& o, Color color, float radius) {
+    auto& i = o.addComponent<Image>();
+    i.color = color;
+    i.cornerRadius = radius;
+    return i;
+}
+
+Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+             Vec2 size, Color color, float radius) {
+    return image(element(world, name, parent, anchor, position, size), color, radius);
+}
+
+Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, float fontSize, Color color, bool bold) {
+    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
+              Color color) {
+    auto& o = fullScreen(world, "Caption", &parent);
+    auto& t = o.addComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = true;
+    return t;
+}
+
+Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize) {
+    auto& o = element(world, name, parent, anchor, position, size);
+    image(o, color, std::min(size.x, size.y) * 0.5f);
+    auto& b = o.addComponent<Button>();
+    caption(world, o, text, fontSize);
+    return b;
+}
+
+Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                   Vec2 position, float diameter, Color color,
+                   const std::shared_ptr<Texture>& icon) {
+    auto& o = element(world, name, parent, anchor, position, {diameter, diameter});
+    image(o, color, diameter * 0.5f);
+    auto& b = o.addComponent<Button>();
+    auto& glyph = element(world, "Icon", &o, kCentre, {0, 0}, {diameter * 0.72f, diameter * 0.72f});
+    image(glyph, Color::white()).texture = icon;
+    return b;
+}
+
+GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter) {
+    auto& o = element(world, name, &over, kCentre, {0, 0}, {diameter, diameter});
+    image(o, Color::white()).texture = art().offMark;
+    return o;
+}
+
+void starBadge(World& world, GameObject& disc, float size) {
+    auto& star = element(world, "Star", &disc, kCentre, {0, 2}, {size * 0.8f, size * 0.8f});
+    image(star, Color::white()).texture = art().starIcon;
+}
+
+Image& picture(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, const std::shared_ptr<Texture>& texture, Color color) {
+    auto& i = image(element(world, name, parent, anchor, position, size), color);
+    i.texture = texture;
+    return i;
 }
 
 }  // namespace tb::content

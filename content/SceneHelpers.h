@@ -1,8 +1,15 @@
-// Small scene components of the main scene's own: the black screen's fade and a spinning star.
+// Small scene components of the main scene's own (the black screen's fade, a spinning star) and
+// the UI helpers every HUD and panel file builds its elements with.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/ui.h"
 
 namespace tb::content {
 
@@ -28,5 +35,53 @@ class Spin : public Component {
   private:
     Sequence turn();
 };
+
+// ---- The UI kit of the HUD and the panels ----
+
+inline const Color kInk = Color(0.16f, 0.2f, 0.3f);
+inline const Color kPaper = Color(1, 1, 1, 0.9f);
+inline const Color kCard = Color(0.99f, 0.98f, 0.95f, 1);
+inline const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.6f);
+inline const Color kRed = Color(0.92f, 0.3f, 0.3f);
+inline const Color kGold = Color(1.0f, 0.78f, 0.2f);
+inline const Color kDeepGold = Color(0.8f, 0.42f, 0.0f);
+inline const Color kBlue = Color(0.3f, 0.6f, 0.95f);
+inline const Color kGreen = Color(0.35f, 0.75f, 0.4f);
+inline const Color kPurple = Color(0.6f, 0.4f, 0.95f);
+inline const Color kGrey = Color(0.62f, 0.65f, 0.7f);
+
+// Anchors of a parent as fractions: where an element's reference point sits.
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+
+// A UI element anchored at one point of its parent, its centre at `position` from there.
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size);
+// A UI element filling its parent's rectangle.
+GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
+Image& image(GameObject& o, Color color, float radius = 0);
+Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+             Vec2 size, Color color, float radius = 0);
+Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false);
+// A bold text filling its parent's rectangle.
+Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
+              Color color = Color::white());
+// A pill-shaped button with a caption.
+Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize);
+// A round button showing an icon instead of a caption.
+Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                   Vec2 position, float diameter, Color color,
+                   const std::shared_ptr<Texture>& icon);
+// A slash over a round button, telling that its feature is switched off.
+GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter);
+// A white five-pointed star on a gold disc.
+void starBadge(World& world, GameObject& disc, float size);
+// A textured picture (an icon tinted by `color`).
+Image& picture(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+               Vec2 position, Vec2 size, const std::shared_ptr<Texture>& texture,
+               Color color = Color::white());
 
 }  // namespace tb::content

@@ -2,6 +2,7 @@
 // Its operations live in files by concern under flow/ (levels/, progress/, ...).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,15 +10,18 @@
 #include "core/LevelController.h"
 #include "core/TypeId.h"
 #include "platform/audio.h"
+#include "platform/coinfly.h"
 #include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 class PlayerControl;
 class CubeSet;
+enum class AdPlacement : std::int32_t;
 
 class Game : public LevelController {
   public:
@@ -101,6 +105,7 @@ class Game : public LevelController {
     tb::Button* NextLevelBtn = nullptr;
     tb::Text* RewardCountText = nullptr;
     int currentReward = 0;
+    tb::CoinFly* coinFly = nullptr;  // flies the reward's stars into the star counter
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
 
     // ---- Special levels, countdown, stars and gifts ----
@@ -235,6 +240,7 @@ class Game : public LevelController {
     void OnClickVideoGetGiftBtn();
     void OnClickNoThanksBtn();
     void OnClickGetStarGiftBtn();
+    tb::Sequence AddIQInSuccessUI(int count);  // the success panel's IQ count-up
 
     // ---- IQ and daily tasks ----
     void OnClickIQBtn();
@@ -284,6 +290,15 @@ class Game : public LevelController {
 
   private:
     void WireButtons();
+    // Shared by the video buttons and the gift and unlock grants.
+    bool RewardedVideoReady();
+    void ShowRewardedVideo(AdPlacement placement);
+    void ShowVideoTips(const std::string& text);
+    void PutSelectMark(int i);
+    void MarkGiftOwned(TypesID type);
+    void GrantBox(TypesID type);
+    void HideHomeButtons();
+    tb::TweenHandle videoTipsHide_;
     void ApplyTileCode(CubeSet& tile, const std::string& code);
 
     bool levelFileWarned_ = false;  // a missing level file is logged once

@@ -1,75 +1,23 @@
 // Game operations that the level load, the block and the button wiring call, kept to the
-// least they must do until their own screens are built (completion, special levels, IQ,
-// collection, home screen). Each block below moves to its own folder then.
+// least they must do until their own screens are built (IQ, home screen). Each block below
+// moves to its own folder then.
 #include <string>
 
-#include "core/CubeSet.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "platform/log.h"
+#include "platform/store.h"
 
 using namespace tb;
 
-// ---- Level completion ----
-void Game::OnPassLevel() {}
-Sequence Game::ShowPassLevel() {
-    co_return;
-}
-void Game::OnClickNextLevelBtn() {}
-Sequence Game::ClickNextLevelBtn() {
-    co_return;
-}
-
-// ---- Special levels, countdown, stars and gifts ----
-void Game::TrySettingSepecialLevel() {}
-
-Sequence Game::StartTimeCounter() {
-    // The challenge clock: one second at a time until the success panel is up or time is out.
-    while (timeLimit > 0 && !(ChallengeSuccessUI && ChallengeSuccessUI->shown())) {
-        co_await wait(1.0);
-        timeLimit -= 1;
-        if (TimeCountText) TimeCountText->text = std::to_string(timeLimit);
-        if (timeLimit <= 0) {
-            MyData::CanTouch = false;
-            startSequence("ShowChallengeLossUI", ShowChallengeLossUI());
-        }
-    }
-}
-
-Sequence Game::ShowChallengeLossUI() {
-    co_return;
-}
-Sequence Game::ShowChallengeSuccess() {
-    co_return;
-}
-
-void Game::AddStar() {
-    starCount += 1;
-    if (StarCount) StarCount->text = std::to_string(starCount);
-}
-
-void Game::FlipingGrounds() {
-    for (auto* tile : Grounds)
-        if (tile) tile->FlipGround();
-}
-
-bool Game::GiftTypeAvaliable() {
-    for (auto* gift : playerTypeGifts)
-        if (gift && !gift->hasGetType) return true;
-    return false;
-}
-
-void Game::OnClickReplayBtn() {}
-void Game::OnClickVideoSkipBtn() {}
-void Game::OnClickCloseUnlockIQBtn() {}
-void Game::OnClickOpenGiftBtn() {}
-void Game::OnClickUseSciBoxBtn() {}
-void Game::OnClickVideoGetGiftBtn() {}
-void Game::OnClickNoThanksBtn() {}
-void Game::OnClickGetStarGiftBtn() {}
-
 // ---- IQ score and daily tasks ----
-void Game::OnClickIQBtn() {}
+void Game::OnClickIQBtn() {
+    // Until the IQ panel exists the button only ends its introduction: the tip goes and
+    // swipes come back, so a player is never left on a board that takes no input.
+    hasIQ = 2;
+    world().store().setInt("hasIQ", hasIQ);
+    if (IQTipsUI) IQTipsUI->hide();
+    MyData::CanTouch = true;
+}
 void Game::UpdateIQUIShow() {}
 void Game::OnClickIQTask1ClaimBtn() {}
 void Game::OnClickIQTask2ClaimBtn() {}
@@ -78,18 +26,6 @@ void Game::OnClickIQRankBtn() {}
 Sequence Game::StartAddIQInIQUI(int count) {
     co_return;
 }
-
-// ---- Box collection ----
-void Game::OnClickSkinBtn() {}
-void Game::UpdateSkinUIShow() {}
-void Game::OnClickQuitSkinBtn() {}
-void Game::OnClickVideoUnlockBtn() {}
-void Game::OnClickSelectThisTypeBtn(int i) {}
-void Game::RandomUnlockPlayerType() {}
-Sequence Game::RandomGetBox() {
-    co_return;
-}
-void Game::OnSuccessRewarded() {}
 
 // ---- Home screen ----
 Sequence Game::ChechIfShouldShowSkipBtn() {

@@ -70,6 +70,8 @@ void Game::LoadLevel(int level) {
     SetShown(board, false);
 
     const int line = LevelText::ChooseLevelLine(level, maxLevelCount, world().random());
+    // The cover: shown afresh by every load, so its fade starts over from black.
+    SetShown(BlackScreen, false);
     SetShown(BlackScreen, true);
     if (line >= 1 && line <= static_cast<int>(Levels.size())) {
         CurrentloadLevelCount = line;
@@ -103,6 +105,9 @@ void Game::LoadLevel(int level) {
     SetShown(RewardObjInSepecialLevel, reward);
     SetShown(ChallengeObjInNormalLevel, !reward);
     SetShown(ChallengeObjInSpecialLevel, !reward);
+    // One challenge, one clock: a countdown still running from before this load (a fall, a
+    // replay) stops here, and the first move after the load starts the new one.
+    stopSequence("StartTimeCounter");
     if (!reward) {
         // Armed at every load; the clock itself starts with the first move on a challenge.
         timeLimit = 20;

@@ -267,7 +267,7 @@ try {
   ];
   for (const c of levels) {
     await check(c.name, async () => {
-      // ?level=N is the desktop's --level: today a pass does not load the next level yet.
+      // ?level=N is the desktop's --level (stored as the current level).
       const s = await open(page, `${base}?level=${c.level}`);
       expect(s.level === c.level, `the page shows level ${s.level}`);
       const t0 = Date.now();
@@ -282,6 +282,8 @@ try {
   }
 
   await check('a tap on the sound button switches the sound off and on', async () => {
+    // A pass counts the level and puts the pass panel over the HUD: start on level 2 afresh.
+    await open(page, `${base}?level=2`);
     const at = await canvasToPage(page, SOUND_BUTTON.x, SOUND_BUTTON.yFromTop);
     const before = (await state(page)).volume;
     expect(before === 1, `the sound starts at ${before}`);
@@ -323,7 +325,8 @@ try {
   });
 
   await check('a lost WebGL context comes back with the game on the same level', async () => {
-    await open(page, base);
+    // The offline run passed level 2, so the game is on level 3 now.
+    const { level } = await open(page, base);
     const reloaded = page.waitForEvent('load', { timeout: 15000 });
     await page.evaluate(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');
@@ -333,7 +336,7 @@ try {
     });
     await reloaded;
     const s = await waitFor(page, 'the game after the context came back', (s) => s.frames >= 1 && s.takesInput);
-    expect(s.level === 2, `after the context came back the level is ${s.level}`);
+    expect(s.level === level, `after the context came back the level is ${s.level}, want ${level}`);
   });
 
   await check('garbled stored values fall back to their defaults', async () => {

@@ -1,0 +1,37 @@
+// The celebration bursts of the pass and success panels, and the coin-fly layer that carries
+// the reward's stars into the star counter.
+#include "content/ProceduralArt.h"
+#include "content/SceneHelpers.h"
+#include "content/panels/PanelArt.h"
+#include "content/panels/Panels.h"
+#include "flow/Game.h"
+#include "platform/coinfly.h"
+
+namespace tb::content {
+
+void buildEffects(World& world, GameObject& canvas, Game& game) {
+    // Both burst from behind the reward figure near the top of the card.
+    game.PassLevelFX1 =
+        &buildBurst(world, "PassLevelFX1", canvas, BurstEffect::Kind::Sparkles, {0, 200})
+             .gameObject();
+    game.PassLevelFX2 =
+        &buildBurst(world, "PassLevelFX2", canvas, BurstEffect::Kind::Confetti, {0, 180})
+             .gameObject();
+
+    // The stars fly from the pass panel's reward star to the star counter's icon.
+    auto& layer = fullScreen(world, "CoinFly", &canvas);
+    auto& fly = layer.addComponent<CoinFly>();
+    fly.icon = art().starIcon;
+    fly.color = kGold;
+    fly.iconSize = 90;
+    if (GameObject* from = game.PassLevelUI ? game.PassLevelUI->findInTree("RewardStar") : nullptr)
+        fly.startPoint = &from->transform();
+    GameObject* counter = game.StarCount ? game.StarCount->gameObject().parent() : nullptr;
+    if (GameObject* icon = counter ? counter->findChild("StarIcon") : nullptr) {
+        fly.endPoint = &icon->transform();
+        game.StarBombEndPos = &icon->transform();
+    }
+    game.coinFly = &fly;
+}
+
+}  // namespace tb::content

@@ -1,0 +1,29 @@
+// The game flow's panels, one file each, built on the main canvas and assigned to the
+// controller's fields.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+class Game;
+
+namespace tb::content {
+
+// Every panel below, in drawing order, above the HUD.
+void buildPanels(World& world, GameObject& canvas, Game& game);
+
+void buildPassPanel(World& world, GameObject& canvas, Game& game);     // PassPanel.cpp
+void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
+void buildUnlockIQNotice(World& world, GameObject& card, Game& game);  // UnlockIQNotice.cpp
+void buildLossPanel(World& world, GameObject& canvas, Game& game);     // LossPanel.cpp
+void buildSkinPanel(World& world, GameObject& canvas, Game& game);     // SkinPanel.cpp
+void buildEffects(World& world, GameObject& canvas, Game& game);       // Effects.cpp
+void buildVideoTips(World& world, GameObject& canvas, Game& game);     // VideoTips.cpp
+
+// A picture of a box wearing its skin, for the gift area and the skin panel.
+GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,
+                       float size, int type);
+
+}  // namespace tb::content

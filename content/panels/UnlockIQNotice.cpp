@@ -1,0 +1,26 @@
+// The notice on the success panel that the IQ feature is now open, closed by its button.
+#include "content/SceneHelpers.h"
+#include "content/panels/Panels.h"
+#include "flow/Game.h"
+
+namespace tb::content {
+
+void buildUnlockIQNotice(World& world, GameObject& card, Game& game) {
+    auto& notice =
+        panel(world, "UnlockIQUI", &card, kCentre, {0, -20}, {820, 900}, Color::white(), 48)
+            .gameObject();
+    auto& badge = panel(world, "Badge", &notice, kTop, {0, -200}, {240, 240}, kPurple, 120);
+    caption(world, badge.gameObject(), "IQ", 110);
+    label(world, "Title", &notice, kCentre, {0, 20}, {780, 110}, "IQ test unlocked!", 70, kInk,
+          true);
+    label(world, "Line1", &notice, kCentre, {0, -80}, {780, 70}, "Every challenge you beat", 46,
+          kInk);
+    label(world, "Line2", &notice, kCentre, {0, -140}, {780, 70}, "now raises your IQ score.", 46,
+          kInk);
+    game.CloseUnlockIQBtn = &button(world, "CloseUnlockIQBtn", &notice, kBottom, {0, 130},
+                                    {460, 150}, kPurple, "Great!", 62);
+    game.UnlockIQUI = &notice;
+    notice.hide();
+}
+
+}  // namespace tb::content

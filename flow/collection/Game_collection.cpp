@@ -1,0 +1,197 @@
+// The box collection: the skin panel, choosing a box, the random unlock by video, the grants
+// of gift boxes, and the dispatch of every earned video reward by its placement.
+#include <string>
+
+#include "core/PlayerControl.h"
+#include "core/TypeId.h"
+#include "flow/FlowCommon.h"
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "services/Ads.h"
+
+using namespace tb;
+using namespace flowcommon;
+
+bool Game::RewardedVideoReady() {
+    return Ads::instance && Ads::instance->HasRewardedAd();
+}
+
+void Game::ShowRewardedVideo(AdPlacement placement) {
+    if (!Ads::instance) return;
+    Ads::instance->currentAdPlacement = placement;
+    Ads::instance->ShowRewardedAd();
+}
+
+void Game::ShowVideoTips(const std::string& text) {
+    if (VideoTipsText) VideoTipsText->text = text;
+    if (!VideoTipsUI) return;
+    VideoTipsUI->show();
+    // A second notice within the second keeps it up for a full second again.
+    videoTipsHide_.kill();
+    GameObject* tips = VideoTipsUI;
+    videoTipsHide_ = tween::delayedCall(gameObject(), 1.0f, [tips] { tips->hide(); });
+}
+
+void Game::PutSelectMark(int i) {
+    if (!selectObj || i < 0 || i >= static_cast<int>(Page1BoxBtns.size()) || !Page1BoxBtns[i])
+        return;
+    selectObj->setParent(&Page1BoxBtns[i]->transform(), false);
+    selectObj->setLocalPosition(Vec3::zero());
+    if (auto* rt = selectObj->gameObject().getComponent<RectTransform>()) rt->anchoredPosition = {};
+}
+
+void Game::MarkGiftOwned(TypesID type) {
+    for (TypeId* gift : playerTypeGifts)
+        if (gift && gift->typeID == type) gift->hasGetType = true;
+}
+
+void Game::GrantBox(TypesID type) {
+    world().store().setInt(TypesIDOwnershipKey(type), 1);
+    // Owned now: the gift list must not offer it again in this run.
+    MarkGiftOwned(type);
+}
+
+void Game::OnClickSkinBtn() {
+    PlayClip(ButtonClip);
+    UpdateSkinUIShow();
+    SetShown(SkinUI, true);
+    if (IsShown(SkinTipsUI)) SkinTipsUI->hide();
+    MyData::CanTouch = false;
+    hasSkin = 2;
+    world().store().setInt("hasSkin", hasSkin);
+    if (BGAudioSource) BGAudioSource->stop();
+}
+
+void Game::UpdateSkinUIShow() {
+    ReadPlayerHasTypeData();
+    notUnlockTpyeCount = 0;
+    const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
+                                      hasColorBox, hasIronBox, hasMoneyBox,
+                                      hasStoneBox, hasWoodBox, hasGrassBox};
+    for (int i = 0; i < static_cast<int>(Page1BoxTypes.size()); ++i) {
+        TypeId* entry = Page1BoxTypes[i];
+        if (!entry) continue;
+        GameObject* lock = i < static_cast<int>(Page1LockBoxs.size()) ? Page1LockBoxs[i] : nullptr;
+        const int t = static_cast<int>(entry->typeID);
+        if (entry->typeID == TypesID::Default) {
+            entry->hasGetType = true;
+            SetShown(lock, false);
+            if (currentPlayerTypeID == TypesID::Default) PutSelectMark(i);
+            continue;
+        }
+        const bool has = t >= 0 && t < kTypesIDCount && owned[t] > 0;
+        if (!has) {
+            SetShown(lock, true);
+            entry->hasGetType = false;
+            notUnlockTpyeCount += 1;
+        } else {
+            if (currentPlayerTypeID == entry->typeID) PutSelectMark(i);
+            SetShown(lock, false);
+            entry->hasGetType = true;
+        }
+    }
+    if (notUnlockTpyeCount == 0) SetShown(VideoUnlockBtn, false);
+}
+
+void Game::OnClickSelectThisTypeBtn(int i) {
+    if (i < 0 || i >= static_cast<int>(Page1BoxTypes.size())) return;
+    TypeId* entry = Page1BoxTypes[i];
+    if (!entry || !entry->hasGetType) return;  // a locked box: not even a click
+    PlayClip(ButtonClip);
+    PutSelectMark(i);
+    currentPlayerTypeID = entry->typeID;
+    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(entry->typeID)));
+}
+
+void Game::OnClickQuitSkinBtn() {
+    PlayClip(ButtonClip);
+    if (playerControl) playerControl->UpdatePlayerType();
+    SetShown(SkinUI, false);
+    MyData::CanTouch = true;
+    if (BGAudioSource) BGAudioSource->play();
+}
+
+void Game::OnClickVideoUnlockBtn() {
+    if (notUnlockTpyeCount != 0 && RewardedVideoReady()) {
+        PlayClip(ButtonClip);
+        ShowRewardedVideo(AdPlacement::Unlock);
+        return;
+    }
+    ShowVideoTips(notUnlockTpyeCount != 0 ? "Video not ready!" : "No need unlock!");
+}
+
+void Game::RandomUnlockPlayerType() {
+    if (notUnlockTpyeCount != 0) startSequence("RandomGetBox", RandomGetBox());
+}
+
+Sequence Game::RandomGetBox() {
+    const int n = static_cast<int>(Page1BoxTypes.size() < 9 ? Page1BoxTypes.size() : 9);
+    auto open = [this](int a) { return Page1BoxTypes[a] && !Page1BoxTypes[a]->hasGetType; };
+    float t = 5.0f;
+    int a = -1;
+    do {
+        co_await wait(0.2);
+        bool any = false;
+        for (int k = 0; k < n; ++k) any = any || open(k);
+        // A second unlock running beside this one may have taken the last box: nothing to
+        // pick, so this one ends (drawing on would never stop).
+        if (!any) co_return;
+        do {
+            a = world().random().range(0, 9);
+        } while (a >= n || !open(a));
+        PlayClip(ButtonClip);
+        PutSelectMark(a);
+        t -= 0.5f;
+    } while (t > 0);
+
+    TypeId* winner = Page1BoxTypes[a];
+    winner->hasGetType = true;
+    if (a < static_cast<int>(Page1LockBoxs.size())) SetShown(Page1LockBoxs[a], false);
+    GrantBox(winner->typeID);
+    currentPlayerTypeID = winner->typeID;
+    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(winner->typeID)));
+    const int before = notUnlockTpyeCount;
+    notUnlockTpyeCount -= 1;
+    if (before == 1) SetShown(VideoUnlockBtn, false);
+}
+
+void Game::OnSuccessRewarded() {
+    if (!Ads::instance) return;
+    Store& store = world().store();
+    switch (Ads::instance->currentAdPlacement) {
+        case AdPlacement::Skip:
+            playTimes += 1;
+            UIShowLevelCount += 1;
+            store.setInt("playTimes", playTimes);
+            store.setInt("UIShowLevelCount", UIShowLevelCount);
+            LoadLevel(UIShowLevelCount);
+            // Skipped from the loss panel: the level it leads to is played without it.
+            SetShown(ChallengeLossUI, false);
+            break;
+        case AdPlacement::Unlock:
+            RandomUnlockPlayerType();
+            break;
+        case AdPlacement::GetGift: {
+            if (currentGiftID < 0 || currentGiftID >= static_cast<int>(playerTypeGifts.size()) ||
+                !playerTypeGifts[currentGiftID])
+                break;
+            TypeId* gift = playerTypeGifts[currentGiftID];
+            GrantBox(gift->typeID);
+            ReadPlayerHasTypeData();
+            currentPlayerTypeID = gift->typeID;
+            store.setString("currentPlayerTypeID", std::string(TypesIDName(gift->typeID)));
+            if (playerControl) playerControl->UpdatePlayerType();
+            SetShown(PassLevelFX1, false);
+            SetShown(PassLevelFX2, false);
+            SetShown(ChallengeSuccessUI, false);
+            LoadLevel(UIShowLevelCount);
+            break;
+        }
+        default:
+            break;
+    }
+}

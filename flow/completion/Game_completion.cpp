@@ -1,0 +1,84 @@
+// Level completion: the pass, the pass panel with its star reward and interstitial, and the
+// next-level button that flies the stars into the counter and loads the next level.
+#include <string>
+
+#include "core/PlayerControl.h"
+#include "flow/FlowCommon.h"
+#include "flow/Game.h"
+#include "platform/audio.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+#include "services/Ads.h"
+#include "services/MyAds.h"
+
+using namespace tb;
+
+using namespace flowcommon;
+
+void Game::HideHomeButtons() {
+    SetShown(HomeUIRateBtn, false);
+    SetShown(HomeUIShareBtn, false);
+    SetShown(HomeUISkipBtn, false);
+}
+
+void Game::OnPassLevel() {
+    if (BGAudioSource) BGAudioSource->stop();
+    Store& store = world().store();
+    playTimes += 1;
+    UIShowLevelCount += 1;
+    store.setInt("playTimes", playTimes);
+    store.setInt("UIShowLevelCount", UIShowLevelCount);
+    if (isSpecialLevel)
+        startSequence("ShowChallengeSuccess", ShowChallengeSuccess());
+    else
+        startSequence("ShowPassLevel", ShowPassLevel());
+    HideHomeButtons();
+    task1CompleteLevelCount += 1;
+    store.setInt("task1CompleteLevelCount", task1CompleteLevelCount);
+}
+
+Sequence Game::ShowPassLevel() {
+    co_await wait(0.2);
+    currentReward = world().random().range(10, 20);
+    if (RewardCountText) RewardCountText->text = std::to_string(currentReward * goldMultiple);
+    SetShown(PassLevelUI, true);
+    ShowEffect(PassLevelFX1);
+    PlayClip(BombClip);
+    co_await wait(0.3);
+
+    ShowEffect(PassLevelFX2);
+    PlayClip(BombClip);
+    co_await wait(0.5);
+
+    PlayClip(WinClip);
+    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->ShowMyAd();
+    // Interstitials only after ordinary levels from the pass of level 7 on, as paced.
+    if (UIShowLevelCount > 7 && Ads::instance && Ads::instance->HasInterstitialAd())
+        Ads::instance->ShowInterstitialAd();
+}
+
+void Game::OnClickNextLevelBtn() {
+    startSequence("ClickNextLevelBtn", ClickNextLevelBtn());
+    SetShown(PassLevelFX1, false);
+    SetShown(PassLevelFX2, false);
+    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->HideMyAd();
+}
+
+Sequence Game::ClickNextLevelBtn() {
+    PlayClip(GoldOutClip);
+    SetShown(NextLevelBtn, false);
+    if (coinFly) coinFly->play(currentReward);
+    co_await wait(1.0);
+
+    PlayClip(GoldInClip);
+    RestartPulse(starTweenAni);
+    starCount += goldMultiple * currentReward;
+    if (StarCount) StarCount->text = std::to_string(starCount);
+    world().store().setInt("starCount", starCount);
+    co_await wait(0.5);
+
+    SetShown(PassLevelUI, false);
+    SetShown(NextLevelBtn, true);
+    LoadLevel(UIShowLevelCount);
+}

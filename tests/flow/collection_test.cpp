@@ -1,0 +1,175 @@
+// The skin panel on the real scene: locks and the selection mark, choosing a box, the random
+// unlock's ten picks, and a stored box worn though it is not owned.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/shared/MyData.h"
+#include "services/Ads.h"
+#include "tests/flow/flow_world.h"
+
+using flowtest::FlowWorld;
+using flowtest::StoreSeed;
+
+namespace {
+StoreSeed Owned(std::initializer_list<const char*> keys, const char* chosen = "Default") {
+    StoreSeed s;
+    s.ints = {{"hasSkin", 2}};
+    for (const char* k : keys) s.ints.push_back({k, 1});
+    s.texts = {{"currentPlayerTypeID", chosen}};
+    return s;
+}
+
+tb::GameObject* MarkedButton(Game& g) {
+    return g.selectObj->parent() ? &g.selectObj->parent()->gameObject() : nullptr;
+}
+}  // namespace
+
+TEST(SkinPanel, OpensWithLocksOnTheMissingBoxesAndTheMarkOnTheChosenOne) {
+    FlowWorld w(Owned({"hasSciBox", "hasWoodBox"}, "SciBox"));
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    EXPECT_TRUE(w.isShown("SkinUI"));
+    EXPECT_FALSE(MyData::CanTouch);
+    EXPECT_EQ(w.storedInt("hasSkin"), 2);
+    for (int i = 0; i < 9; ++i) {
+        const bool owned = i == 0 || i == 1 || i == 7;
+        EXPECT_EQ(g.Page1LockBoxs[i]->shown(), !owned) << i;
+        EXPECT_EQ(g.Page1BoxTypes[i]->hasGetType, owned) << i;
+    }
+    EXPECT_EQ(g.notUnlockTpyeCount, 6);
+    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[1]->gameObject());
+    EXPECT_TRUE(w.isShown("VideoUnlockBtn"));
+
+    ASSERT_TRUE(w.tap("QuitSkinBtn"));
+    EXPECT_FALSE(w.isShown("SkinUI"));
+    EXPECT_TRUE(MyData::CanTouch);
+}
+
+TEST(SkinPanel, OpeningItTwiceCountsTheMissingBoxesOnce) {
+    FlowWorld w(Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox"}));
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    ASSERT_TRUE(w.tap("QuitSkinBtn"));
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    EXPECT_EQ(g.notUnlockTpyeCount, 3);
+}
+
+TEST(SkinPanel, ALockedBoxTakesNoTapNotEvenAClickAndAnOwnedOneIsChosen) {
+    FlowWorld w(Owned({"hasSciBox"}));
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    const int clicks = w.hw().audio().count("button");
+    EXPECT_TRUE(w.tap("BoxBtnStoneBox"));
+    EXPECT_EQ(w.hw().audio().count("button"), clicks);
+    EXPECT_EQ(g.currentPlayerTypeID, TypesID::Default);
+    EXPECT_EQ(w.storedText("currentPlayerTypeID"), "Default");
+    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[0]->gameObject());
+
+    EXPECT_TRUE(w.tap("BoxBtnSciBox"));
+    EXPECT_EQ(w.hw().audio().count("button"), clicks + 1);
+    EXPECT_EQ(g.currentPlayerTypeID, TypesID::SciBox);
+    EXPECT_EQ(w.storedText("currentPlayerTypeID"), "SciBox");
+    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[1]->gameObject());
+    // The block changes its look when the panel closes.
+    EXPECT_TRUE(w.block().DefaultTypeObj->shown());
+    ASSERT_TRUE(w.tap("QuitSkinBtn"));
+    EXPECT_TRUE(w.block().SciBoxTypeObj->shown());
+    EXPECT_FALSE(w.block().DefaultTypeObj->shown());
+}
+
+TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
+    FlowWorld w(Owned({"hasSciBox"}));
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    const int clicks = w.hw().audio().count("button");
+    w.earnReward(static_cast<int>(AdPlacement::Unlock));
+    // One pick every 0.2 s, each on a box still locked, each with a click.
+    int picked = -1;
+    for (int pick = 0; pick < 10; ++pick) {
+        w.seconds(pick == 0 ? 0.21 : 0.2);
+        EXPECT_EQ(w.hw().audio().count("button"), clicks + pick + 1) << pick;
+        picked = -1;
+        for (int i = 0; i < 9; ++i)
+            if (MarkedButton(g) == &g.Page1BoxBtns[i]->gameObject()) picked = i;
+        ASSERT_GE(picked, 2) << "pick " << pick << " on an owned box";
+    }
+    w.frames(2);
+    EXPECT_EQ(w.hw().audio().count("button"), clicks + 10);
+    // The tenth pick won.
+    const TypesID won = static_cast<TypesID>(picked);
+    EXPECT_TRUE(g.Page1BoxTypes[picked]->hasGetType);
+    EXPECT_FALSE(g.Page1LockBoxs[picked]->shown());
+    EXPECT_EQ(w.storedInt(TypesIDOwnershipKey(won)), 1);
+    EXPECT_EQ(g.currentPlayerTypeID, won);
+    EXPECT_EQ(w.storedText("currentPlayerTypeID"), std::string(TypesIDName(won)));
+    EXPECT_EQ(g.notUnlockTpyeCount, 6);
+    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[picked]->gameObject());
+    // Worn once the panel closes.
+    tb::GameObject* skins[9] = {
+        w.block().DefaultTypeObj,  w.block().SciBoxTypeObj,  w.block().SpeakerBoxTypeObj,
+        w.block().ColorBoxTypeObj, w.block().IronBoxTypeObj, w.block().MoneyBoxTypeObj,
+        w.block().StoneBoxTypeObj, w.block().WoodBoxTypeObj, w.block().GrassBoxTypeObj};
+    EXPECT_FALSE(skins[picked]->shown());
+    ASSERT_TRUE(w.tap("QuitSkinBtn"));
+    EXPECT_TRUE(skins[picked]->shown());
+    EXPECT_FALSE(skins[0]->shown());
+}
+
+TEST(SkinPanel, TheLastUnlockHidesTheVideoButtonAndTwoRewardsNeverHang) {
+    FlowWorld w(Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox",
+                       "hasStoneBox", "hasWoodBox"}));
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    ASSERT_EQ(g.notUnlockTpyeCount, 1);
+    // Two rewards while one box is left: the second unlock finds nothing left to pick and ends.
+    w.earnReward(static_cast<int>(AdPlacement::Unlock));
+    w.seconds(0.1);
+    w.earnReward(static_cast<int>(AdPlacement::Unlock));
+    w.seconds(2.5);
+    EXPECT_EQ(g.runningSequenceCount("RandomGetBox"), 0);
+    EXPECT_EQ(w.storedInt("hasGrassBox"), 1);
+    EXPECT_EQ(g.notUnlockTpyeCount, 0);
+    EXPECT_FALSE(w.isShown("VideoUnlockBtn"));
+    EXPECT_EQ(g.currentPlayerTypeID, TypesID::GrassBox);
+}
+
+TEST(SkinPanel, VideoNoticesTellWhyNothingHappens) {
+    struct Case {
+        StoreSeed seed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Owned({"hasSciBox"}), "Video not ready!"},
+        {Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox",
+                "hasStoneBox", "hasWoodBox", "hasGrassBox"}),
+         "No need unlock!"},
+    };
+    for (const Case& c : cases) {
+        FlowWorld w(c.seed);
+        Game& g = w.game();
+        ASSERT_TRUE(w.tap("SkinBtn"));
+        if (g.notUnlockTpyeCount == 0) {
+            EXPECT_FALSE(w.isShown("VideoUnlockBtn"));
+            g.OnClickVideoUnlockBtn();  // the button is gone; the operation still answers
+        } else {
+            ASSERT_TRUE(w.tap("VideoUnlockBtn"));
+        }
+        EXPECT_TRUE(w.isShown("VideoTipsUI")) << c.text;
+        EXPECT_EQ(g.VideoTipsText->text, c.text);
+        w.seconds(1.05);
+        EXPECT_FALSE(w.isShown("VideoTipsUI"));
+    }
+}
+
+TEST(SkinPanel, AStoredWoodBoxNotOwnedIsWornThoughShownLocked) {
+    FlowWorld w(Owned({}, "WoodBox"));
+    Game& g = w.game();
+    EXPECT_EQ(g.currentPlayerTypeID, TypesID::WoodBox);
+    EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    EXPECT_TRUE(g.Page1LockBoxs[7]->shown());
+    EXPECT_NE(MarkedButton(g), &g.Page1BoxBtns[7]->gameObject());
+    ASSERT_TRUE(w.tap("QuitSkinBtn"));
+    EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
+}

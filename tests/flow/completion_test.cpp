@@ -1,0 +1,115 @@
+// Level completion on the real scene: the reward's figure, stars kept only once they have
+// flown, the interstitial's first level, and the coin-fly effect.
+#include <gtest/gtest.h>
+
+#include "content/MainScene.h"
+#include "platform/coinfly.h"
+#include "services/Ads.h"
+#include "services/MyAds.h"
+#include "tests/flow/flow_world.h"
+
+using flowtest::FlowWorld;
+using flowtest::StoreSeed;
+
+TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
+    FlowWorld w;
+    Game& g = w.game();
+    w.world().random().script({13});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    EXPECT_EQ(g.RewardCountText->text, "13");
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    w.seconds(1.6);
+    EXPECT_EQ(g.starCount, 13);
+    EXPECT_EQ(g.StarCount->text, "13");
+    EXPECT_EQ(w.storedInt("starCount"), 13);
+}
+
+TEST(Completion, AnAppClosedOnThePassPanelKeepsOnlyTheEarlierStars) {
+    FlowWorld w(StoreSeed{{{"starCount", 40}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.isShown("PassLevelUI"));
+    w.hw().reopen();
+    w.frames(1);
+    EXPECT_EQ(w.game().starCount, 40);
+    // The level counts as passed: the next start is on level 2.
+    EXPECT_EQ(w.game().UIShowLevelCount, 2);
+}
+
+TEST(Completion, TheNextButtonFliesOneStarPerRewardIntoTheCounter) {
+    FlowWorld w;
+    Game& g = w.game();
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_NE(g.coinFly, nullptr);
+    int arrived = 0;
+    g.coinFly->onIconArrived.add([&] { ++arrived; });
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    EXPECT_EQ(g.coinFly->flyingCount(), g.currentReward);
+    w.seconds(0.98);
+    // All in before the counter takes them.
+    EXPECT_EQ(arrived, g.currentReward);
+    w.frames(2);
+    EXPECT_EQ(g.coinFly->flyingCount(), 0);
+}
+
+TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {
+    FlowWorld w;
+    Game& g = w.game();
+    ASSERT_NE(g.BlackScreen, nullptr);
+    g.LoadLevel(g.UIShowLevelCount);
+    EXPECT_TRUE(g.BlackScreen->shown());
+    w.seconds(0.5);
+    EXPECT_FALSE(g.BlackScreen->shown());
+    // It never takes a tap meant for a button.
+    g.LoadLevel(g.UIShowLevelCount);
+    g.SkinBtn->gameObject().show();
+    EXPECT_TRUE(w.tap("SkinBtn"));
+}
+
+// The coin-fly effect alone, on a canvas of its own.
+TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
+    tb::HeadlessWorld hw;
+    tb::World& world = hw.world();
+    auto& canvas = world.createObject("Canvas");
+    canvas.addComponent<tb::Canvas>();
+    auto& layer = world.createObject("Fly", &canvas);
+    layer.addComponent<tb::RectTransform>().stretch();
+    auto& fly = layer.addComponent<tb::CoinFly>();
+    int arrived = 0;
+    fly.onIconArrived.add([&] { ++arrived; });
+    fly.play(30, {540, 700}, {900, 1800});
+    EXPECT_EQ(fly.flyingCount(), 30);
+    hw.stepSeconds(0.3);
+    // Spread out round the start, none yet at the target.
+    float minX = 1e9f, maxX = -1e9f;
+    for (tb::GameObject* c : layer.children()) {
+        tb::Vec2 p = c->getComponent<tb::RectTransform>()->screenRect().center();
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    }
+    EXPECT_GT(maxX - minX, 150.0f);
+    EXPECT_EQ(arrived, 0);
+    hw.stepSeconds(0.7);
+    EXPECT_EQ(arrived, 30);
+    EXPECT_EQ(fly.flyingCount(), 0);
+
+    fly.play(5);
+    EXPECT_EQ(fly.flyingCount(), 5);
+    world.destroy(layer);
+    hw.stepSeconds(1.0);
+    EXPECT_EQ(arrived, 30);  // destroyed with the effect: no arrivals, no tweens left behind
+}
+
+TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
+    FlowWorld w;
+    ASSERT_NE(Ads::instance, nullptr);
+    MyAds* house = Ads::instance->myAds;
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(house->HPADBtn, nullptr);
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    house->HPADBtn->gameObject().show();  // as a loaded house ad would be
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    EXPECT_FALSE(house->HPADBtn->gameObject().shown());
+}

@@ -1,0 +1,226 @@
+// The game flow's panels drawn by the real renderer offscreen at 540 x 960: the pass panel,
+// the success panel with the free SciBox, the loss panel and the skin panel, each checked
+// where its card, title band and buttons must show.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontends/desktop/desktop.h"
+#include "kits/test_ad_network.h"
+#include "tests/flow/flow_world.h"
+#include "tests/services/ads_rig.h"
+#include "tests/support/temp_dir.h"
+
+using flowtest::FlowWorld;
+using flowtest::StoreSeed;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+bool glContextPossible() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    bool ok = false;
+    for (bool gles : {false, true}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        if (SDL_Window* w =
+                SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+            if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+                ok = true;
+                SDL_GL_DeleteContext(c);
+            }
+            SDL_DestroyWindow(w);
+        }
+        if (ok) break;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+        if (!data) return false;
+        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // A canvas point (1080 x 1920, origin bottom left) in the 540 x 960 picture.
+    tb::Color atCanvas(tb::Vec2 p) const {
+        int x = static_cast<int>(p.x * width / 1080.0f),
+            y = height - 1 - static_cast<int>(p.y * height / 1920.0f);
+        const unsigned char* c = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+        return tb::Color::rgb8(c[0], c[1], c[2]);
+    }
+};
+
+// A point just inside the left (or right) end of a shown button, clear of its caption and
+// icon, in canvas units.
+tb::Vec2 LeftEndOf(FlowWorld& w, const std::string& name, bool right = false) {
+    tb::GameObject* o = w.shown(name);
+    if (!o) return {0, 0};
+    tb::Rect r = o->getComponent<tb::RectTransform>()->screenRect();
+    const float inset = r.height * 0.3f;
+    return {right ? r.x + r.width - inset : r.x + inset, r.y + r.height * 0.5f};
+}
+
+::testing::AssertionResult Near(tb::Color a, tb::Color b, float tolerance = 0.12f) {
+    if (std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance &&
+        std::fabs(a.b - b.b) < tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drawn (" << a.r << ", " << a.g << ", " << a.b << ")";
+}
+
+class PanelShots : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!glContextPossible()) GTEST_SKIP() << "no GL context offscreen here";
+        if (const char* out = std::getenv("TIPBOX_PANEL_SHOTS"))
+            folder_ = out;
+        else
+            folder_ = dir_.path();
+    }
+
+    // Draws the world's present state and loads the picture.
+    Png Shoot(FlowWorld& w, const std::string& file) {
+        tb::DesktopOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.frames = 1;
+        o.screenshotPath = folder_ + "/" + file;
+        EXPECT_EQ(tb::runDesktop(w.world(), o), tb::kDesktopOk);
+        Png png;
+        EXPECT_TRUE(png.load(o.screenshotPath)) << o.screenshotPath;
+        return png;
+    }
+
+    tb::TempDir dir_{"tipbox-shots"};
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(PanelShots, ThePassPanel) {
+    FlowWorld w;
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(0.75);  // the bursts in full flight
+    ASSERT_TRUE(w.isShown("PassLevelUI"));
+    const tb::Vec2 next = LeftEndOf(w, "NextLevelBtn");
+    Png png = Shoot(w, "panel-pass.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(next), tb::Color(0.35f, 0.75f, 0.4f)));
+}
+
+TEST_F(PanelShots, TheSuccessPanelWithTheFreeSciBox) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 6}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.tap("OpenGiftBtn"));
+    w.seconds(0.7);
+    ASSERT_TRUE(w.isShown("UseSciBoxBtn"));
+    const tb::Vec2 use = LeftEndOf(w, "UseSciBoxBtn");
+    Png png = Shoot(w, "panel-success-scibox.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(use), tb::Color(0.35f, 0.75f, 0.4f)));
+}
+
+// With a video ready (the test ad network) and one replay made, so the skip shows too.
+TEST_F(PanelShots, TheLossPanel) {
+    tb::BuildFlagScope flags(false);
+    tb::TestAdNetworkSettings quick;
+    quick.loadDelaySeconds = 0;
+    tb::TestAdNetwork network(quick);
+    tb::RecordingAnalytics analytics;
+    StoreSeed seed{{{"UIShowLevelCount", 12},
+                    {"specialLevelIsReward", 0},
+                    {"hasSciBox", 1},
+                    {"hasIQ", 2},
+                    {"hasSkin", 2}}};
+    seed.options = [&](tb::HeadlessWorld::Options& o) {
+        o.kits.ads = &network;
+        o.kits.analytics = &analytics;
+    };
+    FlowWorld w(seed);
+    w.frames(10);
+    const std::string roll = w.movesEndingIn('M');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            ASSERT_TRUE(w.tap("ReplayBtn"));
+        }
+        ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+        w.seconds(21.2);
+    }
+    ASSERT_TRUE(w.isShown("ChallengeLossUI"));
+    ASSERT_TRUE(w.isShown("VideoSkipBtn"));
+    const tb::Vec2 replay = LeftEndOf(w, "ReplayBtn");
+    const tb::Vec2 skip = LeftEndOf(w, "VideoSkipBtn", true);
+    Png png = Shoot(w, "panel-loss.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(replay), tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.atCanvas(skip), tb::Color(1.0f, 0.78f, 0.2f)));
+}
+
+TEST_F(PanelShots, TheSkinPanel) {
+    FlowWorld w(StoreSeed{{{"hasSkin", 2}, {"hasSciBox", 1}, {"hasWoodBox", 1}, {"hasIronBox", 1}},
+                          {{"currentPlayerTypeID", "SciBox"}}});
+    ASSERT_TRUE(w.tap("SkinBtn"));
+    w.seconds(0.5);  // the first load's cover has cleared
+    ASSERT_TRUE(w.isShown("SkinUI"));
+    const tb::Vec2 quit = LeftEndOf(w, "QuitSkinBtn");
+    Png png = Shoot(w, "panel-skins.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(quit), tb::Color(0.3f, 0.6f, 0.95f)));
+}
+
+TEST_F(PanelShots, TheIQNoticeOnTheSuccessPanel) {
+    FlowWorld w(StoreSeed{
+        {{"UIShowLevelCount", 12}, {"specialLevelIsReward", 0}, {"hasSciBox", 1}, {"hasSkin", 2}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.3);
+    ASSERT_TRUE(w.isShown("UnlockIQUI"));
+    const tb::Vec2 close = LeftEndOf(w, "CloseUnlockIQBtn");
+    Png png = Shoot(w, "panel-iq-notice.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(close), tb::Color(0.6f, 0.4f, 0.95f)));
+}
+
+TEST_F(PanelShots, ABoxGiftOfferedForAVideo) {
+    FlowWorld w(
+        StoreSeed{{{"UIShowLevelCount", 6}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.3);
+    w.world().random().script({0.5, 4});  // the StoneBox
+    ASSERT_TRUE(w.tap("OpenGiftBtn"));
+    w.seconds(2.6);
+    ASSERT_TRUE(w.isShown("NoThanksBtn"));
+    const tb::Vec2 video = LeftEndOf(w, "VideoGetGiftBtn", true);
+    Png png = Shoot(w, "panel-gift-video.png");
+    ASSERT_EQ(png.width, kW);
+    EXPECT_TRUE(Near(png.atCanvas(video), tb::Color(1.0f, 0.78f, 0.2f)));
+}
+
+TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
+    FlowWorld w;
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    w.seconds(0.55);
+    ASSERT_GT(w.game().coinFly->flyingCount(), 0);
+    Png png = Shoot(w, "panel-pass-stars.png");
+    ASSERT_EQ(png.width, kW);
+}
