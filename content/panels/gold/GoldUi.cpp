@@ -1,4 +1,4 @@
-// The gold scene's UI helpers, its icons drawn by code once, and the coin burst effect.
+// The gold scene's icons, drawn by code once, and the coin burst effect.
 #include "content/panels/gold/GoldUi.h"
 
 #include <algorithm>
@@ -111,79 +111,6 @@ const GoldArt& goldArt() {
         return a;
     }();
     return made;
-}
-
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
-    auto& o = world.createObject(name, parent);
-    o.addComponent<RectTransform>().stretch();
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius) {
-    return image(element(world, name, parent, anchor, position, size), color, radius);
-}
-
-Image& picture(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-               Vec2 position, Vec2 size, const std::shared_ptr<Texture>& texture, Color color) {
-    Image& i = image(element(world, name, parent, anchor, position, size), color);
-    i.texture = texture;
-    return i;
-}
-
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize) {
-    auto& o = element(world, name, parent, anchor, position, size);
-    image(o, color, std::min(size.x, size.y) * 0.5f);
-    auto& b = o.addComponent<Button>();
-    auto& c = fullScreen(world, "Caption", &o).addComponent<Text>();
-    c.text = text;
-    c.fontSize = fontSize;
-    c.color = Color::white();
-    c.bold = true;
-    return b;
-}
-
-Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                   Vec2 position, float diameter, Color color,
-                   const std::shared_ptr<Texture>& iconTexture) {
-    auto& o = element(world, name, parent, anchor, position, {diameter, diameter});
-    image(o, color, diameter * 0.5f);
-    auto& b = o.addComponent<Button>();
-    picture(world, "Icon", &o, kCentre, {0, 0}, {diameter * 0.7f, diameter * 0.7f}, iconTexture);
-    return b;
-}
-
-GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter) {
-    return picture(world, name, &over, kCentre, {0, 0}, {diameter, diameter}, art().offMark)
-        .gameObject();
 }
 
 void CoinBurst::onShow() {

@@ -1,4 +1,4 @@
-// The gold scene's UI kit: element helpers, its colours, its icons (coin, gear, home, podium)
+// The gold scene's own parts of the UI: its icons (coin, gear, home, podium), the coin burst
 // and the panels' build functions, each in its own file.
 #pragma once
 
@@ -11,23 +11,13 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 
+// The shared UI kit (element, panel, label, button, colours, anchors) is the HUD's.
+#include "content/SceneHelpers.h"
+
 class GameControl;
 class LoadExamples;
 
 namespace tb::content::gold {
-
-inline const Color kInk = Color(0.16f, 0.2f, 0.3f);
-inline const Color kPaper = Color(1, 1, 1, 0.92f);
-inline const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.62f);
-inline const Color kGold = Color(1.0f, 0.78f, 0.2f);
-inline const Color kDeepGold = Color(0.78f, 0.45f, 0.05f);
-inline const Color kBlue = Color(0.3f, 0.6f, 0.95f);
-inline const Color kGreen = Color(0.35f, 0.75f, 0.4f);
-inline const Color kPurple = Color(0.6f, 0.4f, 0.95f);
-
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
 
 struct GoldArt {
     std::shared_ptr<Texture> coin;    // a gold coin, in colour
@@ -38,24 +28,6 @@ struct GoldArt {
     std::shared_ptr<Mesh> coinMesh;   // a coin on its edge, facing -z, for the board
 };
 const GoldArt& goldArt();
-
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size);
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
-Image& image(GameObject& o, Color color, float radius = 0);
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius = 0);
-Image& picture(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-               Vec2 position, Vec2 size, const std::shared_ptr<Texture>& texture,
-               Color color = Color::white());
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false);
-Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-               Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize);
-Button& iconButton(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                   Vec2 position, float diameter, Color color,
-                   const std::shared_ptr<Texture>& icon);
-GameObject& lockMark(World& world, const std::string& name, GameObject& over, float diameter);
 
 // The panels of the gold scene, assigned to the controller's fields.
 // The HUD; returns the gold counter's coin, where the coins of a pass land.
