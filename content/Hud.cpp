@@ -5,6 +5,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/HomePanels.h"
 #include "content/panels/Panels.h"
 #include "flow/Game.h"
 #include "platform/ui.h"
@@ -95,7 +96,10 @@ void buildHud(World& world, Game& game) {
              .gameObject();
     caption(world, *game.SkinTipsUI, "New box skins!", 42, kInk);
     game.IQBtn = &button(world, "IQBtn", &hud, kBottomRight, {-140, 190}, {150, 150},
-                         Color(0.6f, 0.4f, 0.95f), "IQ", 48);
+                         Color(0.6f, 0.4f, 0.95f), "", 48);
+    picture(world, "Bulb", &game.IQBtn->gameObject(), kTop, {0, -42}, {56, 56}, homeIcons().bulb);
+    label(world, "IQText", &game.IQBtn->gameObject(), kCentre, {0, -22}, {140, 70}, "IQ", 50,
+          Color::white(), true);
     game.IQTipsUI =
         &panel(world, "IQTipsUI", &hud, kBottomRight, {-260, 350}, {380, 100}, kPaper, 30)
              .gameObject();
@@ -105,22 +109,10 @@ void buildHud(World& world, Game& game) {
     game.SkinTipsUI->hide();
     game.IQTipsUI->hide();
 
-    // The home buttons share the bottom middle: rate or share from level 8 on, skip when its
-    // timer allows.
-    game.HomeUIRateBtn = &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {320, 120},
-                                 Color(0.35f, 0.75f, 0.4f), "Rate us", 46);
-    game.HomeUIShareBtn =
-        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {320, 120}, kBlue, "Share", 46);
-    game.HomeUISkipBtn = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {320, 120}, kGold,
-                                 "Skip level", 46);
-    for (Button* b : {game.HomeUIRateBtn, game.HomeUIShareBtn, game.HomeUISkipBtn})
-        b->gameObject().hide();
-    game.UpdateBtn = &button(world, "UpdateBtn", &hud, kTopRight, {-110, -270}, {110, 110},
-                             Color(0.35f, 0.75f, 0.4f), "NEW", 30);
-    game.MoreBtn = &button(world, "MoreBtn", &hud, kTopRight, {-110, -400}, {110, 110},
-                           Color(0.95f, 0.45f, 0.6f), "MORE", 28);
-    game.UpdateBtn->gameObject().hide();
-    game.MoreBtn->gameObject().hide();
+    // The home buttons, then the IQ and rate panels above the HUD.
+    buildHomeButtons(world, hud, game);
+    buildIQPanel(world, canvas, game);
+    buildRatePanel(world, canvas, game);
 
     game.maxLevelText =
         &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);

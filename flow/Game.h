@@ -186,6 +186,10 @@ class Game : public LevelController {
     tb::Button* HomeUIShareBtn = nullptr;
     tb::Button* HomeUISkipBtn = nullptr;
     int playSeconds = 0;
+    // The skip-button timer: only the latest started counts, and playSeconds goes on across
+    // reloads of the level it counts for.
+    int skipTimerRun = 0;
+    int skipTimerLevel = 0;
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -250,6 +254,14 @@ class Game : public LevelController {
     void OnClickCloseIQUIBtn();
     void OnClickIQRankBtn();
     tb::Sequence StartAddIQInIQUI(int count);
+    // Helpers of the panel: the stored task counters and claims, today's strip entry (-1 while
+    // the streak day is unknown), a claim's worth, one claim, the streak day a claim records.
+    void ReadIQTaskData();
+    int TodayStripIndex() const;
+    int ClaimReward() const;
+    void ClaimTask(int which);
+    void RecordStreakDay();
+    std::string LeaderboardId() const;
 
     // ---- Box collection ----
     void OnClickSkinBtn();
@@ -283,6 +295,7 @@ class Game : public LevelController {
     void OnClickRankBtn();
     void OnClickMoreBtn();
     void OnClickUpdateBtn();
+    void OpenStorePage();  // the store's details page of this app
 
     // Plays a clip through the sound player (level, delay), if there is one.
     static void PlayClip(const std::shared_ptr<tb::AudioClip>& clip, float vol = 1.0f,

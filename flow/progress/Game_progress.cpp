@@ -43,6 +43,7 @@ void Game::onCreate() {
     if (!std::isfinite(volume)) volume = 1.0f;
     SoundManager::volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
     specialLevelIsReward = store.getInt("specialLevelIsReward", 1);
+    ReadIQTaskData();  // so the day's counts go on after a restart
 
     if (auto* own = gameObject().getComponent<AudioSource>()) BGAudioSource = own;
     if (BGAudioSource) BGAudioSource->setVolume(SoundManager::volume * 0.5f);

@@ -1,0 +1,31 @@
+// The home screen's own panels and buttons: the IQ panel with its daily tasks, the rate panel,
+// the rate, share and skip buttons and the update and more-games buttons, with their icons.
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics.h"
+#include "platform/scene.h"
+
+class Game;
+
+namespace tb::content {
+
+// The icons of the home buttons and the IQ panel, painted by code once and shared.
+struct HomeIcons {
+    std::shared_ptr<Texture> share;   // three linked dots
+    std::shared_ptr<Texture> skip;    // two chevrons and a bar: on to the next level
+    std::shared_ptr<Texture> update;  // an arrow up out of a tray
+    std::shared_ptr<Texture> more;    // four rounded tiles
+    std::shared_ptr<Texture> podium;  // three steps: the leaderboard
+    std::shared_ptr<Texture> close;   // a cross
+    std::shared_ptr<Texture> bulb;    // a light bulb: the IQ score
+};
+const HomeIcons& homeIcons();
+
+// Rate, share and skip at the bottom middle of the HUD, update and more games at its right.
+void buildHomeButtons(World& world, GameObject& hud, Game& game);   // HomeButtons.cpp
+void buildIQPanel(World& world, GameObject& canvas, Game& game);    // IQPanel.cpp
+void buildRatePanel(World& world, GameObject& canvas, Game& game);  // RatePanel.cpp
+
+}  // namespace tb::content

@@ -1,0 +1,186 @@
+// The IQ panel and the home screen drawn by the real renderer offscreen at 540 x 960, checked
+// where the day cards and the claim buttons must show their colours. With TIPBOX_HOME_SHOTS set
+// to a folder the pictures are written there (docs/ holds the ones we looked at).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "flow/Game.h"
+#include "frontends/desktop/desktop.h"
+#include "kits/sqlite_store.h"
+#include "tests/flow/home_rig.h"
+#include "tests/support/temp_dir.h"
+#include "time/MyDailyRewards.h"
+
+using flowtest::FlowWorld;
+using flowtest::HomeServer;
+using flowtest::StoreSeed;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+bool glContextPossible() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    bool ok = false;
+    if (w) {
+        if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+            ok = true;
+            SDL_GL_DeleteContext(c);
+        }
+        SDL_DestroyWindow(w);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+        if (!data) return false;
+        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // The colour at a canvas point (1080 x 1920, origin bottom left).
+    tb::Color at(tb::Vec2 p) const {
+        const int x = static_cast<int>(p.x * width / 1080.0f);
+        const int y = height - 1 - static_cast<int>(p.y * height / 1920.0f);
+        const unsigned char* c = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+        return tb::Color::rgb8(c[0], c[1], c[2]);
+    }
+};
+
+// A point inside the element near its lower left corner, clear of its caption.
+tb::Vec2 CornerOf(tb::Component& c) {
+    const tb::Rect r = c.gameObject().getComponent<tb::RectTransform>()->screenRect();
+    return {r.x + r.height * 0.3f, r.y + r.height * 0.2f};
+}
+
+::testing::AssertionResult Near(tb::Color a, tb::Color b) {
+    const float t = 0.12f;
+    if (std::fabs(a.r - b.r) < t && std::fabs(a.g - b.g) < t && std::fabs(a.b - b.b) < t)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "drawn (" << a.r << ", " << a.g << ", " << a.b << "), wanted (" << b.r << ", " << b.g
+           << ", " << b.b << ")";
+}
+
+class HomeShots : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!glContextPossible()) GTEST_SKIP() << "no GL context offscreen here";
+        const char* out = std::getenv("TIPBOX_HOME_SHOTS");
+        folder_ = out ? out : dir_.path();
+    }
+
+    Png Shoot(FlowWorld& w, const std::string& file) {
+        tb::DesktopOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.frames = 1;
+        o.screenshotPath = folder_ + "/" + file;
+        EXPECT_EQ(tb::runDesktop(w.world(), o), tb::kDesktopOk);
+        Png png;
+        EXPECT_TRUE(png.load(o.screenshotPath)) << o.screenshotPath;
+        return png;
+    }
+
+    tb::TempDir dir_{"tipbox-home-shots"};
+    std::string folder_;
+};
+
+// Day 3 of a streak: the last claim was on 17 December as day 2.
+StoreSeed StreakDay3(HomeServer& time, std::vector<std::pair<std::string, int>> ints) {
+    ints.emplace_back("hasIQ", 2);
+    ints.emplace_back("LastRewardDayNum", 2);
+    return StoreSeed{std::move(ints),
+                     {{"LastRewardTime", "2026-12-17T09:30:00.0000000+08:00"}},
+                     [&time](tb::HeadlessWorld::Options& o) { time.into(o); }};
+}
+
+}  // namespace
+
+TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
+    HomeServer time(flowtest::DecemberDate(18));
+    // Yesterday's counts, still stored: the new day starts them again from 0.
+    FlowWorld w(StreakDay3(time, {{"task1CompleteLevelCount", 12},
+                                  {"task2CompleteStepCount", 480},
+                                  {"todayTask1HasClaimIQ", 1},
+                                  {"IQCount", 46}}));
+    ASSERT_TRUE(flowtest::WaitForServerTime(w));
+    ASSERT_TRUE(w.tap("IQBtn"));
+    w.seconds(0.3);
+    Game& g = w.game();
+    ASSERT_EQ(g.Task1ProgressText->text, "( 0/12 )");
+    Png png = Shoot(w, "iq-panel-fresh-day.png");
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[0])), g.PassedColor));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[2])), g.TodayColor));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task2DaysImageB[5])), g.NotPassedColor));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+}
+
+TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
+    HomeServer time(flowtest::DecemberDate(18));
+    FlowWorld w(StreakDay3(
+        time, {{"task1CompleteLevelCount", 12}, {"task2CompleteStepCount", 236}, {"IQCount", 46}}));
+    ASSERT_TRUE(flowtest::WaitForServerTime(w));
+    // The day's reset has happened already; today's counts are kept.
+    w.hw().store().setString("IQTaskResetDate", "2026-12-18");
+    ASSERT_TRUE(w.tap("IQBtn"));
+    w.seconds(0.3);
+    ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
+    w.seconds(10.0);  // 30 points, one every 0.3 s
+    Game& g = w.game();
+    ASSERT_EQ(g.IQCountText->text, "76");
+    Png png = Shoot(w, "iq-panel-claimed.png");
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[2])), g.PassedColor));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task2DaysImageA[2])), g.TodayColor));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+}
+
+TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
+    HomeServer server(flowtest::DecemberDate(18));
+    server.serveSettings(R"({"version": "0.1.0", "showUpdate": true, "showMore": true})");
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}},
+                          {},
+                          [&server](tb::HeadlessWorld::Options& o) { server.into(o); }});
+    ASSERT_TRUE(server.waitForSettings(w));
+    w.seconds(3.5);
+    Game& g = w.game();
+    ASSERT_TRUE(w.isShown("UpdateBtn"));
+    ASSERT_TRUE(w.isShown("MoreBtn"));
+    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.HomeUIRateBtn : g.HomeUIShareBtn;
+    ASSERT_TRUE(w.isShown(home->gameObject().name()));
+    Png png = Shoot(w, "home-level9.png");
+    const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
+    const tb::Color face = home->gameObject().getComponent<tb::Image>()->color;
+    EXPECT_TRUE(Near(png.at({r.x + r.width - r.height * 0.3f, r.y + r.height * 0.5f}), face));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.MoreBtn)), tb::Color(0.95f, 0.45f, 0.6f)));
+}
+
+TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}}, {}, {}});
+    w.seconds(1.0);
+    Game& g = w.game();
+    // The game never opens the rate panel by itself; the skip button needs a video ready.
+    g.HomeUIRateBtn->gameObject().hide();
+    g.HomeUIShareBtn->gameObject().hide();
+    g.HomeUISkipBtn->gameObject().show();
+    g.RateUI->show();
+    Png png = Shoot(w, "rate-panel.png");
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.at(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+}

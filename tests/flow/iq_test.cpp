@@ -1,0 +1,343 @@
+// The IQ panel and its daily tasks on the real main scene: the first opening after the unlock,
+// progress at the goals, claims with their count-up, the new-day reset against a loopback time
+// server, counts kept over a restart, and a claim while the streak day is unknown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "kits/local_game_services.h"
+#include "kits/sqlite_store.h"
+#include "tests/flow/home_rig.h"
+#include "time/MyDailyRewards.h"
+
+using namespace flowtest;
+using tb::Color;
+
+namespace {
+
+using Ints = std::vector<std::pair<std::string, int>>;
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kYesterdayLogin = "2026-12-17T09:30:00.0000000+08:00";
+constexpr const char* kTodayLogin = "2026-12-18T08:05:00.0000000+08:00";
+
+// The main scene fetching its time from the server; 18 December unless told otherwise.
+std::unique_ptr<FlowWorld> Open(HomeServer& time, Ints ints, Texts texts = {}) {
+    return std::make_unique<FlowWorld>(
+        StoreSeed{std::move(ints), std::move(texts),
+                  [&time](tb::HeadlessWorld::Options& o) { time.into(o); }});
+}
+
+// Day 3 of a streak: the last claim was yesterday, as day 2; today's reset has happened.
+Texts StreakDay3() {
+    return {{"LastRewardTime", "2026-12-17T21:00:00.0000000+08:00"},
+            {"IQTaskResetDate", "2026-12-18"}};
+}
+
+bool SameColor(Color a, Color b) {
+    return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f &&
+           std::fabs(a.b - b.b) < 1e-4f;
+}
+
+}  // namespace
+
+TEST(IQPanel, TheFirstPressAfterTheUnlockStartsBothTasksAfresh) {
+    HomeServer time(DecemberDate(18));
+    // Counts left from before the feature was open are not today's tasks.
+    auto w =
+        Open(time, {{"hasIQ", 1}, {"task1CompleteLevelCount", 5}, {"task2CompleteStepCount", 77}});
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    ASSERT_TRUE(w->isShown("IQTipsUI"));
+    EXPECT_FALSE(MyData::CanTouch);
+
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_FALSE(w->isShown("IQTipsUI"));
+    EXPECT_TRUE(w->isShown("IQUI"));
+    EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 0);
+    EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 0);
+    EXPECT_EQ(w->storedInt("hasIQ"), 2);
+    EXPECT_EQ(g.IQCountText->text, "10");
+    EXPECT_EQ(g.Task1ProgressText->text, "( 0/12 )");
+    EXPECT_EQ(g.Task2ProgressText->text, "( 0/500 )");
+    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_FALSE(g.IQTask2ClaimBtn->interactable);
+    EXPECT_EQ(g.IQTask1ClaimText->text, "Claim");
+
+    // Swipes wait until the panel is closed.
+    const tb::Vec3 before = w->block().transform().position();
+    w->hw().swipe("R");
+    w->seconds(1.0);
+    EXPECT_EQ(w->block().transform().position(), before);
+    ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+    EXPECT_FALSE(w->isShown("IQUI"));
+    EXPECT_TRUE(MyData::CanTouch);
+}
+
+TEST(IQPanel, ProgressStopsAtTheGoalAndOnlyTheGoalEnablesTheClaim) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(time, {{"hasIQ", 2}}, {{"IQTaskResetDate", "2026-12-18"}});
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    struct Case {
+        int levels, moves;
+        const char *task1, *task2;
+        bool claim1, claim2;
+    } cases[] = {
+        {0, 0, "( 0/12 )", "( 0/500 )", false, false},
+        {11, 499, "( 11/12 )", "( 499/500 )", false, false},
+        {12, 500, "( 12/12 )", "( 500/500 )", true, true},
+        {13, 777, "( 12/12 )", "( 500/500 )", true, true},  // a 13th pass still shows 12/12
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task1);
+        w->hw().store().setInt("task1CompleteLevelCount", c.levels);
+        w->hw().store().setInt("task2CompleteStepCount", c.moves);
+        ASSERT_TRUE(w->tap("IQBtn"));
+        EXPECT_EQ(g.Task1ProgressText->text, c.task1);
+        EXPECT_EQ(g.Task2ProgressText->text, c.task2);
+        EXPECT_EQ(g.IQTask1ClaimBtn->interactable, c.claim1);
+        EXPECT_EQ(g.IQTask2ClaimBtn->interactable, c.claim2);
+        // Today's cards (day 1 of a fresh streak) stay in today's colour until a claim.
+        EXPECT_TRUE(SameColor(g.Task1DaysImageA[0]->color, g.TodayColor));
+        EXPECT_TRUE(SameColor(g.Task2DaysImageB[0]->color, g.TodayColor));
+        EXPECT_TRUE(SameColor(g.Task1DaysImageA[1]->color, g.NotPassedColor));
+        ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+    }
+}
+
+TEST(IQPanel, AClaimOnStreakDay3CountsUpThirtyPointsOneEvery300Ms) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(
+        time,
+        {{"hasIQ", 2}, {"IQCount", 46}, {"LastRewardDayNum", 2}, {"task1CompleteLevelCount", 12}},
+        StreakDay3());
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_TRUE(SameColor(g.Task1DaysImageA[1]->color, g.PassedColor));  // days 1 and 2 done
+    EXPECT_TRUE(SameColor(g.Task1DaysImageA[2]->color, g.TodayColor));
+    ASSERT_TRUE(g.IQTask1ClaimBtn->interactable);
+
+    ASSERT_TRUE(w->tap("IQTask1ClaimBtn"));
+    // At once: the claim is recorded and cannot be made again.
+    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
+    EXPECT_EQ(w->storedInt("todayTask1HasClaimIQ"), 0 + 1);
+    EXPECT_FALSE(w->tap("IQTask1ClaimBtn"));
+
+    // The day card turns to its edge in 0.2 s, then takes the done colour.
+    tb::Image& card = *g.Task1DaysImageA[2];
+    w->seconds(0.1);
+    EXPECT_LT(card.transform().localRotation().w, 0.999f);
+    EXPECT_TRUE(SameColor(card.color, g.TodayColor));
+    w->seconds(0.15);
+    EXPECT_TRUE(SameColor(card.color, g.PassedColor));
+    EXPECT_TRUE(SameColor(g.Task1DaysImageB[2]->color, g.PassedColor));
+    EXPECT_EQ(g.IQCountText->text, "46");
+    w->seconds(0.1);  // 0.35 s after the claim
+    EXPECT_EQ(g.IQCountText->text, "47");
+    w->seconds(2.7);  // 3.05 s
+    EXPECT_EQ(g.IQCountText->text, "56");
+    w->seconds(5.8);  // 8.85 s: 29 points, nothing stored yet
+    EXPECT_EQ(g.IQCountText->text, "75");
+    EXPECT_EQ(w->storedInt("IQCount"), 46);
+    w->seconds(0.2);
+    EXPECT_EQ(g.IQCountText->text, "76");
+    EXPECT_EQ(w->storedInt("IQCount"), 76);
+    EXPECT_EQ(g.IQCount, 76);
+    // A full turn in all: the card faces the player again.
+    EXPECT_NEAR(std::fabs(card.transform().localRotation().w), 1.0f, 1e-3f);
+
+    // The claim made today a day of the streak: tomorrow's claim is worth 40.
+    EXPECT_EQ(w->storedInt("LastRewardDayNum"), 3);
+    EXPECT_EQ(w->storedText("LastRewardTime").substr(0, 10), "2026-12-18");
+
+    // Opening the panel again the same day keeps the claim.
+    ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
+    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_TRUE(SameColor(g.Task1DaysImageA[2]->color, g.PassedColor));
+    EXPECT_TRUE(SameColor(g.Task2DaysImageA[2]->color, g.TodayColor));
+}
+
+TEST(IQPanel, TwoQuickClaimsCountUpSideBySideAndBothAdd) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(time,
+                  {{"hasIQ", 2},
+                   {"IQCount", 46},
+                   {"LastRewardDayNum", 2},
+                   {"task1CompleteLevelCount", 12},
+                   {"task2CompleteStepCount", 500}},
+                  StreakDay3());
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    ASSERT_TRUE(w->tap("IQBtn"));
+    ASSERT_TRUE(w->tap("IQTask1ClaimBtn"));
+    ASSERT_TRUE(w->tap("IQTask2ClaimBtn"));
+    w->seconds(3.0);
+    EXPECT_EQ(g.runningSequenceCount("StartAddIQInIQUI"), 2);
+    w->seconds(6.5);
+    EXPECT_EQ(g.runningSequenceCount("StartAddIQInIQUI"), 0);
+    EXPECT_EQ(g.IQCountText->text, "106");
+    EXPECT_EQ(w->storedInt("IQCount"), 106);
+    EXPECT_EQ(w->storedInt("todayTask2HasClaimIQ"), 1);
+}
+
+TEST(IQPanel, WithoutAStreakDayNoCardIsTodayAndAClaimIsWorthNothing) {
+    // No web: the time never comes, so today's streak day is 0.
+    FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"task1CompleteLevelCount", 12}}, {}, {}});
+    w.seconds(0.5);
+    Game& g = w.game();
+    ASSERT_TRUE(w.tap("IQBtn"));
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_TRUE(SameColor(g.Task1DaysImageA[k]->color, g.NotPassedColor)) << k;
+        EXPECT_TRUE(SameColor(g.Task2DaysImageB[k]->color, g.NotPassedColor)) << k;
+    }
+    ASSERT_TRUE(g.IQTask1ClaimBtn->interactable);
+    ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
+    EXPECT_EQ(w.storedInt("todayTask1HasClaimIQ"), 1);
+    EXPECT_EQ(w.storedInt("IQCount"), 10);  // at once, with nothing to count
+    w.seconds(1.0);
+    EXPECT_EQ(g.IQCount, 10);
+    EXPECT_EQ(w.storedInt("LastRewardDayNum"), -999);  // no streak day recorded without a time
+}
+
+// The tasks start again from 0 on a new calendar day, whichever evaluation saw the day first,
+// and only then.
+TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
+    struct Case {
+        const char* name;
+        const char* storedLogin;  // the last login stamped
+        const char* lastReset;    // the server date of the last reset
+        bool reset;
+    } cases[] = {
+        // The start-up fetch made the day's login evaluation; the panel's own finds no new day.
+        {"start-up fetch first", kYesterdayLogin, "2026-12-17", true},
+        // An earlier run today stamped the login before the panel was ever opened.
+        {"an earlier run today", kTodayLogin, "2026-12-17", true},
+        {"same day", kTodayLogin, "2026-12-18", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeServer time(DecemberDate(18));
+        auto w = Open(time,
+                      {{"hasIQ", 2},
+                       {"task1CompleteLevelCount", 12},
+                       {"task2CompleteStepCount", 321},
+                       {"todayTask1HasClaimIQ", 1},
+                       {"todayTask2HasClaimIQ", 0}},
+                      {{"LastLoginTime", c.storedLogin}, {"IQTaskResetDate", c.lastReset}});
+        ASSERT_TRUE(WaitForServerTime(*w));
+        Game& g = w->game();
+        ASSERT_TRUE(w->tap("IQBtn"));
+        EXPECT_FALSE(DailyRewards(*w).IsNewDay);  // the panel's evaluation never sees it
+        EXPECT_EQ(g.Task1ProgressText->text, c.reset ? "( 0/12 )" : "( 12/12 )");
+        EXPECT_EQ(g.Task2ProgressText->text, c.reset ? "( 0/500 )" : "( 321/500 )");
+        EXPECT_EQ(g.IQTask1ClaimText->text, c.reset ? "Claim" : "Received");
+        EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), c.reset ? 0 : 12);
+        EXPECT_EQ(w->storedInt("todayTask1HasClaimIQ"), c.reset ? 0 : 1);
+        EXPECT_EQ(w->storedText("IQTaskResetDate"), "2026-12-18");
+
+        // A move today, then the panel again: nothing more is reset.
+        ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+        ASSERT_TRUE(w->hw().swipe("R"));
+        w->seconds(1.0);
+        ASSERT_TRUE(w->tap("IQBtn"));
+        EXPECT_EQ(g.Task2ProgressText->text, c.reset ? "( 1/500 )" : "( 322/500 )");
+    }
+}
+
+TEST(IQPanel, OpenedBeforeTheTimeHasComeThePanelKeepsTheCountsUntilItKnowsTheDay) {
+    HomeServer time(DecemberDate(18));
+    time.delay(std::chrono::milliseconds(400));
+    auto w =
+        Open(time, {{"hasIQ", 2}, {"task1CompleteLevelCount", 12}, {"todayTask1HasClaimIQ", 1}},
+             {{"LastLoginTime", kYesterdayLogin}, {"IQTaskResetDate", "2026-12-17"}});
+    Game& g = w->game();
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_FALSE(DailyRewards(*w).isInitialized);
+    // The design's evaluation reports a new day against the unknown time; nothing is reset on it.
+    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
+    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
+    ASSERT_TRUE(WaitForServerTime(*w));
+    ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.Task1ProgressText->text, "( 0/12 )");
+    EXPECT_EQ(g.IQTask1ClaimText->text, "Claim");
+}
+
+TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(time, {{"hasIQ", 2}}, {{"IQTaskResetDate", "2026-12-18"}});
+    ASSERT_TRUE(WaitForServerTime(*w));
+    ASSERT_TRUE(w->hw().swipe("R"));
+    w->seconds(1.0);
+    ASSERT_EQ(w->storedInt("task2CompleteStepCount"), 1);
+
+    // After a restart, a move before the panel was ever opened adds to the stored count.
+    w->hw().reopen();
+    ASSERT_TRUE(WaitForServerTime(*w));
+    ASSERT_TRUE(w->hw().swipe("R"));
+    w->seconds(1.0);
+    EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 2);
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(w->game().Task2ProgressText->text, "( 2/500 )");
+}
+
+TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
+    tb::LocalGameServices services;
+    HomeServer time(DecemberDate(18));
+    FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"IQCount", 46}}, {}, [&](tb::HeadlessWorld::Options& o) {
+                              time.into(o);
+                              o.kits.gameServices = &services;
+                          }});
+    ASSERT_TRUE(WaitForServerTime(w));
+    ASSERT_TRUE(w.tap("IQBtn"));
+    const std::string board = w.world().settings().getString("leaderboardId");
+    ASSERT_FALSE(board.empty());
+    ASSERT_TRUE(services.board(board).latest.has_value());
+    EXPECT_EQ(services.board(board).latest->score, 46);
+
+    ASSERT_TRUE(w.tap("IQRankBtn"));
+    ASSERT_NE(services.shownPanel(), nullptr);
+    EXPECT_EQ(services.shownPanel()->name(), "LeaderboardPanel");
+}
+
+TEST(IQPanel, TwelvePassesInADayReachTheGoalAndAThirteenthStaysAtIt) {
+    HomeServer time(DecemberDate(18));
+    auto w = Open(time, {{"hasIQ", 2}, {"hasSkin", 2}, {"UIShowLevelCount", 13}},
+                  {{"IQTaskResetDate", "2026-12-18"}});
+    ASSERT_TRUE(WaitForServerTime(*w));
+    Game& g = w->game();
+    auto passOne = [&] {
+        // Ordinary levels only: a special one is stepped over by loading the next.
+        if (g.UIShowLevelCount % 6 == 0) g.LoadLevel(++g.UIShowLevelCount);
+        const int before = w->passes();
+        ASSERT_TRUE(w->playCurrentLevel()) << "level " << g.UIShowLevelCount;
+        ASSERT_EQ(w->passes(), before + 1);
+        w->seconds(1.2);
+        ASSERT_TRUE(w->tap("NextLevelBtn"));
+        w->seconds(1.6);
+    };
+    for (int pass = 1; pass <= 12; ++pass) {
+        passOne();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 12);
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+    ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+
+    passOne();
+    EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 13);
+    ASSERT_TRUE(w->tap("IQBtn"));
+    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+}
