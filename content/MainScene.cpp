@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "content/BoardParts.h"
+#include "content/GoldScene.h"
 #include "content/AdsBinding.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
@@ -84,6 +86,11 @@ Board buildBoard(World& world) {
     framing.RightLines3 = column(3);
     return b;
 }
+
+}  // namespace
+
+// The board's pieces that the gold scene shares (content/BoardParts.h).
+namespace tb::content {
 
 // The hole marker: a plate tinted with the block's colour, the "PassLevel" volume the block
 // recognises, and a ground slab deep enough that only a standing block's reach finds it.
@@ -165,6 +172,10 @@ PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hol
     return pc;
 }
 
+}  // namespace tb::content
+
+namespace {
+
 Template starTemplate(LevelController& controller) {
     const Art& a = art();
     auto material = makeMaterial("star", Color(1, 0.85f, 0.2f), a.starTexture);
@@ -184,6 +195,10 @@ Template starTemplate(LevelController& controller) {
     };
     return t;
 }
+
+}  // namespace
+
+namespace tb::content {
 
 void buildCameraAndLight(World& world) {
     // From below the board's bottom edge, looking up the board and down at 60 degrees: the
@@ -205,7 +220,7 @@ void buildCameraAndLight(World& world) {
     light.transform().setRotation(Quat::euler(50.0f, 30.0f, 0.0f));
 }
 
-}  // namespace
+}  // namespace tb::content
 
 void buildMainScene(World& world) {
     ensureKeptObjects(world);
@@ -249,9 +264,12 @@ void buildMainScene(World& world) {
 
     buildHud(world, game);
     buildLanguages(world, game);
+    if (game.LevelCount && game.LevelCount->gameObject().parent())
+        addGoldModeButton(world, *game.LevelCount->gameObject().parent());
     world.endBuild();
 }
 
 void registerScenes(World& world) {
     world.registerScene(kMainSceneName, buildMainScene);
+    world.registerScene(kGoldSceneName, buildGoldScene);
 }

@@ -20,6 +20,7 @@
 #include "platform/remote_settings.h"
 #include "platform/review.h"
 #include "platform/settings.h"
+#include "platform/share.h"
 #include "platform/social.h"
 #include "platform/store.h"
 #include "platform/web.h"
@@ -200,6 +201,11 @@ class NoReview : public Review {
     std::unique_ptr<ReviewClient> createClient() override;
 };
 
+class NoShareSheet : public ShareSheet {
+  public:
+    Outcome share(const std::string&, const std::string&) override { return Outcome::Unavailable; }
+};
+
 // Owns one of each default; World takes the parts its host left out.
 class DefaultServices {
   public:
@@ -220,6 +226,7 @@ class DefaultServices {
     MemoryGameServices gameServices;
     DefaultRemoteSettings remoteSettings;
     NoReview review;
+    NoShareSheet share;
 };
 
 }  // namespace tb

@@ -287,6 +287,7 @@ World::World(Services services, std::uint64_t randomSeed)
     if (!services_.settings) services_.settings = &d.settings;
     if (!services_.audio) services_.audio = &d.audio;
     if (!services_.haptics) services_.haptics = &d.haptics;
+    if (!services_.share) services_.share = &d.share;
     if (!services_.ads) services_.ads = &d.ads;
     if (!services_.analytics) services_.analytics = &d.analytics;
     if (!services_.cloudMessaging) services_.cloudMessaging = &d.cloudMessaging;
@@ -747,6 +748,10 @@ RemoteSettings& World::remoteSettings() {
 }
 Review& World::review() {
     return *services_.review;
+}
+
+ShareSheet& World::share() {
+    return *services_.share;
 }
 
 }  // namespace tb

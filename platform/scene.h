@@ -31,6 +31,7 @@ class Log;
 class Settings;
 class Audio;
 class Haptics;
+class ShareSheet;
 class AdsKit;
 class GameAnalytics;
 class CloudMessaging;
@@ -362,6 +363,7 @@ struct Services {
     Settings* settings = nullptr;
     Audio* audio = nullptr;
     Haptics* haptics = nullptr;
+    ShareSheet* share = nullptr;
     // The service kits; a missing one is a quiet stand-in (no ads fill, nothing is sent).
     AdsKit* ads = nullptr;
     GameAnalytics* analytics = nullptr;
@@ -452,6 +454,7 @@ class World {
     Settings& settings();
     Audio& audio();
     Haptics& haptics();
+    ShareSheet& share();
     AdsKit& ads();
     GameAnalytics& analytics();
     CloudMessaging& cloudMessaging();

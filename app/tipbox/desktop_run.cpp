@@ -11,12 +11,15 @@
 #include "app/tipbox/script.h"
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
+#include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "goldflow/GameControl.h"
+#include "kits/clipboard_share.h"
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
@@ -33,9 +36,15 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     Services services = host.services();
     services.audio = &audio;
     services.haptics = &haptics;
+    ClipboardShareSheet share(copyTextToClipboard);
+    services.share = &share;
 
-    // The editor opens its level without touching the player's progress.
-    if (options.level && !options.editor) host.store().setInt("UIShowLevelCount", *options.level);
+    // The editor opens its level without touching the player's progress; the gold mode keeps
+    // its level under a key of its own.
+    if (options.level && !options.editor)
+        host.store().setInt(
+            options.scene == kGoldSceneName ? GameControl::kLevelKey : "UIShowLevelCount",
+            *options.level);
 
     World world(services, options.seed);
     Tracer tracer(std::cout, options.trace);
@@ -45,7 +54,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     // first frame; the loop waits for it before it opens the sound, reports the screen and
     // draws. Until then nothing else touches the world.
     bool loaded = false;
-    PlayerControl* pc = nullptr;
+    const std::string scene = options.editor ? kEditorSceneName : options.scene;
     auto build = [&] {
         try {
             registerScenes(world);
@@ -53,9 +62,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
             editorOptions.level = options.level.value_or(1);
             editorOptions.levelFile = options.levelFile;
             registerEditorScene(world, editorOptions);
-            loaded = world.loadScene(options.editor ? kEditorSceneName : kMainSceneName);
-            if (GameObject* block = world.findAny("Player"))
-                pc = block->getComponent<PlayerControl>();
+            loaded = world.loadScene(scene);
         } catch (const std::exception& e) {
             host.log().error(std::string("tipbox: the scene could not be built: ") + e.what());
         }
@@ -69,13 +76,28 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     } join{builder};
     auto sceneReady = [&] {
         if (builder.joinable()) builder.join();
-        if (!loaded) host.log().error("tipbox: the main scene is missing");
+        if (!loaded) host.log().error("tipbox: the scene " + scene + " is missing");
         return loaded;
+    };
+    // The block of the scene on screen, found again after a switch of scenes (the gold mode's
+    // way in and back), so nothing holds on to a block that went with its scene. Asked only
+    // from the loop, once the scene is built.
+    Ref<PlayerControl> block;
+    auto currentBlock = [&world, &block]() -> PlayerControl* {
+        if (!block)
+            if (GameObject* o = world.find("Player")) block = o->getComponent<PlayerControl>();
+        return block.get();
     };
 
     ScriptHooks hooks;
-    hooks.takesInput = [&pc] { return pc && blockTakesInput(*pc); };
-    hooks.busy = [&pc] { return pc && blockBusy(*pc); };
+    hooks.takesInput = [currentBlock] {
+        PlayerControl* pc = currentBlock();
+        return pc && blockTakesInput(*pc);
+    };
+    hooks.busy = [currentBlock] {
+        PlayerControl* pc = currentBlock();
+        return pc && blockBusy(*pc);
+    };
     ScriptRunner script(world, options.script, hooks, &tracer);
     // A window with a fixed number of frames is what was asked, moves left or not.
     script.setGiveUpOnStall(!options.frames);
@@ -100,8 +122,9 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     // The block takes a swipe once the level is loaded (the first frame), while it rests and
     // the game lets touches through: the headless run's rule.
     o.beforeLoop = sceneReady;
-    o.takesInput = [&world, &pc] {
-        return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
+    o.takesInput = [&world, currentBlock] {
+        PlayerControl* pc = world.frameCount() > 0 ? currentBlock() : nullptr;
+        return pc && !pc->isTurning && MyData::CanTouch;
     };
     // A look at a kit's screen without playing up to it: --set preview=interstitial or
     // rewarded (with ads: as soon as one has loaded, the way the game flows call them),

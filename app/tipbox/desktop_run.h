@@ -27,6 +27,7 @@ struct WindowedOptions {
     bool fullscreen = false;
     int width = 540, height = 960;
     std::uint64_t seed = 1;
+    std::string scene = "Main";  // the scene to start in ("Main" or "GoldScene")
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
 

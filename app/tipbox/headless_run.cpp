@@ -4,6 +4,7 @@
 #include "app/tipbox/headless_run.h"
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -11,11 +12,15 @@
 #include "app/tipbox/script.h"
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
+#include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
 #include "engine/world_state.h"
 #include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "goldflow/GameControl.h"
+#include "kits/clipboard_share.h"
 #include "kits/sqlite_store.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -152,12 +157,22 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     services.store = &store;
     services.audio = &audio;
     services.haptics = &haptics;
+    // No clipboard without a window: the shared line goes to the trace.
+    ClipboardShareSheet share([&tracer](const std::string& line) {
+        tracer.emit("clipboard", {{"text", line}});
+        return true;
+    });
+    services.share = &share;
     // Nobody can close a review card here: the request fails, as without a review service.
     services.review = nullptr;
 
     // Before the scene, so the controller's creation reads it; not a game event, not traced.
-    // The editor opens its level without touching the player's progress.
-    if (options.level && !options.editor) host.store().setInt("UIShowLevelCount", *options.level);
+    // The editor opens its level without touching the player's progress; the gold mode keeps
+    // its level under a key of its own.
+    if (options.level && !options.editor)
+        host.store().setInt(
+            options.scene == kGoldSceneName ? GameControl::kLevelKey : "UIShowLevelCount",
+            *options.level);
 
     World world(services, options.seed);
     current = &world;
@@ -172,31 +187,50 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     editorOptions.level = options.level.value_or(1);
     editorOptions.levelFile = options.levelFile;
     registerEditorScene(world, editorOptions);
-    const bool built = world.loadScene(options.editor ? kEditorSceneName : kMainSceneName);
+    const bool built = world.loadScene(options.editor ? kEditorSceneName : options.scene);
+    // The block of the scene on screen; a script that switches scenes (the gold mode's way in
+    // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
-    if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
-    if (pc)
-        pc->PassLevelEvent.add([&tracer, pc] {
-            tracer.emit("pass", {{"level", pc->game ? pc->game->CurrentLevelNumber() : 0}});
-        });
+    std::optional<BlockWatch> watch;
+    Subscription goldLoads;
+    bool loadPending = false;
+    auto watchScene = [&] {
+        pc = nullptr;
+        watch.reset();
+        if (GameObject* block = world.findAny("Player")) pc = block->getComponent<PlayerControl>();
+        if (pc) {
+            pc->PassLevelEvent.add([&tracer, pc] {
+                tracer.emit("pass", {{"level", pc->game ? pc->game->CurrentLevelNumber() : 0}});
+            });
+            watch.emplace(*pc, tracer);
+        }
+    };
+    // The gold controller has no music: its board builds mark the loads (it exists once the
+    // build has ended).
+    auto watchGoldLoads = [&] {
+        goldLoads = GameControl::instance ? GameControl::instance->ResetColorEvent.subscribe(
+                                                [&loadPending] { loadPending = true; })
+                                          : Subscription();
+    };
+    watchScene();
     world.endBuild();
+    watchGoldLoads();
     if (!built || !pc) {
-        err << "tipbox: the main scene did not build a block\n";
+        err << "tipbox: the scene " << options.scene << " did not build a block\n";
         return 1;
     }
-    BlockWatch watch(*pc, tracer);
+    std::string sceneShown = world.sceneName();
     UiWatch ui(world, tracer);
     if (options.trace) ui.observe();
 
     // Every level load restarts the background music: that play marks the load.
-    bool loadPending = false;
     audio.onPlay = [&loadPending](AudioSource& source) {
         if (Game::instance && &source == Game::instance->BGAudioSource) loadPending = true;
     };
 
     ScriptHooks hooks;
-    hooks.takesInput = [pc] { return blockTakesInput(*pc); };
-    hooks.busy = [&watch] { return watch.busy(); };
+    hooks.takesInput = [&pc] { return pc && blockTakesInput(*pc); };
+    hooks.busy = [&watch] { return watch && watch->busy(); };
     ScriptRunner script(world, options.script, hooks, &tracer);
     const bool fixedFrames = options.frames.has_value();
     script.setGiveUpOnStall(!fixedFrames);
@@ -204,19 +238,30 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     long long ran = 0;
     int result = 0;
     while (ran < cap) {
-        if (!fixedFrames && ran > 0 && script.finished() && world.input().empty() && !watch.busy())
+        if (!fixedFrames && ran > 0 && script.finished() && world.input().empty() &&
+            !(watch && watch->busy()))
             break;  // the script played out and the block at rest
         script.beforeFrame();
         if (script.failed() && !fixedFrames) break;
         world.frame(kFrameSeconds);
         ++ran;
-        watch.observe();
+        if (world.sceneName() != sceneShown) {
+            sceneShown = world.sceneName();
+            tracer.emit("scene_loaded", {{"scene", sceneShown}});
+            watchScene();
+            watchGoldLoads();
+        }
+        if (watch) watch->observe();
         if (options.trace) ui.observe();
         if (loadPending) {
             loadPending = false;
             Game* game = Game::instance;
-            tracer.emit("level_loaded", {{"level", game ? game->UIShowLevelCount : 0},
-                                         {"line", game ? game->CurrentloadLevelCount : 0}});
+            if (GameControl* control = GameControl::instance)
+                tracer.emit("level_loaded", {{"level", control->UIShowLevelCount},
+                                             {"line", MyData::CurrentLevelCount}});
+            else
+                tracer.emit("level_loaded", {{"level", game ? game->UIShowLevelCount : 0},
+                                             {"line", game ? game->CurrentloadLevelCount : 0}});
         }
     }
     if (script.failed()) {
@@ -231,7 +276,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
             << script.movesTotal() << " moves were not swiped in " << *options.frames
             << " frames\n";
 
-    if (!options.trace) {
+    if (!options.trace && pc) {
         Vec3 p = pc->transform().position();
         out << "tipbox: " << ran << " frames, " << script.movesSwiped() << " of "
             << script.movesTotal() << " moves swiped, block " << stateName(pc->currentPlayState)

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::optional<int> frames;       // run exactly this many; none: until the block rests
     bool trace = false;              // JSON lines on `out`
     std::uint64_t seed = 1;
+    std::string scene = "Main";  // the scene to start in ("Main" or "GoldScene")
     // Open the level editor on this level instead of the game (nothing is stored then).
     bool editor = false;
     std::string levelFile;  // the editor's level file; empty: the content's own

@@ -13,6 +13,8 @@
 #include "app/tipbox/headless_run.h"
 #include "app/tipbox/host.h"
 #include "app/tipbox/script.h"
+#include "content/GoldScene.h"
+#include "content/MainScene.h"
 
 #ifndef TIPBOX_CONTENT_DIR
 #define TIPBOX_CONTENT_DIR ""
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
     app.add_option("--height", window.height, "Window height (window)")
         ->check(CLI::Range(64, 16384))
         ->capture_default_str();
+    std::string scene = "main";
+    app.add_option("--scene", scene, "The scene to start in: main, or gold (the gold mode)")
+        ->check(CLI::IsMember({"main", "gold"}))
+        ->capture_default_str();
     bool offline = false, online = false;
     app.add_flag("--offline", offline, "No web requests (the default for scripted runs)");
     app.add_flag("--online", online, "Allow web requests in a scripted run");
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
     // The terminal shows what needs the player's attention (warnings and errors); the rest
     // is in tipbox.log in the data folder.
     host.stderrLevel = tb::LogLevel::Warning;
+    const std::string sceneName = scene == "gold" ? kGoldSceneName : kMainSceneName;
     if (!headless) {
         tb::Host services(host);
         if (!services.ok()) {
@@ -141,6 +148,7 @@ int main(int argc, char** argv) {
         window.editor = editor;
         window.levelFile = levelFile;
         window.seed = seed;
+        window.scene = sceneName;
         return tb::runWindowed(services, window);
     }
 
@@ -149,6 +157,7 @@ int main(int argc, char** argv) {
     run.frames = frames;
     run.trace = trace;
     run.seed = seed;
+    run.scene = sceneName;
     run.script = std::move(steps);
     run.editor = editor;
     run.levelFile = levelFile;

@@ -33,6 +33,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "platform/share.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
 
@@ -163,6 +164,38 @@ EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double vo
 
 // clang-format off
 EM_JS(double, tb_heap_bytes, (), { return HEAP8.length; });
+
+// The browser's share sheet where it has one (phones), else the clipboard: 1 offered, 2 copied,
+// 0 neither. Called from a tap's frame, while the page still counts the tap as the player's.
+EM_JS(int, tb_share, (const char* text, const char* link), {
+    const t = UTF8ToString(text), l = UTF8ToString(link);
+    try {
+        if (navigator.share) {
+            navigator.share({text : t, url : l}).catch(function() {});
+            return 1;
+        }
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(t + " " + l).catch(function() {});
+            return 2;
+        }
+    } catch (e) {
+    }
+    return 0;
+});
+
+class WebShareSheet : public ShareSheet {
+  public:
+    Outcome share(const std::string& text, const std::string& link) override {
+        switch (tb_share(text.c_str(), link.c_str())) {
+            case 1:
+                return Outcome::Offered;
+            case 2:
+                return Outcome::Copied;
+            default:
+                return Outcome::Unavailable;
+        }
+    }
+};
 // clang-format on
 
 // For tools watching the page (the browser tests): window.tipbox.button(name) gives the centre of
@@ -222,7 +255,20 @@ class WebGame {
     void release(double x, double y);
     bool idle() const;
     // The block takes a swipe: it rests and the game lets touches through (the desktop's rule).
-    bool takesInput() const { return pc_ && !pc_->isTurning && MyData::CanTouch; }
+    bool takesInput() const {
+        PlayerControl* pc = pc_.get();
+        return pc && !pc->isTurning && MyData::CanTouch;
+    }
+    // The block of the scene on screen, found again after a switch of scenes (into the gold
+    // mode and back), so nothing holds on to a block that went with its scene.
+    PlayerControl* block() {
+        if (!pc_ && world_)
+            if (GameObject* o = world_->find("Player")) {
+                pc_ = o->getComponent<PlayerControl>();
+                if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+            }
+        return pc_.get();
+    }
 
     Log log_;
     Settings settings_;
@@ -235,8 +281,9 @@ class WebGame {
     WebSocial social_;
     HttpRemoteSettings remoteSettings_;
     CardReview review_;
+    WebShareSheet share_;
     std::unique_ptr<World> world_;
-    PlayerControl* pc_ = nullptr;
+    Ref<PlayerControl> pc_;
     Renderer renderer_;
     WebVideoDecoder videoDecoder_;
     std::unique_ptr<VideoPlayback> videos_;
@@ -333,12 +380,13 @@ bool WebGame::start() {
     s.social = &social_;
     s.remoteSettings = &remoteSettings_;
     s.review = &review_;
+    s.share = &share_;
     world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
     world.beginBuild();
     registerScenes(world);
     const bool built = world.loadScene(kMainSceneName);
-    if (GameObject* block = world.findAny("Player")) pc_ = block->getComponent<PlayerControl>();
+    if (GameObject* o = world.findAny("Player")) pc_ = o->getComponent<PlayerControl>();
     if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
     world.endBuild();
     if (!built || !pc_) {
@@ -535,8 +583,10 @@ void WebGame::frame() {
     dt = std::max(dt, 0.0);
 
     world_->frame(dt);
-    if (pc_->isTurning && !wasTurning_) ++rolls_;
-    wasTurning_ = pc_->isTurning;
+    PlayerControl* pc = block();
+    const bool turning = pc && pc->isTurning;
+    if (turning && !wasTurning_) ++rolls_;
+    wasTurning_ = turning;
     audio_->pump();
     videos_->update(*world_);
     renderer_.setPressedPoint(pressed_);
@@ -545,9 +595,10 @@ void WebGame::frame() {
 
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
-    Game* game = Game::instance;
-    tb_publish(frames_, game ? game->UIShowLevelCount : 0, passes_, rolls_, SoundManager::volume,
-               pc_ && pc_->isTurning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
+    // The level of whichever game is on screen (the main game or the gold mode).
+    LevelController* controller = pc ? pc->game.get() : nullptr;
+    tb_publish(frames_, controller ? controller->CurrentLevelNumber() : 0, passes_, rolls_,
+               SoundManager::volume, turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks));
 }
 

@@ -8,6 +8,7 @@
 #include "flow/levels/LevelText.h"
 #include "kits/remote_settings_http.h"
 #include "flow/sources/LevelTextCheck.h"
+#include "goldflow/SetLevels.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -134,6 +135,18 @@ void fetchedLevelTexts(std::string_view input) {
     if (!r) require(!r.error.empty());
 }
 
+void tileListLines(std::string_view input) {
+    // The gold mode's builder: every entry it keeps is a tile of the board, in line order.
+    for (const std::string& line : LevelText::SplitAt(input, '\n')) {
+        int dropped = 0;
+        std::vector<int> entries = SetLevels::ReadLine(line, &dropped);
+        require(dropped >= 0);
+        require(entries.size() + static_cast<std::size_t>(dropped) ==
+                LevelText::SplitAt(line, ',').size());
+        for (int n : entries) require(n >= 1 && n <= SetLevels::kTileCount);
+    }
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -171,6 +184,7 @@ const std::vector<Parser>& parsers() {
          {"0,0,0,0,0,0,2,1,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
           "0,0,0,0,0,0,0,0,0,0\n",
           "1,2\n"}},
+        {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
         {"remote settings",
          remoteSettings,
          {"{\"showAd3\": true, \"ad3VideoURL\": \"https://cdn.example.com/a.mp4\"}",

@@ -130,6 +130,7 @@ void HeadlessWorld::open() {
     services.appAnalytics = options_.kits.appAnalytics;
     services.social = options_.kits.social;
     services.gameServices = options_.kits.gameServices;
+    services.share = options_.kits.share;
     if (options_.services) options_.services(services);
     world_ = std::make_unique<World>(services, options_.seed);
     if (options_.beforeScene) options_.beforeScene(*this);

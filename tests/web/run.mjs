@@ -28,11 +28,15 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 // The game's canvas and where the sound button sits on it (top-left anchored, 120 across).
 const CANVAS = { width: 1080, height: 1920 };
 const SOUND_BUTTON = { x: 250, yFromTop: 130 };
-// Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
 // The link the game shares (content/settings.json's storeURL).
 const STORE_URL = JSON.parse(fs.readFileSync(path.join(here, '../../content/settings.json'),
   'utf8')).storeURL;
+// Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
 const TIP_WORDS = { left: 200, right: 720, top: 1420, bottom: 1540 };
+// The gold mode's way in (main screen), its Collect button and its way home.
+const GOLD_BUTTON = { x: 110, yFromTop: 290 };
+const COLLECT_BUTTON = { x: 540, yFromTop: 1160 };
+const HOME_BUTTON = { x: 110, yFromTop: 130 };
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser']) {
@@ -454,6 +458,22 @@ try {
     } finally {
       page.off('console', listen);
     }
+  });
+
+  await check('the gold mode opens from the main screen, plays, and leads home again', async () => {
+    // Main level 3, so its level tells it from the gold mode's 1 and 2.
+    const main = await open(page, `${base}?level=3`);
+    expect(main.level === 3, `the main game shows level ${main.level}`);
+    await touchTap(cdp, await canvasToPage(page, GOLD_BUTTON.x, GOLD_BUTTON.yFromTop));
+    await waitFor(page, 'the gold mode on its level 1', (s) => s.level === 1 && s.takesInput);
+    await play(page, 'RR', (d) => touchSwipe(cdp, d));
+    await new Promise((r) => setTimeout(r, 1500));  // the pass panel comes up
+    await touchTap(cdp, await canvasToPage(page, COLLECT_BUTTON.x, COLLECT_BUTTON.yFromTop));
+    await waitFor(page, 'gold level 2', (s) => s.level === 2 && s.takesInput);
+    await touchTap(cdp, await canvasToPage(page, HOME_BUTTON.x, HOME_BUTTON.yFromTop));
+    const back = await waitFor(page, 'the main game again', (s) => s.level === main.level &&
+      s.takesInput && s.frames > 0);
+    expect(back.level === main.level, `back on level ${back.level}, want ${main.level}`);
   });
 
   await check('no request leaves the machine but the remote settings', async () => {

@@ -1,0 +1,94 @@
+// What the gold mode costs: building the gold scene (and switching to it from the main
+// scene), one tile-list board build, and one frame of the coins flying to the counter.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "content/GoldScene.h"
+#include "content/MainScene.h"
+#include "flow/shared/MyData.h"
+#include "goldflow/GameControl.h"
+#include "goldflow/SetLevels.h"
+#include "kits/disk_files.h"
+#include "platform/coinfly.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct GoldBench {
+    GoldBench() : files(TIPBOX_CONTENT_DIR, "/nonexistent-tipbox-bench", &log) {
+        tb::Services services;
+        services.store = &store;
+        services.files = &files;
+        services.log = &log;
+        world = std::make_unique<tb::World>(services, 1);
+        registerScenes(*world);
+        world->loadScene(kGoldSceneName);
+        world->frame(kFrame);
+    }
+    tb::Log log;
+    tb::MemoryStore store;
+    tb::DiskFiles files;
+    std::unique_ptr<tb::World> world;
+};
+
+void BM_GoldSceneBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        GoldBench b;
+        benchmark::DoNotOptimize(b.world->objectCount());
+    }
+}
+BENCHMARK(BM_GoldSceneBuild)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchMainToGoldAndBack(benchmark::State& state) {
+    GoldBench b;
+    for (auto _ : state) {
+        b.world->loadScene(kMainSceneName);
+        b.world->frame(kFrame);
+        b.world->loadScene(kGoldSceneName);
+        b.world->frame(kFrame);
+    }
+}
+BENCHMARK(BM_SwitchMainToGoldAndBack)->Unit(benchmark::kMillisecond);
+
+void BM_TileListBoardBuild(benchmark::State& state) {
+    GoldBench b;
+    SetLevels* builder = SetLevels::instance;
+    if (!builder) {
+        state.SkipWithError("no builder in the scene");
+        return;
+    }
+    int k = 1;
+    for (auto _ : state) {
+        MyData::CurrentLevelCount = k;
+        builder->SettingLevels();
+        k = k % MyData::AllLevelsCount + 1;
+    }
+}
+BENCHMARK(BM_TileListBoardBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_CoinFlyFrame(benchmark::State& state) {
+    GoldBench b;
+    GameControl* control = GameControl::instance;
+    if (!control || !control->coinFly) {
+        state.SkipWithError("no coin-fly effect in the scene");
+        return;
+    }
+    control->coinFly->play(19);  // the largest reward roll
+    b.world->frame(kFrame);
+    for (auto _ : state) {
+        if (control->coinFly->flyingCount() == 0) {
+            state.PauseTiming();
+            control->coinFly->play(19);
+            state.ResumeTiming();
+        }
+        b.world->frame(kFrame);
+    }
+}
+BENCHMARK(BM_CoinFlyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The board pieces both scenes build alike: the hole marker, the block, camera and light.
+#pragma once
+
+#include "platform/scene.h"
+
+class PassLevelTrigger;
+class PlayerControl;
+
+namespace tb::content {
+
+// The hole marker under the board: its plate, the "PassLevel" volume and the deep ground slab.
+PassLevelTrigger& buildHoleMarker(World& world, GameObject& board);
+// The block under the board with its skins, trail, volumes, colours and sounds.
+PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hole,
+                          Transform& outGroundRoot);
+// "Main Camera" looking up the board from below its bottom edge, and the light.
+void buildCameraAndLight(World& world);
+
+}  // namespace tb::content

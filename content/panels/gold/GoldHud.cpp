@@ -1,0 +1,121 @@
+// The gold scene's HUD: the way back, the level caption and the gold counter on top, settings
+// with the sound and vibration switches, the tutorial's hints, the home buttons at the bottom
+// and the black cover of a level load.
+#include "content/GoldScene.h"
+#include "content/ProceduralArt.h"
+#include "content/SceneHelpers.h"
+#include "content/panels/gold/GoldUi.h"
+#include "goldflow/GameControl.h"
+#include "presentation/LoadExamples.h"
+
+namespace tb::content::gold {
+
+namespace {
+
+// The settings button opens and closes the column of switches under it.
+void buildSettings(World& world, GameObject& hud, GameControl& control) {
+    auto& column = element(world, "SettingsColumn", &hud, kTopLeft, {110, -470}, {140, 300});
+    Button& settings = iconButton(world, "SettingBtn", &hud, kTopLeft, {110, -260}, 120,
+                                  Color(0.45f, 0.5f, 0.6f), goldArt().gear);
+    control.ShakeBtn =
+        &iconButton(world, "ShakeBtn", &column, kTop, {0, -70}, 110, kBlue, art().vibrateIcon);
+    control.ShakeLockObj = &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
+    control.SoundBtn =
+        &iconButton(world, "SoundBtn", &column, kTop, {0, -200}, 110, kBlue, art().speakerIcon);
+    control.SoundLockObj = &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
+    control.ShakeBtn->gameObject().hide();
+    control.SoundBtn->gameObject().hide();
+    GameObject* shake = &control.ShakeBtn->gameObject();
+    GameObject* sound = &control.SoundBtn->gameObject();
+    settings.onClick.add([&control, shake, sound] {
+        if (shake->shown() && sound->shown()) {
+            control.PlayBtnSound();
+            shake->hide();
+            sound->hide();
+        } else {
+            control.OnClickSettingBtn();
+        }
+    });
+}
+
+}  // namespace
+
+Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
+                        LoadExamples& scenes) {
+    auto& hud = fullScreen(world, "HUD", &canvas);
+
+    // Top: home (back to the main game), the level caption, the gold counter.
+    Button& back = iconButton(world, "BackToMainBtn", &hud, kTopLeft, {110, -130}, 120,
+                              Color(0.95f, 0.55f, 0.3f), goldArt().home);
+    back.onClick.add([&control, &scenes] {
+        control.PlayBtnSound();
+        scenes.LoadExample("Main");
+    });
+    label(world, "ModeTitle", &hud, kTop, {0, -70}, {600, 60}, "GOLD MODE", 40, kDeepGold, true);
+    control.LevelCount =
+        &label(world, "LevelCount", &hud, kTop, {0, -150}, {600, 110}, "Level 1", 84, kInk, true);
+
+    auto& goldRoot =
+        panel(world, "GoldCountRoot", &hud, kTopRight, {-180, -130}, {300, 104}, kPaper, 52);
+    auto& coin = picture(world, "GoldIcon", &goldRoot.gameObject(), kLeft, {58, 0}, {86, 86},
+                         goldArt().coin);
+    control.GoldCount = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0},
+                               {190, 90}, "0", 60, kInk, true);
+
+    buildSettings(world, hud, control);
+
+    // Tutorial hints of the first two levels.
+    auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
+    control.TipsUI = &tips.gameObject();
+    control.leftRightTips =
+        &label(world, "leftRightTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
+               "Swipe right to tip the box  >>", 46, Color::white(), true)
+             .gameObject();
+    control.upDownTips = &label(world, "upDownTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
+                                "Now swipe down  vv", 46, Color::white(), true)
+                              .gameObject();
+    control.upDownTips->hide();
+    control.TipsUI->hide();
+
+    // Bottom: the rank button and the three home buttons sharing one place.
+    control.RankBtn = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
+                                  goldArt().podium);
+    control.HomeUIRateBtn =
+        &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
+    control.HomeUIShareBtn =
+        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
+    control.HomeUISkipBtn = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124},
+                                    kGold, "Skip level", 48);
+    for (Button* b : {control.HomeUIRateBtn, control.HomeUIShareBtn, control.HomeUISkipBtn})
+        b->gameObject().hide();
+
+    // Where there is no share sheet, the share goes to the clipboard and this says so.
+    auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {760, 110}, kDim, 55);
+    label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {740, 100},
+          "Link copied: paste it to a friend!", 44, Color::white(), true);
+    control.ShareTipsUI = &notice.gameObject();
+    control.ShareTipsUI->hide();
+
+    // Where the coins of a pass land.
+    return coin.transform();
+}
+
+void buildGoldModeButton(World& world, GameObject& hud) {
+    auto& entry = element(world, "GoldModeBtn", &hud, kTopLeft, {110, -290}, {130, 160});
+    auto& scenes = entry.addComponent<LoadExamples>();
+    auto& face = element(world, "Face", &entry, kTop, {0, -60}, {120, 120});
+    image(face, kGold, 60);
+    picture(world, "Coin", &face, kCentre, {0, 0}, {92, 92}, goldArt().coin);
+    label(world, "Caption", &entry, kBottom, {0, 18}, {160, 40}, "GOLD", 32, kDeepGold, true);
+    entry.addComponent<Button>().onClick.add([&scenes] { scenes.LoadExample(kGoldSceneName); });
+}
+
+void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control) {
+    auto& black = fullScreen(world, "BlackScreen", &canvas);
+    image(black, Color::black());
+    black.addComponent<BlackScreenFade>();
+    control.BlackScreen = &black;
+    black.hide();
+}
+
+}  // namespace tb::content::gold

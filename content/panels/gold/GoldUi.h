@@ -1,0 +1,56 @@
+// The gold scene's own parts of the UI: its icons (coin, gear, home, podium), the coin burst
+// and the panels' build functions, each in its own file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+// The shared UI kit (element, panel, label, button, colours, anchors) is the HUD's.
+#include "content/SceneHelpers.h"
+
+class GameControl;
+class LoadExamples;
+
+namespace tb::content::gold {
+
+struct GoldArt {
+    std::shared_ptr<Texture> coin;    // a gold coin, in colour
+    std::shared_ptr<Texture> gear;    // white
+    std::shared_ptr<Texture> home;    // white
+    std::shared_ptr<Texture> podium;  // white
+    std::shared_ptr<Texture> rays;    // soft light rays, white
+    std::shared_ptr<Mesh> coinMesh;   // a coin on its edge, facing -z, for the board
+};
+const GoldArt& goldArt();
+
+// The panels of the gold scene, assigned to the controller's fields.
+// The HUD; returns the gold counter's coin, where the coins of a pass land.
+Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
+                        LoadExamples& scenes);
+// The pass panel with its two effects and the coin-fly effect towards `goldIcon`.
+void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
+                        Transform& goldIcon);
+void buildGoldRatePanel(World& world, GameObject& canvas, GameControl& control);
+// The main screen's way into the gold mode, on its HUD.
+void buildGoldModeButton(World& world, GameObject& hud);
+// Last, so it covers everything while a level is put on the board.
+void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control);
+
+// A celebration effect of the pass panel: each time it is shown, rays turn and grow behind the
+// card and a ring of coins bursts out and fades.
+class CoinBurst : public Component {
+  public:
+    Image* rays = nullptr;
+    std::vector<Image*> coins;
+    float seconds = 1.2f;
+
+    void onShow() override;
+};
+
+}  // namespace tb::content::gold

@@ -1,0 +1,218 @@
+// The gold controller's start-up, progress, level load and skip-button timer, and what the
+// block asks of it.
+#include "goldflow/GameControl.h"
+
+#include <string>
+
+#include "core/CubeSet.h"
+#include "core/PlayerControl.h"
+#include "flow/shared/ConstData.h"
+#include "flow/shared/GameData.h"
+#include "flow/shared/MyData.h"
+#include "goldflow/SetLevels.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "presentation/SoundManager.h"
+
+using namespace tb;
+
+namespace {
+void SetShown(GameObject* object, bool shown) {
+    if (object) object->setShown(shown);
+}
+bool IsShown(const Component* component) {
+    return component && component->gameObject().shown();
+}
+void Bind(Button* button, std::function<void()> handler) {
+    if (button) button->onClick.add(std::move(handler));
+}
+}  // namespace
+
+void GameControl::onCreate() {
+    if (!instance) instance = this;
+    // The store address and the share text this world's settings give.
+    ConstData::Load(world().settings());
+    Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
+    Bind(SoundBtn, [this] { OnClickSoundBtn(); });
+    Bind(RankBtn, [this] { OnClickRankBtn(); });
+    Bind(HomeUIRateBtn, [this] { OnClickHomeUIRateBtn(); });
+    Bind(HomeUIShareBtn, [this] { OnClickHomeUIShareBtn(); });
+    Bind(HomeUISkipBtn, [this] { OnClickHomeUISkipBtn(); });
+    Bind(NextLevelBtn, [this] { OnClickNextLevelBtn(); });
+    Bind(RateBtn, [this] { OnClickRateBtn(); });
+    Bind(CloseRateBtn, [this] { OnClickCloseRateBtn(); });
+    // The box the player wears in the main game is worn here too (read only).
+    if (auto type = TypesIDFromName(world().store().getString("currentPlayerTypeID", "Default")))
+        wornBox_ = *type;
+}
+
+void GameControl::onStart() {
+    LoadAllDate();
+    SetLevelText();
+    SetGoldText();
+    LoadLevel();
+}
+
+void GameControl::onShow() {
+    if (playerControl)
+        passLevel_ = playerControl->PassLevelEvent.subscribe([this] { OnPassLevel(); });
+}
+
+void GameControl::onHide() {
+    passLevel_.reset();
+}
+
+void GameControl::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+SetLevels* GameControl::Builder() const {
+    return setLevels ? setLevels : SetLevels::instance;
+}
+
+// ---- Progress ----
+
+void GameControl::LoadAllDate() {
+    Store& store = world().store();
+    UIShowLevelCount = store.getInt(kLevelKey, UIShowLevelCount);
+    MyData::GoldCount = store.getInt(kGoldKey, MyData::GoldCount);
+    MyData::CanHaptic = store.getInt(kHapticKey, MyData::CanHaptic);
+    SoundManager::volume = store.getFloat(kVolumeKey, SoundManager::volume);
+    MyData::ClickRateBtnTimes = store.getInt(kRateKey, MyData::ClickRateBtnTimes);
+    MyData::PlayTimes = store.getInt(kPlayTimesKey, MyData::PlayTimes);
+    GameData::totalScores = store.getInt(kScoresKey, GameData::totalScores);
+    // A stored level below 1 (a damaged store) starts the player at the first level.
+    if (UIShowLevelCount < 1) UIShowLevelCount = 1;
+    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
+    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+}
+
+void GameControl::SaveAllData() {
+    Store& store = world().store();
+    store.setInt(kLevelKey, UIShowLevelCount);
+    store.setInt(kGoldKey, MyData::GoldCount);
+    store.setInt(kHapticKey, MyData::CanHaptic);
+    store.setFloat(kVolumeKey, SoundManager::volume);
+    store.setInt(kRateKey, MyData::ClickRateBtnTimes);
+    store.setInt(kPlayTimesKey, MyData::PlayTimes);
+    store.setInt(kScoresKey, GameData::totalScores);
+}
+
+// ---- Level load ----
+
+void GameControl::LoadLevel() {
+    if (!OutGrounds.empty()) {
+        const int r = world().random().range(0, static_cast<int>(OutGrounds.size()));
+        for (int i = 0; i < static_cast<int>(OutGrounds.size()); ++i)
+            SetShown(OutGrounds[static_cast<std::size_t>(i)], i == r);
+    }
+
+    // A fall brings back the board it fell from: the same line (a replayed level too) and the
+    // timer that already counts this level's seconds.
+    const bool sameLevel = loadedLevel_ == UIShowLevelCount;
+    const int all = MyData::AllLevelsCount;
+    if (!sameLevel) {
+        if (UIShowLevelCount <= all) {
+            MyData::CurrentLevelCount = UIShowLevelCount;
+        } else if (all > 10) {
+            // After the last level: random levels from line 10 on.
+            MyData::CurrentLevelCount = world().random().range(10, all);
+        } else {
+            // Too few levels for that: any level from the first to the last.
+            MyData::CurrentLevelCount = world().random().range(1, all + 1);
+        }
+    }
+
+    SetShown(BlackScreen, true);
+    if (SetLevels* builder = Builder()) builder->SettingLevels();
+    ResetColorEvent.invoke();
+    MyData::CanTouch = true;
+
+    if (!sameLevel) {
+        // One timer at a time, counting the seconds spent on this level.
+        stopSequence(kSkipTimerName);
+        playSeconds = 0;
+        if (UIShowLevelCount < all) startSequence(kSkipTimerName, ChechIfShouldShowSkipBtn());
+    }
+    loadedLevel_ = UIShowLevelCount;
+    TryShowTips();
+}
+
+void GameControl::TryShowTips() {
+    if (UIShowLevelCount != 1 && UIShowLevelCount != 2) return;
+    SetShown(leftRightTips, true);
+    SetShown(upDownTips, false);
+    SetShown(TipsUI, true);
+}
+
+void GameControl::HideTips() {
+    SetShown(TipsUI, false);
+}
+
+Sequence GameControl::ChechIfShouldShowSkipBtn() {
+    playSeconds = 0;
+    while (!IsShown(HomeUISkipBtn)) {
+        co_await wait(1.0);
+        ++playSeconds;
+        if (playSeconds >= SkipButtonSeconds()) {
+            ShowHomeUISkipBtn();
+            stopSequence(kSkipTimerName);
+            co_return;
+        }
+    }
+}
+
+// ---- What the block asks ----
+
+void GameControl::CountStep() {
+    // The daily step task is the player's, whichever game the moves are made in.
+    Store& store = world().store();
+    store.setInt("task2CompleteStepCount", store.getInt("task2CompleteStepCount", 0) + 1);
+}
+
+bool GameControl::MoveHapticsOn() const {
+    return MyData::CanHaptic == 1;
+}
+
+void GameControl::RestartLevel() {
+    LoadLevel();
+}
+
+void GameControl::FlipingGrounds() {
+    SetLevels* builder = Builder();
+    if (!builder) return;
+    for (std::size_t i = 1; i < builder->Grounds.size(); ++i)
+        if (auto* tile = builder->Grounds[i]->gameObject().getComponent<CubeSet>())
+            if (tile->gameObject().shown()) tile->FlipGround();
+}
+
+void GameControl::ShowUpDownTips() {
+    SetShown(upDownTips, true);
+    SetShown(leftRightTips, false);
+}
+
+TypesID GameControl::WornBoxType() const {
+    return wornBox_;
+}
+
+// ---- Small helpers ----
+
+void GameControl::SetGoldText() {
+    if (GoldCount) GoldCount->text = std::to_string(MyData::GoldCount);
+}
+
+void GameControl::SetLevelText() {
+    if (LevelCount) LevelCount->text = "Level " + std::to_string(UIShowLevelCount);
+}
+
+void GameControl::Play(const std::shared_ptr<AudioClip>& clip) {
+    if (SoundManager::instance && clip) SoundManager::instance->Play2DSound(clip, 1.0f, 0.0f);
+}
+
+void GameControl::PlayBtnSound() {
+    Play(ButtonClip);
+}
+
+void GameControl::PlayBombSound() {
+    Play(BombClip);
+}

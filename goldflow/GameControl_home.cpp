@@ -1,0 +1,120 @@
+// The gold controller's home screen: the rate, share and skip buttons, the rate prompt's
+// buttons, and the settings.
+#include <string>
+
+#include "flow/shared/ConstData.h"
+#include "flow/shared/MyData.h"
+#include "goldflow/GameControl.h"
+#include "platform/device.h"
+#include "platform/random.h"
+#include "platform/share.h"
+#include "presentation/SoundManager.h"
+
+using namespace tb;
+
+namespace {
+void SetShown(GameObject* object, bool shown) {
+    if (object) object->setShown(shown);
+}
+void SetShown(Component* component, bool shown) {
+    if (component) component->gameObject().setShown(shown);
+}
+}  // namespace
+
+void GameControl::HideHomeButtons() {
+    SetShown(HomeUIRateBtn, false);
+    SetShown(HomeUIShareBtn, false);
+    SetShown(HomeUISkipBtn, false);
+}
+
+void GameControl::ShowHomeUIRandomBtn() {
+    const float v = world().random().range(0.0f, 1.0f);
+    if (v < 0.5f)
+        ShowHomeUIShareBtn();
+    else
+        ShowHomeUIRateBtn();
+}
+
+void GameControl::ShowHomeUIRateBtn() {
+    HideHomeButtons();
+    SetShown(HomeUIRateBtn, true);
+}
+
+void GameControl::ShowHomeUIShareBtn() {
+    HideHomeButtons();
+    SetShown(HomeUIShareBtn, true);
+}
+
+void GameControl::ShowHomeUISkipBtn() {
+    HideHomeButtons();
+    SetShown(HomeUISkipBtn, true);
+}
+
+void GameControl::OnClickHomeUIRateBtn() {
+    PlayBtnSound();
+    world().device().openUrl(ConstData::storeURL);
+    HideHomeButtons();
+}
+
+void GameControl::OnClickHomeUIShareBtn() {
+    PlayBtnSound();
+    if (world().share().share(ConstData::shareText, ConstData::storeURL) ==
+        ShareSheet::Outcome::Copied)
+        startSequence("ShowShareTips", ShowShareTips());
+    HideHomeButtons();
+}
+
+Sequence GameControl::ShowShareTips() {
+    SetShown(ShareTipsUI, true);
+    co_await wait(kShareTipsSeconds);
+    SetShown(ShareTipsUI, false);
+}
+
+void GameControl::OnClickRateBtn() {
+    PlayBtnSound();
+    world().device().openUrl(ConstData::storeURL);
+    startSequence("ShowPassLevelUI", ShowPassLevelUI());
+}
+
+void GameControl::OnClickCloseRateBtn() {
+    PlayBtnSound();
+    startSequence("ShowPassLevelUI", ShowPassLevelUI());
+}
+
+// ---- Settings: the click first, so switching the sound on is silent ----
+
+void GameControl::OnClickSettingBtn() {
+    PlayBtnSound();
+    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
+    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+    SetShown(ShakeBtn, true);
+    SetShown(SoundBtn, true);
+}
+
+void GameControl::OnClickShakeBtn() {
+    PlayBtnSound();
+    if (ShakeLockObj && ShakeLockObj->shown()) {
+        ShakeLockObj->hide();
+        MyData::CanHaptic = 1;
+    } else {
+        SetShown(ShakeLockObj, true);
+        MyData::CanHaptic = 0;
+    }
+    SaveAllData();
+}
+
+void GameControl::OnClickSoundBtn() {
+    PlayBtnSound();
+    if (SoundLockObj && SoundLockObj->shown()) {
+        SoundLockObj->hide();
+        SoundManager::volume = 1.0f;
+    } else {
+        SetShown(SoundLockObj, true);
+        SoundManager::volume = 0.0f;
+    }
+    SaveAllData();
+}
+
+void GameControl::OnClickRankBtn() {
+    PlayBtnSound();
+}

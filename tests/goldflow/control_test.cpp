@@ -1,0 +1,310 @@
+// The gold controller on the real gold scene: first start, the pass and its gold, the skip
+// timer, replays after the last level, settings, sharing, a fall, and the two scenes' keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/GoldScene.h"
+#include "content/MainScene.h"
+#include "core/PlayerControl.h"
+#include "flow/Game.h"
+#include "flow/shared/ConstData.h"
+#include "flow/shared/GameData.h"
+#include "flow/shared/MyData.h"
+#include "goldflow/GameControl.h"
+#include "goldflow/SetLevels.h"
+#include "platform/coinfly.h"
+#include "platform/random.h"
+#include "platform/share.h"
+#include "presentation/SoundManager.h"
+#include "tests/goldflow/gold_world.h"
+#include "tools/level_text.h"
+
+using namespace tb;
+using tbtest::GoldWorld;
+
+namespace {
+
+GoldWorld::Options AtLevel(int level) {
+    GoldWorld::Options o;
+    o.store = [level](Store& s) { s.setInt(GameControl::kLevelKey, level); };
+    return o;
+}
+
+// A tile list of `levels` levels (and line 0); line k starts on tile k, so the line on the
+// board can be told from the block's start.
+std::string ListOf(int levels) {
+    std::string text = "1,54";
+    for (int k = 1; k <= levels; ++k) text += "\n" + std::to_string(k) + ",54";
+    return text;
+}
+
+// The first move from the start of the board on screen that drops the block.
+std::string AFallingMove(GoldWorld& w) {
+    auto board = levels::readTileListLine(w.builder().Levels[MyData::CurrentLevelCount]);
+    if (!board) return {};
+    for (levels::Move m : levels::kMoves)
+        if (levels::applyMove(*board.board, levels::startState(*board.board), m).outcome ==
+            levels::Outcome::Fell)
+            return std::string(1, levels::letterOf(m));
+    return {};
+}
+
+class RecordingShare : public ShareSheet {
+  public:
+    Outcome share(const std::string& t, const std::string& l) override {
+        text = t, link = l;
+        ++calls;
+        return Outcome::Copied;
+    }
+    std::string text, link;
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
+    GoldWorld w;
+    GameControl& c = w.control();
+    EXPECT_EQ(c.UIShowLevelCount, 1);
+    EXPECT_EQ(c.LevelCount->text, "Level 1");
+    EXPECT_EQ(MyData::GoldCount, 0);
+    EXPECT_EQ(c.GoldCount->text, "0");
+    EXPECT_EQ(SoundManager::volume, 1.0f);
+    EXPECT_EQ(MyData::CanHaptic, 1);
+    EXPECT_FALSE(c.SoundLockObj->shown());
+    EXPECT_FALSE(c.ShakeLockObj->shown());
+    EXPECT_EQ(MyData::CurrentLevelCount, 1);
+
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        GoldWorld at(AtLevel(level));
+        GameControl& g = at.control();
+        EXPECT_EQ(g.TipsUI->shown(), level <= 2);
+        if (level <= 2) {
+            EXPECT_TRUE(g.leftRightTips->shown());
+            EXPECT_FALSE(g.upDownTips->shown());
+        }
+    }
+}
+
+TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
+    GoldWorld w(AtLevel(5));
+    GameControl& c = w.control();
+    ASSERT_TRUE(w.Play(w.Solution()));
+    ASSERT_TRUE(w.headless().runUntil([&] { return c.UIShowLevelCount == 6; }, 300));
+    // Saved at the pass, before any gold is paid.
+    EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
+    EXPECT_EQ(w.store().getInt(GameControl::kPlayTimesKey), 1);
+    w.world().random().script({13});
+    ASSERT_TRUE(w.headless().runUntil([&] { return c.PassLevelUI->shown(); }, 60));
+    EXPECT_EQ(c.CurrentReward, 13);
+    EXPECT_EQ(c.RewardGold->text, "130");
+    EXPECT_EQ(c.LevelCount->text, "Level 5");  // the caption changes with the next board
+
+    w.Seconds(1.0);
+    ASSERT_TRUE(w.Tap("NextLevelBtn"));
+    EXPECT_EQ(c.coinFly->flyingCount(), 13);  // one coin per reward point
+    EXPECT_FALSE(c.NextLevelBtn->gameObject().shown());
+    w.Seconds(1.4);
+    EXPECT_EQ(MyData::GoldCount, 0);  // the coins are still on their way
+    w.Seconds(0.2);
+    EXPECT_EQ(MyData::GoldCount, 130);
+    EXPECT_EQ(GameData::totalScores, 130);
+    EXPECT_EQ(c.GoldCount->text, "130");
+    ASSERT_TRUE(w.headless().runUntil([&] { return !c.PassLevelUI->shown(); }, 60));
+    EXPECT_EQ(c.LevelCount->text, "Level 6");
+    EXPECT_EQ(MyData::CurrentLevelCount, 6);
+    EXPECT_TRUE(c.NextLevelBtn->gameObject().shown());
+    EXPECT_TRUE(c.HomeUIRateBtn->gameObject().shown() != c.HomeUIShareBtn->gameObject().shown());
+    EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 130);
+    EXPECT_EQ(w.store().getInt(GameControl::kScoresKey), 130);
+}
+
+TEST(GoldControl, TheGoldLevelHasAKeyOfItsOwnAndTheMainLevelStays) {
+    // Once, the gold game stored its level under the main game's key: playing gold levels
+    // moved the main game on. The sound switch is still one for both.
+    GoldWorld::Options o;
+    o.store = [](Store& s) {
+        s.setInt("UIShowLevelCount", 7);
+        s.setInt(GameControl::kLevelKey, 1);
+    };
+    GoldWorld w(o);
+    EXPECT_EQ(w.control().UIShowLevelCount, 1);
+    ASSERT_TRUE(w.Play(w.Solution()));
+    ASSERT_TRUE(w.CollectAndGoOn());
+    EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 2);
+    EXPECT_EQ(w.store().getInt("UIShowLevelCount"), 7);
+
+    ASSERT_TRUE(w.Tap("BackToMainBtn"));
+    w.Frames(2);
+    EXPECT_EQ(w.world().sceneName(), kMainSceneName);
+    ASSERT_NE(Game::instance, nullptr);
+    EXPECT_EQ(Game::instance->UIShowLevelCount, 7);
+}
+
+TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
+    GoldWorld w(AtLevel(3));
+    GameControl& c = w.control();
+    const char* timer = GameControl::kSkipTimerName;
+    w.Seconds(30.0);
+    EXPECT_EQ(c.playSeconds, 30);
+    // Passed before the button showed: that level's timer ends with it.
+    ASSERT_TRUE(w.Play(w.Solution()));
+    ASSERT_TRUE(w.CollectAndGoOn());
+    EXPECT_EQ(c.UIShowLevelCount, 4);
+    EXPECT_EQ(c.runningSequenceCount(timer), 1);
+    EXPECT_EQ(c.playSeconds, 0);
+
+    w.Seconds(20.0);
+    const int line = MyData::CurrentLevelCount;
+    const Vec3 start = w.player().transform().position();
+    const std::string fall = AFallingMove(w);
+    ASSERT_FALSE(fall.empty());
+    ASSERT_TRUE(w.Play(fall));
+    ASSERT_TRUE(w.headless().runUntil([&] { return w.player().isPlayerDie; }, 60));
+    ASSERT_TRUE(w.headless().runUntil([&] { return !w.player().isPlayerDie; }, 300));
+    // The same board again, the block on its start, and the seconds go on.
+    EXPECT_EQ(MyData::CurrentLevelCount, line);
+    EXPECT_EQ(c.UIShowLevelCount, 4);
+    EXPECT_LT(length(w.player().transform().position() - start), 1e-4f);
+    EXPECT_EQ(w.player().currentPlayState, PlayerControl::PlayerState::Stand);
+    EXPECT_TRUE(MyData::CanTouch);
+    EXPECT_EQ(c.runningSequenceCount(timer), 1);
+    EXPECT_GE(c.playSeconds, 22);
+
+    w.Seconds(60.0 - c.playSeconds - 1.5);
+    EXPECT_FALSE(c.HomeUISkipBtn->gameObject().shown());
+    w.Seconds(2.0);
+    EXPECT_TRUE(c.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(c.HomeUIRateBtn->gameObject().shown());
+    EXPECT_FALSE(c.HomeUIShareBtn->gameObject().shown());
+    EXPECT_EQ(c.runningSequenceCount(timer), 0);
+}
+
+TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
+    struct Case {
+        int levels, level;
+        double draw;
+        int line;
+        bool timer;
+    };
+    const Case cases[] = {
+        {30, 31, 17, 17, false},
+        {30, 31, 10, 10, false},
+        {30, 31, 40, 29, false},
+        {30, 30, 0, 30, false},
+        {30, 29, 0, 29, true},
+        // Too few levels for a replay from line 10: any level from 1 to the last.
+        {5, 6, 1, 1, false},
+        {5, 9, 5, 5, false},
+        {5, 6, 0, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.levels) + " levels, level " + std::to_string(k.level) +
+                     ", draw " + std::to_string(k.draw));
+        GoldWorld::Options o = AtLevel(k.level);
+        o.levelsText = ListOf(k.levels);
+        o.startFrames = 0;
+        GoldWorld w(o);
+        // The first load draws the surroundings, then the replayed line.
+        w.world().random().script({0, k.draw});
+        w.Frames(1);
+        EXPECT_EQ(MyData::AllLevelsCount, k.levels);
+        EXPECT_EQ(MyData::CurrentLevelCount, k.line);
+        EXPECT_EQ(w.control().isSequenceRunning(GameControl::kSkipTimerName), k.timer);
+        EXPECT_EQ(w.control().LevelCount->text, "Level " + std::to_string(k.level));
+        const Vec3 p = w.player().transform().position();
+        const int i = k.line - 1;
+        EXPECT_NEAR(p.x, static_cast<float>(i % 6) - 2.5f, 1e-4f);
+        EXPECT_NEAR(p.z, 4.0f - static_cast<float>(i / 6), 1e-4f);
+    }
+}
+
+TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
+    GoldWorld w(AtLevel(3));
+    GameControl& c = w.control();
+    EXPECT_FALSE(c.SoundBtn->gameObject().shown());
+    ASSERT_TRUE(w.Tap("SettingBtn"));
+    ASSERT_TRUE(c.SoundBtn->gameObject().shown());
+    const int clicks = w.headless().audio().count("button");
+    ASSERT_TRUE(w.Tap("SoundBtn"));
+    EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);  // the click, then silence
+    EXPECT_EQ(SoundManager::volume, 0.0f);
+    EXPECT_TRUE(c.SoundLockObj->shown());
+    EXPECT_EQ(w.store().getFloat("volume", 1.0f), 0.0f);
+
+    ASSERT_TRUE(w.Tap("ShakeBtn"));
+    EXPECT_EQ(MyData::CanHaptic, 0);
+    EXPECT_EQ(w.store().getInt(GameControl::kHapticKey, 1), 0);
+
+    w.headless().reopen();
+    w.Frames(1);
+    EXPECT_TRUE(w.control().SoundLockObj->shown());
+    EXPECT_TRUE(w.control().ShakeLockObj->shown());
+    EXPECT_EQ(SoundManager::volume, 0.0f);
+    ASSERT_TRUE(w.Tap("SettingBtn"));
+    ASSERT_TRUE(w.Tap("SoundBtn"));
+    EXPECT_EQ(SoundManager::volume, 1.0f);
+    EXPECT_FALSE(w.control().SoundLockObj->shown());
+}
+
+TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
+    RecordingShare share;
+    GoldWorld::Options o = AtLevel(3);
+    o.share = &share;
+    GoldWorld w(o);
+    GameControl& c = w.control();
+    c.ShowHomeUIShareBtn();
+    w.Frames(1);
+    ASSERT_TRUE(w.Tap("HomeUIShareBtn"));
+    EXPECT_EQ(share.calls, 1);
+    EXPECT_EQ(share.text, "Can you flip the box in the hole?");
+    EXPECT_EQ(share.link, ConstData::storeURL);
+    EXPECT_FALSE(ConstData::storeURL.empty());
+    EXPECT_TRUE(c.ShareTipsUI->shown());
+    EXPECT_FALSE(c.HomeUIShareBtn->gameObject().shown());
+    w.Seconds(1.6);
+    EXPECT_FALSE(c.ShareTipsUI->shown());
+}
+
+TEST(GoldControl, WhereNothingCanBeSharedNoNoticeShows) {
+    GoldWorld w(AtLevel(3));
+    w.control().ShowHomeUIShareBtn();
+    w.Frames(1);
+    ASSERT_TRUE(w.Tap("HomeUIShareBtn"));
+    EXPECT_FALSE(w.control().ShareTipsUI->shown());
+}
+
+TEST(GoldControl, TheMainSceneGoldButtonOpensTheGoldScene) {
+    HeadlessWorld::Options o;
+    o.scene = buildMainScene;
+    o.beforeScene = [](HeadlessWorld& h) { registerScenes(h.world()); };
+    HeadlessWorld h(o);
+    h.stepFrames(2);
+    SoundManager* sound = SoundManager::instance;
+    GameObject* button = h.world().find("GoldModeBtn");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(h.tapButton(*button));
+    h.stepFrames(2);
+    EXPECT_EQ(h.world().sceneName(), kGoldSceneName);
+    ASSERT_NE(GameControl::instance, nullptr);
+    EXPECT_EQ(Game::instance, nullptr);
+    EXPECT_EQ(SoundManager::instance, sound);  // kept across the load
+    EXPECT_EQ(GameControl::instance->LevelCount->text, "Level 1");
+}
+
+TEST(GoldPieces, ACollectedCoinPaysOneCoinsWorthAndGoesAfterItsSound) {
+    GoldWorld w(AtLevel(3));
+    GameObject* piece = w.world().find("GoldPiece0");
+    ASSERT_NE(piece, nullptr);
+    auto* coin = piece->getComponent<BornGoldMove>();
+    ASSERT_NE(coin, nullptr);
+    coin->DestroyObj();
+    EXPECT_EQ(MyData::GoldCount, MyData::GoldMultiple);
+    EXPECT_EQ(w.control().GoldCount->text, std::to_string(MyData::GoldMultiple));
+    EXPECT_FALSE(w.store().hasKey(GameControl::kGoldKey));  // not saved by the piece
+    w.Seconds(coin->GoldSound->length() + 0.1);
+    EXPECT_EQ(w.world().find("GoldPiece0"), nullptr);
+}
