@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
 # Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check,
-# fonttools to cut the page's font, chromium and npm's playwright-core for the browser tests)
+# fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's playwright-core
+# for the browser tests)
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 if [[ "${1:-}" == "--web" ]]; then
-  packages+=(emscripten nodejs fonttools chromium)
+  packages+=(emscripten nodejs fonttools chromium ffmpeg)
 fi
 
 # playwright-core (the pinned version in tests/web/package-lock.json) drives Debian's chromium.

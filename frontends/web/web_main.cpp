@@ -16,7 +16,10 @@
 #include "flow/shared/MyData.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/render/renderer.h"
+#include "frontends/render/video_playback.h"
 #include "frontends/web/web_audio.h"
+#include "kits/remote_settings_http.h"
+#include "kits/review_card.h"
 #include "kits/settings_loader.h"
 #include "kits/web/browser_device.h"
 #include "kits/web/console_log.h"
@@ -24,11 +27,14 @@
 #include "kits/web/idb_files.h"
 #include "kits/web/local_store.h"
 #include "kits/web/vibrate_haptics.h"
+#include "kits/web/web_social.h"
+#include "kits/web/web_video.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/share.h"
+#include "platform/ui.h"
 #include "presentation/SoundManager.h"
 
 #ifndef TIPBOX_VERSION
@@ -57,6 +63,37 @@ EM_JS(int, tb_query_level, (), {
             if (v.charCodeAt(i) < 48 || v.charCodeAt(i) > 57) return 0;
         var n = parseInt(v, 10);
         return n >= 1 && n <= 1000000 ? n : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// ?seed=N: the desktop's --seed, the random generator's seed (1, as there, when not given).
+// clang-format off
+EM_JS(double, tb_query_seed, (), {
+    try {
+        var v = new URLSearchParams(window.location.search).get("seed");
+        if (v === null || !/^[0-9]{1,15}$/.test(v)) return 1;
+        return parseInt(v, 10);
+    } catch (e) {
+        return 1;
+    }
+});
+// clang-format on
+
+// ?language=NAME: the desktop's --set language=NAME (ChineseSimplified, English, Default...).
+// Only a short word of letters, digits and dashes is taken; anything else is left out and the
+// setting keeps its default. The caller frees the text; null when there is none.
+// clang-format off
+EM_JS(char*, tb_query_language, (), {
+    try {
+        var v = new URLSearchParams(window.location.search).get("language");
+        if (v === null || !/^[A-Za-z0-9-]{1,32}$/.test(v)) return 0;
+        var n = lengthBytesUTF8(v) + 1;
+        var m = _malloc(n);
+        if (m) stringToUTF8(v, m, n);
+        return m;
     } catch (e) {
         return 0;
     }
@@ -161,6 +198,37 @@ class WebShareSheet : public ShareSheet {
 };
 // clang-format on
 
+// For tools watching the page (the browser tests): window.tipbox.button(name) gives the centre of
+// the shown button of that name in canvas units, y from the top, or null (also when something
+// covers it there); a test then taps there as a finger would.
+// clang-format off
+EM_JS(void, tb_install_tools, (), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    s.button = function(name) {
+        var n = lengthBytesUTF8(name) + 1;
+        var text = _malloc(n), out = _malloc(8);
+        if (!text || !out) return null;
+        stringToUTF8(name, text, n);
+        var found = _tb_web_button_centre(text, out);
+        var at = found ? {x: HEAPF32[out >> 2], yFromTop: HEAPF32[(out >> 2) + 1]} : null;
+        _free(text);
+        _free(out);
+        return at;
+    };
+});
+// clang-format on
+
+GameObject* findShownButton(GameObject& object, const std::string& name) {
+    if (!object.shownInTree()) return nullptr;
+    if (object.name() == name && object.getComponent<Button>() &&
+        object.getComponent<RectTransform>())
+        return &object;
+    for (GameObject* child : object.children())
+        if (GameObject* found = findShownButton(*child, name)) return found;
+    return nullptr;
+}
+
 class WebGame {
   public:
     bool start();
@@ -171,6 +239,10 @@ class WebGame {
     bool onMouse(int type, const EmscriptenMouseEvent& e);
     bool onKey(const EmscriptenKeyboardEvent& e);
     void onResize() { resizeAsked_ = true; }
+
+    // The centre of the shown button `name` (canvas units, y from the top) when a tap there
+    // reaches it; false otherwise.
+    bool buttonCentre(const std::string& name, float out[2]);
 
   private:
     // Fits the drawable to the canvas element's size; true when it changed (the browser then
@@ -206,10 +278,15 @@ class WebGame {
     std::unique_ptr<BrowserDevice> device_;
     std::unique_ptr<WebAudio> audio_;
     VibrateHaptics haptics_;
+    WebSocial social_;
+    HttpRemoteSettings remoteSettings_;
+    CardReview review_;
     WebShareSheet share_;
     std::unique_ptr<World> world_;
     Ref<PlayerControl> pc_;
     Renderer renderer_;
+    WebVideoDecoder videoDecoder_;
+    std::unique_ptr<VideoPlayback> videos_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
 
     int width_ = 0, height_ = 0;  // drawable pixels
@@ -240,6 +317,11 @@ bool WebGame::start() {
     if (char* address = tb_page_time_address()) {
         settings_.set("netTimeURL", address);
         std::free(address);
+    }
+
+    if (char* language = tb_query_language()) {
+        settings_.set("language", language);
+        std::free(language);
     }
 
     files_ = std::make_unique<IdbFiles>(kContentFolder, kSaveFolder, &log_);
@@ -282,6 +364,8 @@ bool WebGame::start() {
     }
     log_.info("web: " + renderer_.glDescription());
 
+    videos_ = std::make_unique<VideoPlayback>(&videoDecoder_, &log_);
+
     if (int level = tb_query_level()) store_->setInt("UIShowLevelCount", level);
 
     Services s;
@@ -293,8 +377,11 @@ bool WebGame::start() {
     s.settings = &settings_;
     s.audio = audio_.get();
     s.haptics = &haptics_;
+    s.social = &social_;
+    s.remoteSettings = &remoteSettings_;
+    s.review = &review_;
     s.share = &share_;
-    world_ = std::make_unique<World>(s, 1);
+    world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
     world.beginBuild();
     registerScenes(world);
@@ -307,8 +394,24 @@ bool WebGame::start() {
         tb_page_error("Tipbox could not build its board.");
         return false;
     }
+    tb_install_tools();
     lastTick_ = emscripten_get_now();
     return true;
+}
+
+bool WebGame::buttonCentre(const std::string& name, float out[2]) {
+    if (!world_) return false;
+    for (Canvas* canvas : ui::canvasesInDrawOrder(*world_))
+        if (GameObject* found = findShownButton(canvas->gameObject(), name)) {
+            const Vec2 at = found->getComponent<RectTransform>()->screenRect().center();
+            // Only a button a tap there would reach: not one under a panel or a card.
+            const ui::HitResult hit = ui::hitTest(*world_, at);
+            if (!hit.button || &hit.button->gameObject() != found) return false;
+            out[0] = at.x;
+            out[1] = Canvas::kReferenceHeight - at.y;
+            return true;
+        }
+    return false;
 }
 
 bool WebGame::resize() {
@@ -451,7 +554,7 @@ bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
 bool WebGame::idle() const {
     World& w = *world_;
     return frames_ > 0 && w.isIdle() && w.input().empty() && !w.gestures().hasGesture() &&
-           !renderer_.animating() && w.web().inFlight() == 0 && !drag_.active;
+           !renderer_.animating() && !videos_->active() && w.web().inFlight() == 0 && !drag_.active;
 }
 
 void WebGame::frame() {
@@ -485,6 +588,7 @@ void WebGame::frame() {
     if (turning && !wasTurning_) ++rolls_;
     wasTurning_ = turning;
     audio_->pump();
+    videos_->update(*world_);
     renderer_.setPressedPoint(pressed_);
     renderer_.render(*world_, width_, height_);
     ++frames_;
@@ -513,6 +617,14 @@ EM_BOOL resizeCallback(int, const EmscriptenUiEvent*, void*) {
     if (g_game) g_game->onResize();
     return EM_FALSE;
 }
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_button_centre(const char* name, float* out) {
+    return g_game && name && out && g_game->buttonCentre(name, out) ? 1 : 0;
+}
+
+namespace {
 
 void frameCallback() {
     g_game->frame();

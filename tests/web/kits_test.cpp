@@ -1,5 +1,6 @@
 // The web kits in a real browser: fetch outcomes, caps and timeouts against the test server,
-// the localStorage store read back by a second instance, IndexedDB files across a reload.
+// the localStorage store read back by a second instance, IndexedDB files across a reload,
+// video files played into pictures, links shared through the share sheet or the clipboard.
 #include <emscripten.h>
 
 #include <functional>
@@ -10,7 +11,11 @@
 #include "kits/web/fetch_web.h"
 #include "kits/web/idb_files.h"
 #include "kits/web/local_store.h"
+#include "kits/web/web_social.h"
+#include "kits/web/web_video.h"
+#include "platform/graphics.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace {
 
@@ -135,6 +140,236 @@ void runFiles(const std::string& phase) {
     }
 }
 
+// Video: each file opened from the file system and advanced once per frame until it shows
+// what its row wants, or the time runs out.
+struct VideoCase {
+    VideoCase(std::string n, std::string p, bool pl, int w, int h)
+        : name(std::move(n)), path(std::move(p)), plays(pl), wantWidth(w), wantHeight(h) {}
+    std::string name;
+    std::string path;
+    bool plays;                 // pictures arrive (else: advance turns false)
+    int wantWidth, wantHeight;  // the picture's size when it plays
+    std::unique_ptr<VideoClip> clip;
+    Texture picture;
+    std::uint64_t firstVersion = 0;  // the version of the first picture; 0 before it
+    bool finished = false;
+    bool ok = false;
+    std::string detail;
+};
+std::vector<VideoCase> g_videos;
+std::function<void()> g_afterVideos;
+double g_videoStart = 0;
+constexpr double kVideoWaitMs = 8000;
+
+// Not a single flat colour: the test picture's bars and its moving counter.
+bool looksLikeAPicture(const Texture& t) {
+    if (t.pixels.size() != static_cast<std::size_t>(t.width) * t.height * 4) return false;
+    int differing = 0;
+    for (std::size_t i = 4; i < t.pixels.size(); i += 4 * 7)
+        if (t.pixels[i] != t.pixels[0] || t.pixels[i + 1] != t.pixels[1]) ++differing;
+    return differing > 100;
+}
+
+void pollVideos() {
+    const bool late = emscripten_get_now() - g_videoStart > kVideoWaitMs;
+    bool pending = false;
+    for (VideoCase& c : g_videos) {
+        if (c.finished) continue;
+        const bool going = c.clip->advance(1.0 / 60, c.picture);
+        if (!c.plays) {
+            c.finished = !going || late;
+            c.ok = !going;
+            c.detail = going ? "still taken for a video" : "";
+        } else if (!going) {
+            c.finished = true;
+            c.detail = "could not be played";
+        } else if (c.picture.width > 0 && c.firstVersion == 0) {
+            c.firstVersion = c.picture.version;
+            c.detail = "one picture of " + std::to_string(c.picture.width) + "x" +
+                       std::to_string(c.picture.height) + ", then none";
+            if (c.picture.width != c.wantWidth || c.picture.height != c.wantHeight ||
+                !looksLikeAPicture(c.picture)) {
+                c.finished = true;
+                c.detail = "the first picture is " + std::to_string(c.picture.width) + "x" +
+                           std::to_string(c.picture.height) +
+                           (looksLikeAPicture(c.picture) ? "" : ", flat");
+            }
+        } else if (c.firstVersion != 0 && c.picture.version > c.firstVersion) {
+            // A later frame came: the clip plays on, not only its first picture.
+            c.finished = c.ok = true;
+        } else if (late) {
+            c.finished = true;
+            if (c.firstVersion == 0) c.detail = "no picture in time";
+        }
+        pending = pending || !c.finished;
+    }
+    if (pending) return;
+    emscripten_cancel_main_loop();
+    for (VideoCase& c : g_videos) report("video: " + c.name, c.ok, c.detail);
+    g_videos.clear();  // every clip closed: its element and Blob URL go
+    report("video: closed clips let go of their elements", WebVideoDecoder::openClips() == 0,
+           std::to_string(WebVideoDecoder::openClips()) + " still open");
+    if (g_afterVideos) g_afterVideos();
+}
+
+void runVideos() {
+    WebVideoDecoder decoder;
+    std::string why;
+    report("video: a missing file is refused with a reason",
+           !decoder.open("/save/no-such-clip.mp4", &why) && !why.empty(), why);
+    struct {
+        const char* path;
+        const char* want;
+    } types[] = {{"/a/b.MP4", "video/mp4"},
+                 {"c.webm", "video/webm"},
+                 {"d.mov", "video/quicktime"},
+                 {"/e.x/clip", ""},
+                 {"noext", ""},
+                 {"f.", ""}};
+    std::string wrong;
+    for (const auto& t : types)
+        if (WebVideoDecoder::mimeType(t.path) != t.want) wrong += std::string(" ") + t.path;
+    report("video: a file's kind from its ending", wrong.empty(), wrong);
+
+    g_videos.emplace_back("a WebM (VP9) file plays, its pictures moving on", "/clips/clip.webm",
+                          true, 160, 90);
+    g_videos.emplace_back("an MP4 (H.264) file plays, its pictures moving on", "/clips/clip.mp4",
+                          true, 160, 90);
+    g_videos.emplace_back("a WebM file under an .mp4 name plays (the browser looks inside)",
+                          "/clips/webm-named.mp4", true, 160, 90);
+    g_videos.emplace_back("a wide file is read scaled down to the width cap", "/clips/wide.webm",
+                          true, WebVideoDecoder::kMaxPictureWidth, 405);
+    g_videos.emplace_back("a file that is no video turns out so, and stops", "/clips/garbled.mp4",
+                          false, 0, 0);
+    for (VideoCase& c : g_videos) {
+        c.clip = decoder.open(c.path, &why);
+        if (!c.clip) {
+            c.finished = true;
+            c.detail = "not opened: " + why;
+        }
+    }
+    g_videoStart = emscripten_get_now();
+    emscripten_set_main_loop(pollVideos, 0, 0);
+}
+
+// Sharing: the page's navigator.share and clipboard replaced by recorders, one row per way the
+// browser can answer; each share runs in a world of its own, stepped until its answer arrives.
+// clang-format off
+EM_JS(void, tb_kit_share_setup, (int sheet, int clipboard), {
+    window.kitShared = [];
+    window.kitCopied = [];
+    var nav = Object.getPrototypeOf(navigator);
+    if (sheet === 0) {
+        navigator.share = undefined;
+    } else {
+        navigator.share = function(data) {
+            window.kitShared.push(data);
+            if (sheet === 2) return Promise.reject(new DOMException("closed", "AbortError"));
+            if (sheet === 3) return Promise.reject(new DOMException("no", "NotAllowedError"));
+            return Promise.resolve();
+        };
+    }
+    Object.defineProperty(navigator, "clipboard", {configurable: true, value: clipboard ? {
+        writeText: function(t) { window.kitCopied.push(t); return Promise.resolve(); }
+    } : undefined});
+});
+EM_JS(char*, tb_kit_share_record, (), {
+    var s = JSON.stringify({shared: window.kitShared, copied: window.kitCopied});
+    var n = lengthBytesUTF8(s) + 1;
+    var m = _malloc(n);
+    stringToUTF8(s, m, n);
+    return m;
+});
+// clang-format on
+
+struct ShareCase {
+    const char* name;
+    int sheet;      // 0 none, 1 shares, 2 the player closes it, 3 refused
+    int clipboard;  // 1 present
+    const char* url;
+    bool wantDone, wantCancelled, wantError, wantNotice;
+    const char* wantRecord;  // what the page's recorders saw, as JSON
+};
+const ShareCase kShares[] = {
+    {"the share sheet gets the link, title and text", 1, 1, "https://example.com/app", true, false,
+     false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"a closed share sheet is a cancel", 2, 1, "https://example.com/app", true, true, false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"a refused share sheet is an error", 3, 1, "https://example.com/app", true, false, true, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box","url":"https://example.com/app"}],"copied":[]})j"},
+    {"no sheet: the link on the clipboard, with the notice", 0, 1, "https://example.com/app", true,
+     false, false, true, R"j({"shared":[],"copied":["https://example.com/app"]})j"},
+    {"no sheet and no clipboard: an error with its reason", 0, 0, "https://example.com/app", true,
+     false, true, false, R"j({"shared":[],"copied":[]})j"},
+    {"a link that is no web address goes to the sheet as text only", 1, 1, "javascript:alert(1)",
+     true, false, false, false,
+     R"j({"shared":[{"title":"Tipbox","text":"Tip the box javascript:alert(1)"}],"copied":[]})j"},
+};
+
+// One share at a time, each in a world of its own stepped once a frame until its answer
+// arrives (the sheet's promise settles in a later task) or a second has gone.
+struct ShareRun {
+    std::size_t next = 0;
+    std::unique_ptr<WebSocial> social;
+    std::unique_ptr<World> world;
+    bool done = false;
+    bool notice = false;
+    ShareResult result;
+    int frames = 0;
+};
+ShareRun g_share;
+std::function<void()> g_afterShares;
+
+void startShare() {
+    const ShareCase& c = kShares[g_share.next];
+    tb_kit_share_setup(c.sheet, c.clipboard);
+    g_share.world.reset();
+    g_share.social = std::make_unique<WebSocial>();
+    Services services;
+    services.social = g_share.social.get();
+    services.log = &g_log;
+    g_share.world = std::make_unique<World>(services, 1);
+    g_share.done = false;
+    g_share.result = {};
+    g_share.frames = 0;
+    g_share.world->social().shareLink(c.url, "Tipbox", "Tip the box", "", [](const ShareResult& r) {
+        g_share.done = true;
+        g_share.result = r;
+    });
+    g_share.notice = g_share.social->notice() != nullptr;
+}
+
+void pollShares() {
+    g_share.world->frame(0.016);
+    if (!g_share.done && ++g_share.frames < 60) return;
+    const ShareCase& c = kShares[g_share.next];
+    char* recorded = tb_kit_share_record();
+    const std::string record = recorded ? recorded : "";
+    std::free(recorded);
+    const ShareResult& r = g_share.result;
+    const bool ok = g_share.done == c.wantDone && r.cancelled == c.wantCancelled &&
+                    r.error.empty() != c.wantError && g_share.notice == c.wantNotice &&
+                    record == c.wantRecord;
+    report(std::string("share: ") + c.name, ok,
+           "done " + std::to_string(g_share.done) + ", cancelled " + std::to_string(r.cancelled) +
+               ", error '" + r.error + "', notice " + std::to_string(g_share.notice) + ", " +
+               record);
+    if (++g_share.next < std::size(kShares)) {
+        startShare();
+        return;
+    }
+    emscripten_cancel_main_loop();
+    g_share.world.reset();
+    g_share.social.reset();
+    if (g_afterShares) g_afterShares();
+}
+
+void runShares() {
+    startShare();
+    emscripten_set_main_loop(pollShares, 0, 0);
+}
+
 void pollFetches() {
     g_web->poll();
     for (const auto& request : g_requests)
@@ -206,14 +441,19 @@ int main() {
         report("web: a cancelled request ends at once and lets go",
                cancelled->done() && g_web->inFlight() == 0 &&
                    cancelled->response().error == "cancelled");
-        // Wait for the files to reach IndexedDB before the page is reloaded.
-        emscripten_set_main_loop(
-            [] {
-                if (!tb_kit_synced()) return;
-                emscripten_cancel_main_loop();
-                tb_kit_done();
-            },
-            0, 0);
+        // Then the videos, the shares; then wait for the files to reach IndexedDB before the
+        // reload.
+        g_afterVideos = runShares;
+        g_afterShares = [] {
+            emscripten_set_main_loop(
+                [] {
+                    if (!tb_kit_synced()) return;
+                    emscripten_cancel_main_loop();
+                    tb_kit_done();
+                },
+                0, 0);
+        };
+        runVideos();
     };
     emscripten_set_main_loop(pollFetches, 0, 0);
     return 0;

@@ -1,6 +1,7 @@
 // The page in headless Chromium on a phone viewport with touch: first frame, levels won by
 // swipes, the sound button, what a reload keeps, the offline copy, and no console errors.
 // Usage: node tests/web/run.mjs [--page build/web/page] [--screenshot docs/web-phone.png]
+//        [--screenshot-zh docs/web-phone-zh.png]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -19,6 +20,7 @@ const option = (name, def) => {
 const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/page')));
 const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
 const screenshotPath = option('--screenshot', '');
+const chineseShotPath = option('--screenshot-zh', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -26,6 +28,11 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 // The game's canvas and where the sound button sits on it (top-left anchored, 120 across).
 const CANVAS = { width: 1080, height: 1920 };
 const SOUND_BUTTON = { x: 250, yFromTop: 130 };
+// The link the game shares (content/settings.json's storeURL).
+const STORE_URL = JSON.parse(fs.readFileSync(path.join(here, '../../content/settings.json'),
+  'utf8')).storeURL;
+// Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
+const TIP_WORDS = { left: 200, right: 720, top: 1420, bottom: 1540 };
 // The gold mode's way in (main screen), its Collect button and its way home.
 const GOLD_BUTTON = { x: 110, yFromTop: 290 };
 const COLLECT_BUTTON = { x: 540, yFromTop: 1160 };
@@ -113,6 +120,26 @@ async function play(page, moves, send) {
   return waitFor(page, 'the pass', (s) => s.passes > before.passes);
 }
 
+// The centre of a shown button by its name, as the page reports it (canvas units, y from the
+// top); a test then taps there as a finger would.
+async function waitForButton(page, name, timeout = 10000) {
+  const t0 = Date.now();
+  for (;;) {
+    const at = await page.evaluate((n) => window.tipbox && window.tipbox.button ?
+      window.tipbox.button(n) : null, name);
+    if (at) return at;
+    if (Date.now() - t0 > timeout) throw new Error(`no shown button ${name}`);
+    await page.waitForTimeout(50);
+  }
+}
+async function waitForNoButton(page, name, timeout = 10000) {
+  const t0 = Date.now();
+  while (await page.evaluate((n) => window.tipbox.button(n), name)) {
+    if (Date.now() - t0 > timeout) throw new Error(`the button ${name} stays`);
+    await page.waitForTimeout(50);
+  }
+}
+
 // A canvas point (y from the top) in CSS pixels of the page, through the letterbox.
 async function canvasToPage(page, x, yFromTop) {
   const box = await page.evaluate(() => {
@@ -164,6 +191,20 @@ if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
 // A persistent profile, so storage and the offline copy live across reloads as on a phone.
 const context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(),
   headless: true, args: launchArgs, ...PHONE });
+// Nothing leaves 127.0.0.1: the game's remote settings address (content/settings.json) gets an
+// empty settings document here, as a server with CORS would answer, and any other address is
+// refused and noted.
+const REMOTE_SETTINGS_URL = JSON.parse(fs.readFileSync(path.join(here,
+  '../../content/settings.json'), 'utf8')).remoteSettingsURL;
+const elsewhere = [];
+await context.route((url) => url.hostname !== '127.0.0.1', (route) => {
+  const url = route.request().url();
+  if (url === REMOTE_SETTINGS_URL)
+    return route.fulfill({ status: 200, contentType: 'application/json', body: '{}',
+      headers: { 'Access-Control-Allow-Origin': '*' } });
+  elsewhere.push(url);
+  return route.abort();
+});
 const page = context.pages()[0] || await context.newPage();
 const errors = [];
 let phase = 'online';
@@ -238,6 +279,33 @@ try {
     checkFirstFrame(decodePng(await page.screenshot()));
   });
 
+  await check('?language=ChineseSimplified draws the Chinese tip', async () => {
+    // The tip's light ink, pixel by pixel, in each language.
+    const ink = async (language) => {
+      await open(page, `${base}?language=${language}`);
+      await waitFor(page, 'a few frames', (s) => s.frames >= 5);
+      const png = decodePng(await page.screenshot());
+      const a = await canvasToPage(page, TIP_WORDS.left, TIP_WORDS.top);
+      const b = await canvasToPage(page, TIP_WORDS.right, TIP_WORDS.bottom);
+      const k = PHONE.deviceScaleFactor;
+      const lit = new Set();
+      for (let y = Math.round(a.y * k); y < Math.round(b.y * k); ++y)
+        for (let x = Math.round(a.x * k); x < Math.round(b.x * k); ++x) {
+          const [r, g, bl] = png.pixel(x, y);
+          if (r > 190 && g > 190 && bl > 190) lit.add(y * png.width + x);
+        }
+      return { lit, png };
+    };
+    const zh = await ink('ChineseSimplified');
+    if (chineseShotPath) fs.writeFileSync(chineseShotPath, await page.screenshot());
+    const en = await ink('English');
+    let differ = 0;
+    for (const i of zh.lit) if (!en.lit.has(i)) ++differ;
+    expect(zh.lit.size > 3000, `only ${zh.lit.size} lit pixels where the Chinese tip's words are`);
+    expect(differ > zh.lit.size / 2, `the Chinese tip looks like the English one (${differ} of ` +
+      `${zh.lit.size} pixels apart)`);
+  });
+
   await check('sound starts with the first touch, the music with it', async () => {
     const audio = () => page.evaluate(() => {
       const a = window.Module && window.Module.tbAudio;
@@ -262,8 +330,6 @@ try {
       send: (d, i) => page.keyboard.press(KEYS[d][i % 2]) },
     { name: 'level 1 is won by two mouse drags right', level: 1, moves: 'RR',
       send: (d) => mouseSwipe(page, d) },
-    { name: 'level 2 is won by touch swipes right, right, down, down', level: 2, moves: 'RRDD',
-      send: (d) => touchSwipe(cdp, d) },
   ];
   for (const c of levels) {
     await check(c.name, async () => {
@@ -272,14 +338,50 @@ try {
       expect(s.level === c.level, `the page shows level ${s.level}`);
       const t0 = Date.now();
       await play(page, c.moves, c.send);
-      if (c.level === 2) {
-        measured.rollFrameWorkMs = stats(await page.evaluate(() => window.tipbox.rollFrameMs));
-        measured.rollFrameIntervalMs =
-          stats(await page.evaluate(() => window.tipbox.rollIntervalMs));
-        measured.rollWonInMs = Date.now() - t0;
-      }
     });
   }
+
+  await check('level 1 by two swipes, the pass panel\'s Next, level 2 by right, right, down, down',
+    async () => {
+      const s = await open(page, `${base}?level=1`);
+      expect(s.level === 1, `the page shows level ${s.level}`);
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+      // The pass panel, then its button as a finger taps it.
+      const next = await waitForButton(page, 'NextLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, next.x, next.yFromTop));
+      await waitForNoButton(page, 'NextLevelBtn');
+      const two = await waitFor(page, 'level 2 taking swipes', (s) => s.level === 2 && s.takesInput);
+      expect(two.level === 2, `after Next the page shows level ${two.level}`);
+      const t0 = Date.now();
+      await play(page, 'RRDD', (d) => touchSwipe(cdp, d));
+      measured.rollFrameWorkMs = stats(await page.evaluate(() => window.tipbox.rollFrameMs));
+      measured.rollFrameIntervalMs = stats(await page.evaluate(() => window.tipbox.rollIntervalMs));
+      measured.rollWonInMs = Date.now() - t0;
+    });
+
+  await check('the Share button goes to the browser\'s share sheet with the store link', async () => {
+    // Past level 7 the home screen offers Share or Rate, by a random pick: the first seed (the
+    // desktop's --seed) that offers Share. Level 9: level 8 asks for a review first.
+    let at = null;
+    for (let seed = 1; seed <= 12 && !at; ++seed) {
+      await open(page, `${base}?level=9&seed=${seed}`);
+      at = await page.evaluate(() => window.tipbox.button('HomeUIShareBtn'));
+    }
+    expect(at, 'no seed from 1 to 12 offers the Share button on level 9');
+    await page.evaluate(() => {
+      window.sharedCalls = [];
+      navigator.share = (data) => {
+        window.sharedCalls.push(data);
+        return Promise.resolve();
+      };
+    });
+    await touchTap(cdp, await canvasToPage(page, at.x, at.yFromTop));
+    await page.waitForFunction(() => window.sharedCalls.length > 0, null, { timeout: 5000 });
+    const calls = await page.evaluate(() => window.sharedCalls);
+    expect(calls.length === 1 && calls[0].url === STORE_URL,
+      `shared ${JSON.stringify(calls)}, want one share of ${STORE_URL}`);
+    await waitForNoButton(page, 'HomeUIShareBtn');
+  });
 
   await check('a tap on the sound button switches the sound off and on', async () => {
     // A pass counts the level and puts the pass panel over the HUD: start on level 2 afresh.
@@ -372,6 +474,10 @@ try {
     const back = await waitFor(page, 'the main game again', (s) => s.level === main.level &&
       s.takesInput && s.frames > 0);
     expect(back.level === main.level, `back on level ${back.level}, want ${main.level}`);
+  });
+
+  await check('no request leaves the machine but the remote settings', async () => {
+    expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });
 
   await check('no console errors', async () => {
