@@ -57,15 +57,7 @@ class PanelShots : public ::testing::Test {
 
     // Draws the world's present state and loads the picture.
     Png Shoot(FlowWorld& w, const std::string& file) {
-        tb::DesktopOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.frames = 1;
-        o.screenshotPath = folder_ + "/" + file;
-        EXPECT_EQ(tb::runDesktop(w.world(), o), tb::kDesktopOk);
-        Png png;
-        EXPECT_TRUE(png.load(o.screenshotPath)) << o.screenshotPath;
-        return png;
+        return tb::shots::shoot(w.world(), folder_ + "/" + file, kW, kH);
     }
 
     tb::TempDir dir_{"tipbox-shots"};

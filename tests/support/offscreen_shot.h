@@ -2,6 +2,8 @@
 // Header only, since only the suites that already link SDL and stb_image include it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <stb_image.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/desktop/desktop.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 
@@ -96,5 +99,18 @@ struct Png {
         return out;
     }
 };
+
+// Draws the world's present state once at width x height into `path` and loads the picture.
+inline Png shoot(World& world, const std::string& path, int width, int height) {
+    DesktopOptions o;
+    o.width = width;
+    o.height = height;
+    o.frames = 1;
+    o.screenshotPath = path;
+    EXPECT_EQ(runDesktop(world, o), kDesktopOk);
+    Png png;
+    EXPECT_TRUE(png.load(path)) << path;
+    return png;
+}
 
 }  // namespace tb::shots
