@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_world.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
@@ -22,24 +23,11 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using tb::bench::kFrame;
 
-struct Bench {
-    explicit Bench(int level) : files(TIPBOX_CONTENT_DIR, "/nonexistent-tipbox-bench", &log) {
-        store.setInt("UIShowLevelCount", level);
-        tb::Services services;
-        services.store = &store;
-        services.files = &files;
-        services.log = &log;
-        world = std::make_unique<tb::World>(services, 1);
-        registerScenes(*world);
-        world->loadScene(kMainSceneName);
-        world->frame(kFrame);
-    }
-    tb::Log log;
-    tb::MemoryStore store;
-    tb::DiskFiles files;
-    std::unique_ptr<tb::World> world;
+// The main scene on the shipped content at the given level.
+struct Bench : tb::bench::BenchWorld {
+    explicit Bench(int level) : BenchWorld(kMainSceneName, {{"UIShowLevelCount", level}}) {}
 };
 
 // A row of six tiles with the block at its left end, so right and left always roll.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_world.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
@@ -16,25 +17,11 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using tb::bench::kFrame;
 
 // The main scene on the shipped content, a memory store and the engine's quiet defaults.
-struct Bench {
-    explicit Bench(int level) : files(TIPBOX_CONTENT_DIR, "/nonexistent-tipbox-bench", &log) {
-        store.setInt("UIShowLevelCount", level);
-        tb::Services services;
-        services.store = &store;
-        services.files = &files;
-        services.log = &log;
-        world = std::make_unique<tb::World>(services, 1);
-        registerScenes(*world);
-        world->loadScene(kMainSceneName);
-        world->frame(kFrame);  // the first level load
-    }
-    tb::Log log;
-    tb::MemoryStore store;
-    tb::DiskFiles files;
-    std::unique_ptr<tb::World> world;
+struct Bench : tb::bench::BenchWorld {
+    explicit Bench(int level) : BenchWorld(kMainSceneName, {{"UIShowLevelCount", level}}) {}
 };
 
 void BM_BuildMainScene(benchmark::State& state) {

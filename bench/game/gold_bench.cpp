@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/support/bench_world.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "flow/shared/MyData.h"
@@ -17,23 +18,11 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using tb::bench::kFrame;
 
-struct GoldBench {
-    GoldBench() : files(TIPBOX_CONTENT_DIR, "/nonexistent-tipbox-bench", &log) {
-        tb::Services services;
-        services.store = &store;
-        services.files = &files;
-        services.log = &log;
-        world = std::make_unique<tb::World>(services, 1);
-        registerScenes(*world);
-        world->loadScene(kGoldSceneName);
-        world->frame(kFrame);
-    }
-    tb::Log log;
-    tb::MemoryStore store;
-    tb::DiskFiles files;
-    std::unique_ptr<tb::World> world;
+// The gold scene on the shipped content and a fresh store.
+struct GoldBench : tb::bench::BenchWorld {
+    GoldBench() : BenchWorld(kGoldSceneName) {}
 };
 
 void BM_GoldSceneBuild(benchmark::State& state) {

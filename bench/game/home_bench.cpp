@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/support/bench_world.h"
 #include "content/MainScene.h"
 #include "flow/Game.h"
 #include "kits/disk_files.h"
@@ -13,26 +14,14 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using tb::bench::kFrame;
 
-struct Bench {
-    Bench() : files(TIPBOX_CONTENT_DIR, "/nonexistent-tipbox-bench", &log) {
-        store.setInt("hasIQ", 2);
-        store.setInt("task1CompleteLevelCount", 12);
-        store.setInt("task2CompleteStepCount", 500);
-        tb::Services services;
-        services.store = &store;
-        services.files = &files;
-        services.log = &log;
-        world = std::make_unique<tb::World>(services, 1);
-        registerScenes(*world);
-        world->loadScene(kMainSceneName);
-        world->frame(kFrame);
-    }
-    tb::Log log;
-    tb::MemoryStore store;
-    tb::DiskFiles files;
-    std::unique_ptr<tb::World> world;
+// The main scene with the IQ tasks open and both tasks far along.
+struct Bench : tb::bench::BenchWorld {
+    Bench()
+        : BenchWorld(
+              kMainSceneName,
+              {{"hasIQ", 2}, {"task1CompleteLevelCount", 12}, {"task2CompleteStepCount", 500}}) {}
 };
 
 void BM_UpdateIQUIShow(benchmark::State& state) {

@@ -7,64 +7,26 @@
 
 #include "content/EditorScene.h"
 #include "content/LevelEditor.h"
+#include "content/SceneHelpers.h"
 #include "platform/ui.h"
 
 namespace tb::content {
 
 namespace {
 
-const Color kInk = Color(0.16f, 0.2f, 0.3f);
-const Color kPaper = Color(1, 1, 1, 0.92f);
+// The editor's own shades: a dark title bar, a slightly firmer paper and a warmer gold.
 const Color kBar = Color(0.13f, 0.17f, 0.27f, 0.92f);
-const Color kBlue = Color(0.3f, 0.6f, 0.95f);
-const Color kGreen = Color(0.35f, 0.75f, 0.4f);
-const Color kGold = Color(1.0f, 0.72f, 0.2f);
+const Color kEditorPaper = Color(1, 1, 1, 0.92f);
+const Color kEditorGold = Color(1.0f, 0.72f, 0.2f);
 
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f};
-
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius = 0) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
-Text& text(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-           Vec2 size, const std::string& value, float fontSize, Color color, bool bold) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = value;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
+// The shared pill button, with its click handler attached.
 template <class F>
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& caption, float fontSize,
                F onClick) {
-    auto& o = element(world, name, parent, anchor, position, size);
-    image(o, color, std::min(size.x, size.y) * 0.5f);
-    auto& b = o.addComponent<Button>();
+    Button& b =
+        content::button(world, name, parent, anchor, position, size, color, caption, fontSize);
     b.onClick.add(onClick);
-    auto& label = world.createObject("Caption", &o);
-    label.addComponent<RectTransform>().stretch();
-    auto& t = label.addComponent<Text>();
-    t.text = caption;
-    t.fontSize = fontSize;
-    t.color = Color::white();
-    t.bold = true;
     return b;
 }
 
@@ -96,10 +58,10 @@ void buildEditorPanel(World& world, GameObject& canvas, LevelEditor& editor) {
     // Title bar: what this screen is, which level, and the way to the others.
     auto& bar = element(world, "EditorTitleBar", &root, kTop, {0, -125}, {1080, 250});
     image(bar, kBar);
-    text(world, "EditorTitle", &bar, kTop, {0, -62}, {900, 90}, "Level editor", 66, Color::white(),
-         true);
-    editor.LevelText = &text(world, "EditorLevelText", &bar, kBottom, {0, 70}, {560, 80}, "Level 1",
-                             50, Color(0.85f, 0.9f, 1.0f), false);
+    label(world, "EditorTitle", &bar, kTop, {0, -62}, {900, 90}, "Level editor", 66, Color::white(),
+          true);
+    editor.LevelText = &label(world, "EditorLevelText", &bar, kBottom, {0, 70}, {560, 80},
+                              "Level 1", 50, Color(0.85f, 0.9f, 1.0f), false);
     button(world, "EditorPrevBtn", &bar, kBottom, {-380, 70}, {150, 100}, kBlue, "<", 60,
            [e] { e->OnClickPrevLevel(); });
     button(world, "EditorNextBtn", &bar, kBottom, {380, 70}, {150, 100}, kBlue, ">", 60,
@@ -107,11 +69,11 @@ void buildEditorPanel(World& world, GameObject& canvas, LevelEditor& editor) {
 
     // The verdict, redone after every change.
     auto& badge = element(world, "EditorStatus", &root, kTop, {0, -330}, {760, 130});
-    editor.StatusBadge = &image(badge, kGold, 40);
-    editor.StatusText = &text(world, "EditorStatusText", &badge, kTop, {0, -40}, {720, 70},
-                              "Not playable yet", 52, Color::white(), true);
-    editor.DetailText = &text(world, "EditorDetailText", &badge, kBottom, {0, 32}, {720, 50}, "",
-                              36, Color::white(), false);
+    editor.StatusBadge = &image(badge, kEditorGold, 40);
+    editor.StatusText = &label(world, "EditorStatusText", &badge, kTop, {0, -40}, {720, 70},
+                               "Not playable yet", 52, Color::white(), true);
+    editor.DetailText = &label(world, "EditorDetailText", &badge, kBottom, {0, 32}, {720, 50}, "",
+                               36, Color::white(), false);
     // Marks of the verdict, one shown at a time (tiny dots on the badge).
     auto mark = [&](const char* name, float x) {
         auto& m = element(world, name, &root, kTop, {x, -330}, {1, 1});
@@ -124,13 +86,13 @@ void buildEditorPanel(World& world, GameObject& canvas, LevelEditor& editor) {
 
     // Below the board: how to edit, what just happened, and the actions.
     auto& foot = element(world, "EditorFooter", &root, kBottom, {0, 200}, {1080, 400});
-    image(foot, kPaper, 0);
-    text(world, "EditorLegend", &foot, kTop, {0, -45}, {1040, 60},
-         "Tap a tile: hidden > shown > start > hole", 38, kInk, false);
-    editor.MessageText = &text(world, "EditorMessage", &foot, kTop, {0, -115}, {1040, 64},
-                               "Tap a tile to change it", 42, kInk, true);
+    image(foot, kEditorPaper, 0);
+    label(world, "EditorLegend", &foot, kTop, {0, -45}, {1040, 60},
+          "Tap a tile: hidden > shown > start > hole", 38, kInk, false);
+    editor.MessageText = &label(world, "EditorMessage", &foot, kTop, {0, -115}, {1040, 64},
+                                "Tap a tile to change it", 42, kInk, true);
     const Vec2 size{300, 140};
-    button(world, "HintBtn", &foot, kBottom, {-345, 110}, size, kGold, "Hint", 52,
+    button(world, "HintBtn", &foot, kBottom, {-345, 110}, size, kEditorGold, "Hint", 52,
            [e] { e->OnClickHint(); });
     button(world, "RestartBtn", &foot, kBottom, {0, 110}, size, kBlue, "Play-test", 52,
            [e] { e->OnClickRestart(); });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/ProceduralAudio.h"
+#include "content/SceneHelpers.h"
 #include "platform/ui.h"
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
@@ -15,50 +16,24 @@ namespace tb::content {
 
 namespace {
 
-const Color kInk = Color(0.16f, 0.2f, 0.3f);
-const Color kGrey = Color(0.45f, 0.48f, 0.55f);
-const Color kCard = Color(1, 1, 1, 1);
-const Color kGreen = Color(0.25f, 0.75f, 0.4f);
-const Color kBlue = Color(0.3f, 0.6f, 0.95f);
-const Color kDim = Color(0.05f, 0.07f, 0.12f, 0.7f);
-constexpr Vec2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f}, kLeft{0.0f, 0.5f};
-constexpr Vec2 kBottomRight{1.0f, 0.0f};
+// The ad cards' own shades, a little apart from the HUD's.
+const Color kAdGrey = Color(0.45f, 0.48f, 0.55f);
+const Color kAdCard = Color(1, 1, 1, 1);
+const Color kAdGreen = Color(0.25f, 0.75f, 0.4f);
+const Color kAdDim = Color(0.05f, 0.07f, 0.12f, 0.7f);
 
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius = 0) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
+// The shared label, aligned as asked.
 Text& text(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
            Vec2 size, const std::string& value, float fontSize, Color color, bool bold,
            TextAlign align = TextAlign::Center) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = value;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
+    Text& t = label(world, name, parent, anchor, position, size, value, fontSize, color, bold);
     t.align = align;
     return t;
 }
 
 // A full-canvas layer for one group of panels, so each group keeps its place in the draw order.
 GameObject& layer(World& world, const std::string& name, GameObject& keptCanvas) {
-    auto& o = world.createObject(name, &keptCanvas);
-    o.addComponent<RectTransform>().stretch();
-    return o;
+    return fullScreen(world, name, &keptCanvas);
 }
 
 // The little "AD" tag and the "GET" pill every house ad carries.
@@ -67,7 +42,7 @@ void adMarks(World& world, GameObject& card, Vec2 getPosition) {
     image(tag, Color(0.98f, 0.75f, 0.2f), 12);
     text(world, "Caption", &tag, kCentre, {0, 0}, {84, 46}, "AD", 30, kInk, true);
     auto& get = element(world, "GetPill", &card, kBottomRight, getPosition, {200, 84});
-    image(get, kGreen, 42);
+    image(get, kAdGreen, 42);
     text(world, "Caption", &get, kCentre, {0, 0}, {200, 84}, "GET", 44, Color::white(), true);
 }
 
@@ -89,27 +64,27 @@ void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
 
     // HPAD: a 16:9 video on the left, the name, title and "GET" on the right.
     auto& h = element(world, "HPADBtn", &root, kBottom, kCardPlace, kCardSize);
-    image(h, kCard, 40);
+    image(h, kAdCard, 40);
     ads.HPADBtn = &h.addComponent<Button>();
     ads.HPADBtn->pressedScale = 0.97f;
     ads.HPADVideoPlayer = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
     ads.HPADNameText = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
                              true, TextAlign::Left);
     ads.HPADTitleText = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
-                              kGrey, false, TextAlign::Left);
+                              kAdGrey, false, TextAlign::Left);
     adMarks(world, h, {-120, 70});
     h.hide();
 
     // SPAD: a square video on the left, the texts beside it.
     auto& s = element(world, "SPADBtn", &root, kBottom, kCardPlace, kCardSize);
-    image(s, kCard, 40);
+    image(s, kAdCard, 40);
     ads.SPADBtn = &s.addComponent<Button>();
     ads.SPADBtn->pressedScale = 0.97f;
     ads.SPADVideoPlayer = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
     ads.SPADNameText = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
                              true, TextAlign::Left);
     ads.SPADTitleText = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
-                              kGrey, false, TextAlign::Left);
+                              kAdGrey, false, TextAlign::Left);
     adMarks(world, s, {-120, 70});
     s.hide();
 
@@ -120,14 +95,14 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
     auto& root = layer(world, "MoreGames", keptCanvas);
     auto& ui = element(world, "MyMoreGamesUI", &root, kCentre, {0, 0}, {0, 0});
     ui.getComponent<RectTransform>()->stretch();
-    image(ui, kDim).blocksInput = true;
+    image(ui, kAdDim).blocksInput = true;
     moreGames.myMoreGamesUI = &ui;
 
     auto& card = element(world, "Card", &ui, kCentre, {0, 0}, {980, 1420});
     image(card, Color(0.96f, 0.97f, 1.0f), 56);
     text(world, "Title", &card, kTop, {0, -110}, {900, 110}, "More Games", 84, kInk, true);
     text(world, "Subtitle", &card, kTop, {0, -200}, {900, 60}, "Free puzzles from the Tipbox team",
-         38, kGrey, false);
+         38, kAdGrey, false);
 
     auto& close = element(world, "CloseMoreGamesBtn", &card, kTopRight, {-80, -80}, {100, 100});
     image(close, Color(0.92f, 0.3f, 0.3f), 50);
@@ -138,7 +113,7 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
     // The slot list: its children's order is what the "NO.k" labels count.
     auto& list = element(world, "SlotList", &card, kTop, {0, -780}, {900, 1020});
     text(world, "Hint", &card, kBottom, {0, 90}, {900, 60}, "Tap a game to open its store page", 36,
-         kGrey, false);
+         kAdGrey, false);
     struct SlotLook {
         const char* name;
         Button** button;

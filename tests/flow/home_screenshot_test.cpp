@@ -15,6 +15,7 @@
 #include "frontends/desktop/desktop.h"
 #include "kits/sqlite_store.h"
 #include "tests/flow/home_rig.h"
+#include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
 #include "time/MyDailyRewards.h"
 
@@ -24,44 +25,10 @@ using flowtest::StoreSeed;
 
 namespace {
 
+using tb::shots::glContextPossible;
+using tb::shots::Png;
+
 constexpr int kW = 540, kH = 960;
-
-bool glContextPossible() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    bool ok = false;
-    if (w) {
-        if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
-            ok = true;
-            SDL_GL_DeleteContext(c);
-        }
-        SDL_DestroyWindow(w);
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return false;
-        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(data);
-        return true;
-    }
-    // The colour at a canvas point (1080 x 1920, origin bottom left).
-    tb::Color at(tb::Vec2 p) const {
-        const int x = static_cast<int>(p.x * width / 1080.0f);
-        const int y = height - 1 - static_cast<int>(p.y * height / 1920.0f);
-        const unsigned char* c = &px[(static_cast<std::size_t>(y) * width + x) * 4];
-        return tb::Color::rgb8(c[0], c[1], c[2]);
-    }
-};
 
 // A point inside the element near its lower left corner, clear of its caption.
 tb::Vec2 CornerOf(tb::Component& c) {
@@ -87,15 +54,7 @@ class HomeShots : public ::testing::Test {
     }
 
     Png Shoot(FlowWorld& w, const std::string& file) {
-        tb::DesktopOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.frames = 1;
-        o.screenshotPath = folder_ + "/" + file;
-        EXPECT_EQ(tb::runDesktop(w.world(), o), tb::kDesktopOk);
-        Png png;
-        EXPECT_TRUE(png.load(o.screenshotPath)) << o.screenshotPath;
-        return png;
+        return tb::shots::shoot(w.world(), folder_ + "/" + file, kW, kH);
     }
 
     tb::TempDir dir_{"tipbox-home-shots"};
@@ -126,10 +85,10 @@ TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
     Game& g = w.game();
     ASSERT_EQ(g.Task1ProgressText->text, "( 0/12 )");
     Png png = Shoot(w, "iq-panel-fresh-day.png");
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[0])), g.PassedColor));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[2])), g.TodayColor));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task2DaysImageB[5])), g.NotPassedColor));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[0])), g.PassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[2])), g.TodayColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task2DaysImageB[5])), g.NotPassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
 
 TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
@@ -146,9 +105,9 @@ TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
     Game& g = w.game();
     ASSERT_EQ(g.IQCountText->text, "76");
     Png png = Shoot(w, "iq-panel-claimed.png");
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task1DaysImageA[2])), g.PassedColor));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.Task2DaysImageA[2])), g.TodayColor));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[2])), g.PassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task2DaysImageA[2])), g.TodayColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
 
 TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
@@ -167,8 +126,8 @@ TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
     Png png = Shoot(w, "home-level9.png");
     const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
     const tb::Color face = home->gameObject().getComponent<tb::Image>()->color;
-    EXPECT_TRUE(Near(png.at({r.x + r.width - r.height * 0.3f, r.y + r.height * 0.5f}), face));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.MoreBtn)), tb::Color(0.95f, 0.45f, 0.6f)));
+    EXPECT_TRUE(Near(png.atCanvas({r.x + r.width - r.height * 0.3f, r.y + r.height * 0.5f}), face));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.MoreBtn)), tb::Color(0.95f, 0.45f, 0.6f)));
 }
 
 TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
@@ -181,6 +140,6 @@ TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
     g.HomeUISkipBtn->gameObject().show();
     g.RateUI->show();
     Png png = Shoot(w, "rate-panel.png");
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
-    EXPECT_TRUE(Near(png.at(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }

@@ -15,6 +15,7 @@
 #include "kits/test_ad_network.h"
 #include "tests/flow/flow_world.h"
 #include "tests/services/ads_rig.h"
+#include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
 
 using flowtest::FlowWorld;
@@ -22,52 +23,10 @@ using flowtest::StoreSeed;
 
 namespace {
 
+using tb::shots::glContextPossible;
+using tb::shots::Png;
+
 constexpr int kW = 540, kH = 960;
-
-bool glContextPossible() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = false;
-    for (bool gles : {false, true}) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        if (SDL_Window* w =
-                SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-            if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
-                ok = true;
-                SDL_GL_DeleteContext(c);
-            }
-            SDL_DestroyWindow(w);
-        }
-        if (ok) break;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return false;
-        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(data);
-        return true;
-    }
-    // A canvas point (1080 x 1920, origin bottom left) in the 540 x 960 picture.
-    tb::Color atCanvas(tb::Vec2 p) const {
-        int x = static_cast<int>(p.x * width / 1080.0f),
-            y = height - 1 - static_cast<int>(p.y * height / 1920.0f);
-        const unsigned char* c = &px[(static_cast<std::size_t>(y) * width + x) * 4];
-        return tb::Color::rgb8(c[0], c[1], c[2]);
-    }
-};
 
 // A point just inside the left (or right) end of a shown button, clear of its caption and
 // icon, in canvas units.
@@ -98,15 +57,7 @@ class PanelShots : public ::testing::Test {
 
     // Draws the world's present state and loads the picture.
     Png Shoot(FlowWorld& w, const std::string& file) {
-        tb::DesktopOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.frames = 1;
-        o.screenshotPath = folder_ + "/" + file;
-        EXPECT_EQ(tb::runDesktop(w.world(), o), tb::kDesktopOk);
-        Png png;
-        EXPECT_TRUE(png.load(o.screenshotPath)) << o.screenshotPath;
-        return png;
+        return tb::shots::shoot(w.world(), folder_ + "/" + file, kW, kH);
     }
 
     tb::TempDir dir_{"tipbox-shots"};

@@ -27,6 +27,7 @@
 #include "platform/graphics.h"
 #include "platform/ui.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/offscreen_shot.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_tipbox.h"
 #include "tests/support/temp_dir.h"
@@ -55,47 +56,8 @@ TipboxRun runOffscreen(const TempDir& dir, const std::vector<std::string>& args)
                          {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
-bool glContextPossible() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = false;
-    for (bool gles : {false, true}) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        if (SDL_Window* w =
-                SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-            if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
-                ok = true;
-                SDL_GL_DeleteContext(c);
-            }
-            SDL_DestroyWindow(w);
-        }
-        if (ok) break;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return false;
-        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(data);
-        return true;
-    }
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    Color at(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
-        return Color::rgb8(p[0], p[1], p[2]);
-    }
-};
+using shots::glContextPossible;
+using shots::Png;
 
 std::string str(Color c) {
     return "(" + std::to_string(static_cast<int>(c.r * 255)) + ", " +

@@ -18,56 +18,19 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "tests/support/offscreen_shot.h"
 
 namespace tb {
 namespace {
 
 constexpr int kW = 540, kH = 960;
 
-// Scripted runs render offscreen and play into the dummy sound driver.
-void useOffscreenDrivers() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
-
-// Whether this machine can make any GL context at all (else the GL tests are skipped).
-bool glContextPossible(std::string& why) {
-    useOffscreenDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
-        return false;
-    }
-    bool ok = false;
-    for (bool gles : {false, true}) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        SDL_Window* w =
-            SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w) {
-            why = SDL_GetError();
-            continue;
-        }
-        SDL_GLContext c = SDL_GL_CreateContext(w);
-        if (c) {
-            ok = true;
-            SDL_GL_DeleteContext(c);
-        } else {
-            why = SDL_GetError();
-        }
-        SDL_DestroyWindow(w);
-        if (ok) break;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
+using shots::useOffscreenDrivers;
 
 #define SKIP_WITHOUT_GL()                                                           \
     do {                                                                            \
         std::string why;                                                            \
-        if (!glContextPossible(why))                                                \
+        if (!shots::glContextPossible(&why))                                        \
             GTEST_SKIP() << "no GL context can be made here (" << why               \
                          << "); install libegl-mesa0 libgl1-mesa-dri for llvmpipe"; \
     } while (0)
@@ -76,19 +39,10 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return false;
-        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(data);
-        return true;
-    }
+// The shared picture, read back here as whole 0-255 channels.
+struct Png : shots::Png {
     Rgb at(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+        const unsigned char* p = pixel(x, y);
         return {p[0], p[1], p[2]};
     }
 };

@@ -25,6 +25,7 @@
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
 #include "tests/services/service_world.h"
+#include "tests/support/offscreen_shot.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -174,56 +175,8 @@ TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
 
 namespace {
 
-bool glContextPossible() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = false;
-    for (bool gles : {false, true}) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-        if (SDL_Window* win =
-                SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-            if (SDL_GLContext c = SDL_GL_CreateContext(win)) {
-                ok = true;
-                SDL_GL_DeleteContext(c);
-            }
-            SDL_DestroyWindow(win);
-        }
-        if (ok) break;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return false;
-        px.assign(data, data + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(data);
-        return true;
-    }
-    // The pixels of a canvas rectangle (1080 x 1920 units, origin at the bottom left).
-    std::vector<std::uint8_t> region(Rect r) const {
-        std::vector<std::uint8_t> out;
-        float k = static_cast<float>(width) / 1080.0f;
-        int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
-        int y0 = height - static_cast<int>((r.y + r.height) * k);
-        int y1 = height - static_cast<int>(r.y * k);
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
-                for (int c = 0; c < 4; ++c)
-                    out.push_back(px[(static_cast<std::size_t>(y) * width + x) * 4 + c]);
-        return out;
-    }
-};
+using tb::shots::glContextPossible;
+using tb::shots::Png;
 
 // Where the pictures go: TIPBOX_SCREENSHOT_DIR when set (to refresh docs/), else a temp folder.
 std::string pictureDir(const TempDir& temp) {
