@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "kits/web_common.h"
+
 #ifndef TIPBOX_VERSION
 #define TIPBOX_VERSION "0"
 #endif
@@ -14,29 +16,13 @@ namespace tb {
 
 namespace {
 
-// Headers beyond this are not an answer a game needs; refuse rather than grow.
-constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+using webkit::failedAtOnce;
+using webkit::kMaxHeaderBytes;
+using webkit::trim;
 
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::shared_ptr<WebRequest> failedAtOnce(std::string url, std::string why) {
-    auto request = std::make_shared<WebRequest>(std::move(url));
-    WebResponse r;
-    r.outcome = WebOutcome::ConnectionError;
-    r.error = std::move(why);
-    request->complete(std::move(r));
-    return request;
 }
 
 }  // namespace

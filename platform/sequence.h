@@ -103,17 +103,22 @@ class [[nodiscard]] Sequence {
     Handle handle_{};
 };
 
+namespace detail {
+// Seconds of a wait as whole microseconds: negative or NaN waits end at the next frame;
+// absurdly long ones are capped (no overflow).
+inline std::int64_t waitMicros(double seconds) {
+    double us = seconds * 1e6 + 0.5;
+    return us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
+}
+}  // namespace detail
+
 // co_await wait(s): resumes at the first frame whose game time has reached now + s,
 // never in the frame that started the wait.
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) {
-        // Negative or NaN waits end at the next frame; absurdly long ones are capped (no overflow).
-        double us = seconds * 1e6 + 0.5;
-        std::int64_t micros =
-            us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
-        detail::sequenceWaitMicros(h.promise().run, h, micros);
+        detail::sequenceWaitMicros(h.promise().run, h, detail::waitMicros(seconds));
     }
     void await_resume() const noexcept {}
 };
@@ -127,10 +132,7 @@ struct WaitRealtimeSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) {
-        double us = seconds * 1e6 + 0.5;
-        std::int64_t micros =
-            us >= 1 ? (us < 9e15 ? static_cast<std::int64_t>(us) : 9000000000000000) : 0;
-        detail::sequenceWaitRealtimeMicros(h.promise().run, h, micros);
+        detail::sequenceWaitRealtimeMicros(h.promise().run, h, detail::waitMicros(seconds));
     }
     void await_resume() const noexcept {}
 };

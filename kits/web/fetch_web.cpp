@@ -7,29 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kits/web_common.h"
+
 namespace tb {
 
 namespace {
 
-// Headers beyond this are not an answer a game needs (the desktop kit's cap).
-constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::shared_ptr<WebRequest> failedAtOnce(std::string url, std::string why) {
-    auto request = std::make_shared<WebRequest>(std::move(url));
-    WebResponse r;
-    r.outcome = WebOutcome::ConnectionError;
-    r.error = std::move(why);
-    request->complete(std::move(r));
-    return request;
-}
+using webkit::failedAtOnce;
+using webkit::kMaxHeaderBytes;
+using webkit::trim;
 
 // emscripten_fetch_close only forgets the XMLHttpRequest: one still running would go on to
 // write into the freed fetch and call back into it. Aborting it first ends its events.
