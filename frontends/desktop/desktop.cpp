@@ -582,6 +582,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
             }
         }
     }
+    stats_.laterPrograms = renderer.stats().laterPrograms;
     std::vector<double> sorted = stats_.frameMs;
     std::sort(sorted.begin(), sorted.end());
     char line[160];

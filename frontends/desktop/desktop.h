@@ -68,6 +68,7 @@ struct DesktopStats {
     int idleWaits = 0;  // times the loop slept waiting for an event or a wake
     int webWaits = 0;   // of those, times the world waited only on conditions while requests flew
     std::string glDescription;
+    int laterPrograms = 0;  // the renderer's programs built after the first frame
 };
 
 // Exit status of runDesktop.

@@ -16,11 +16,28 @@ const float kCorners[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
 
 }  // namespace
 
+bool Painter::program(int variant) {
+    Program& p = programs_[variant];
+    if (p.id) return true;
+    if (p.failed) return false;
+    std::string err;
+    p.id = buildProgram(gles_, kUiVertex, kUiFragment, &err, uiFragmentDefines(variant));
+    if (!p.id) {
+        p.failed = true;
+        error_ = std::string(variant == kFill ? "fill" : "UI") + " shader: " + err;
+        return false;
+    }
+    p.matrix = glGetUniformLocation(p.id, "uMatrix");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    return true;
+}
+
 bool Painter::init(bool gles, std::string* error) {
-    program_ = buildProgram(gles, kUiVertex, kUiFragment, error);
-    if (!program_) return false;
-    matrixLoc_ = glGetUniformLocation(program_, "uMatrix");
-    textureLoc_ = glGetUniformLocation(program_, "uTexture");
+    gles_ = gles;
+    if (!program(kTextured)) {
+        if (error) *error = error_;
+        return false;
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &cornerVbo_);
     glBindVertexArray(vao_);
@@ -36,14 +53,22 @@ bool Painter::init(bool gles, std::string* error) {
     return true;
 }
 
+bool Painter::buildFillProgram() {
+    if (programs_[kFill].id || programs_[kFill].failed) return false;
+    program(kFill);
+    return true;
+}
+
 void Painter::releaseGl() {
     for (PassBuffer& p : passes_)
         if (p.vbo) glDeleteBuffers(1, &p.vbo);
     passes_.clear();
     if (cornerVbo_) glDeleteBuffers(1, &cornerVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
-    cornerVbo_ = vao_ = program_ = 0;
+    for (Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program& p : programs_) p = Program{};
+    cornerVbo_ = vao_ = 0;
 }
 
 void Painter::begin(const Mat4& matrix) {
@@ -55,8 +80,14 @@ void Painter::begin(const Mat4& matrix) {
 void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect area, Rect shape,
                    float u0, float v0, float u1, float v1, Color top, Color bottom, float radius) {
     if (!(area.width > 0) || !(area.height > 0)) return;
-    if (batches_.empty() || batches_.back().texture != texture)
-        batches_.push_back({texture, static_cast<int>(pending_.size()), 0});
+    // A fill reading only the white texel multiplies by one: it needs nothing sampled.
+    const bool fill = mode == QuadMode::Coverage && texture == white_ && u0 == whiteU_ &&
+                      u1 == whiteU_ && v0 == whiteV_ && v1 == whiteV_;
+    const int variant = fill ? kFill : kTextured;
+    if (fill) texture = 0;
+    if (batches_.empty() || batches_.back().texture != texture ||
+        batches_.back().variant != variant)
+        batches_.push_back({texture, variant, static_cast<int>(pending_.size()), 0});
     Vec2 c = shape.center();
     float x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
     // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
@@ -87,9 +118,6 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
 
 void Painter::end() {
     if (pending_.empty()) return;
-    glUseProgram(program_);
-    glUniformMatrix4fv(matrixLoc_, 1, GL_FALSE, matrix_.m);
-    glUniform1i(textureLoc_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     if (pass_ >= static_cast<int>(passes_.size())) passes_.emplace_back();
@@ -105,7 +133,23 @@ void Painter::end() {
         ++uploads_;
     }
     constexpr GLsizei stride = sizeof(Quad);
+    bool set[kVariants] = {};
+    int current = -1;
     for (const Batch& b : batches_) {
+        // Fills go through the textured program, on the white texel, until theirs is built.
+        const int variant = programs_[b.variant].id ? b.variant : kTextured;
+        const GLuint texture = variant == kFill ? 0 : b.texture ? b.texture : white_;
+        Program& p = programs_[variant];
+        if (!p.id) continue;
+        if (variant != current) {
+            current = variant;
+            glUseProgram(p.id);
+            if (!set[current]) {
+                set[current] = true;
+                glUniformMatrix4fv(p.matrix, 1, GL_FALSE, matrix_.m);
+                glUniform1i(p.texture, 0);
+            }
+        }
         auto at = [&](std::size_t field) {
             return reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * stride +
                                                  field);
@@ -117,7 +161,7 @@ void Painter::end() {
         glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, top)));
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, sx)));
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Quad, hx)));
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (texture) glBindTexture(GL_TEXTURE_2D, texture);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 6, b.count);
         ++drawCalls_;
     }

@@ -19,7 +19,15 @@ class Painter {
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    // Builds the program that draws every quad; false with the reason when it cannot be built.
     bool init(bool gles, std::string* error);
+    // Builds the plain fills' own program, which samples nothing, if it is not built yet: true
+    // when it did that work. Until then the fills read the white texel through the textured
+    // program, with the same pixels; the start-up leaves it for a frame after the first.
+    bool buildFillProgram();
+    // The texture and texel that are white all over: a coverage quad reading only that texel is
+    // a plain fill, drawn without sampling.
+    void setWhite(GLuint texture, float u, float v) { white_ = texture, whiteU_ = u, whiteV_ = v; }
     void releaseGl();
 
     // Collects quads for one pass; `matrix` maps canvas units to clip space.
@@ -36,9 +44,12 @@ class Painter {
               float v1, Color top, Color bottom, float radius) {
         quad(texture, mode, Affine2{}, area, shape, u0, v0, u1, v1, top, bottom, radius);
     }
-    // Uploads the pass and draws it: one instanced draw call per run of quads sharing a texture.
-    // A pass that holds what the same pass of the last frame held is not uploaded again.
+    // Uploads the pass and draws it: one instanced draw call per run of quads sharing a texture
+    // and a pixel shader. A pass that holds what the same pass of the last frame held is not
+    // uploaded again.
     void end();
+    // Why the fills' program could not be built (the textured one then draws them), or empty.
+    const std::string& error() const { return error_; }
 
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
@@ -56,16 +67,29 @@ class Painter {
         float sx, sy, w, h;          // the corner's offset from the shape's centre, area size
         float hx, hy, radius, mode;  // half the shape's size (element units), corner radius, mode
     };
+    // The pixel shader of a quad: the plain fills' or the textured one.
+    enum Variant { kFill = 0, kTextured = 1, kVariants = 2 };
     struct Batch {
-        GLuint texture;
+        GLuint texture;  // 0 for plain fills
+        int variant;
         int first, count;
     };
+    struct Program {
+        GLuint id = 0;
+        GLint matrix = -1, texture = -1;
+        bool failed = false;
+    };
+    bool program(int variant);
     struct PassBuffer {
         GLuint vbo = 0;
         std::vector<Quad> uploaded;
     };
-    GLuint program_ = 0, vao_ = 0, cornerVbo_ = 0;
-    GLint matrixLoc_ = -1, textureLoc_ = -1;
+    bool gles_ = false;
+    Program programs_[kVariants];
+    GLuint vao_ = 0, cornerVbo_ = 0;
+    GLuint white_ = 0;
+    float whiteU_ = -1, whiteV_ = -1;
+    std::string error_;
     Mat4 matrix_;
     std::vector<Quad> pending_;
     std::vector<Batch> batches_;

@@ -244,9 +244,9 @@ struct Renderer::Impl {
         GLuint id = 0;
         GLint viewProj = -1, texture = -1, toLight = -1, lightColor = -1, ambient = -1;
     };
-    // Untextured meshes read the white texel: one pixel shader fewer to compile on the first
-    // frame costs less than the texel saves.
-    enum MeshShading { kSmooth = 0, kFlat = 1 };
+    // Flat faces take their light from the vertices; flat faces without a texture take their
+    // whole colour from them, so their pixels sample nothing.
+    enum MeshShading { kSmooth = 0, kFlat = 1, kPlain = 2, kShadings = 3 };
     // One object's pose and material colours, as the instanced attributes read them.
     struct Instance {
         float model[16];
@@ -275,11 +275,18 @@ struct Renderer::Impl {
     Stats stats;
     std::uint64_t frames = 0;
 
-    MeshProgram meshPrograms[2];
-    bool meshProgramFailed[2] = {false, false};
+    MeshProgram meshPrograms[kShadings];
+    bool meshProgramFailed[kShadings] = {false, false, false};
+    bool wantPlain = false;  // a frame drew untextured flat faces through the flat program
+    // Builds one program the frames so far could have used and did without, so the first frame
+    // need not wait for it: true when it did.
+    bool buildDeferredProgram();
     // The program of a shading kind, built on first use; false when it cannot be built.
     bool meshProgram(int shading, std::string* error = nullptr);
     GLuint colorProgram = 0;
+    bool colorProgramFailed = false;
+    // The trails' program, built with the first trail (few scenes have one).
+    bool trailProgram();
     std::vector<InstanceBuffer> instanceBuffers;
     std::size_t meshPass = 0;  // mesh passes so far this frame
     GLint colorMatrix = -1;
@@ -351,7 +358,9 @@ bool Renderer::Impl::meshProgram(int shading, std::string* error) {
     if (p.id) return true;
     if (meshProgramFailed[shading]) return false;
     std::string err;
-    const char* fragment = shading == kSmooth ? render::kMeshFragment : render::kFlatFragment;
+    const char* fragment = shading == kSmooth ? render::kMeshFragment
+                           : shading == kFlat ? render::kFlatFragment
+                                              : render::kPlainFragment;
     p.id = render::buildProgram(options.gles, render::kMeshVertex, fragment, &err);
     if (!p.id) {
         meshProgramFailed[shading] = true;
@@ -364,6 +373,46 @@ bool Renderer::Impl::meshProgram(int shading, std::string* error) {
     p.toLight = glGetUniformLocation(p.id, "uToLight");
     p.lightColor = glGetUniformLocation(p.id, "uLightColor");
     p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    return true;
+}
+
+bool Renderer::Impl::buildDeferredProgram() {
+    if (wantPlain && !meshPrograms[kPlain].id && !meshProgramFailed[kPlain]) {
+        if (meshProgram(kPlain)) ++stats.laterPrograms;
+        return true;
+    }
+    if (painter.buildFillProgram()) {
+        if (painter.error().empty())
+            ++stats.laterPrograms;
+        else
+            report("painter", painter.error());
+        return true;
+    }
+    return false;
+}
+
+bool Renderer::Impl::trailProgram() {
+    if (colorProgram) return true;
+    if (colorProgramFailed) return false;
+    std::string err;
+    colorProgram =
+        render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
+    if (!colorProgram) {
+        colorProgramFailed = true;
+        report("program:trail", "trail shader: " + err);
+        return false;
+    }
+    colorMatrix = glGetUniformLocation(colorProgram, "uMatrix");
+    glGenVertexArrays(1, &colorVao);
+    glGenBuffers(1, &colorVbo);
+    glBindVertexArray(colorVao);
+    glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
     return true;
 }
 
@@ -578,7 +627,14 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
             MeshEntry* e = mesh(list[i].renderer->mesh);
             if (!e) continue;
             GLuint tex = texture(materialOf(list[i]).mainTexture);
-            int shading = !e->flat ? kSmooth : kFlat;
+            // Untextured flat faces read the white texel through the flat program until their
+            // own is built, a frame after the first (the same pixels).
+            int shading = kSmooth;
+            if (e->flat) {
+                const bool plain = tex == whiteRgba;
+                wantPlain = wantPlain || plain;
+                shading = plain && meshPrograms[kPlain].id ? kPlain : kFlat;
+            }
             // Opaque closed meshes skip the triangles turned away from the eye: hidden behind
             // their own, they cost software GL their setup and often their shading.
             GLenum cull =
@@ -643,12 +699,12 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     float li = lighting.intensity;
     const Color& amb = lighting.ambient;
     // A pass's shading kinds get their programs now, the first time they are needed.
-    bool needed[2] = {false, false};
+    bool needed[kShadings] = {false, false, false};
     for (Group& g : groups) {
-        if (!meshProgram(g.shading)) g.shading = kFlat;  // the smooth one failed: flat light
+        if (!meshProgram(g.shading)) g.shading = kFlat;  // another one failed: flat light
         needed[g.shading] = true;
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kShadings; ++k) {
         if (!needed[k]) continue;
         const MeshProgram& p = meshPrograms[k];
         glUseProgram(p.id);
@@ -787,7 +843,7 @@ void Renderer::Impl::drawTrails(const Mat4& viewProj, Vec3 eye) {
             push(left[i + 1], col[i + 1]);
         }
     }
-    if (trailVertices.empty()) return;
+    if (trailVertices.empty() || !trailProgram()) return;
     glUseProgram(colorProgram);
     glUniformMatrix4fv(colorMatrix, 1, GL_FALSE, viewProj.m);
     glBindVertexArray(colorVao);
@@ -1037,30 +1093,14 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-    // The flat program draws nearly everything; the smooth one waits for a smooth mesh (each
-    // costs software GL about 2 ms to build).
+    // The flat program is every other mesh program's fallback, so it must build; the others
+    // wait for a mesh that needs them, and the trails' program for a trail (each costs software
+    // GL about 2 ms to build).
     if (!m.meshProgram(Impl::kFlat, &err)) {
         if (error) *error = err;
         return false;
     }
 
-    m.colorProgram =
-        render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
-    if (!m.colorProgram) {
-        if (error) *error = err;
-        return false;
-    }
-    m.colorMatrix = glGetUniformLocation(m.colorProgram, "uMatrix");
-    glGenVertexArrays(1, &m.colorVao);
-    glGenBuffers(1, &m.colorVbo);
-    glBindVertexArray(m.colorVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.colorVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
 
     if (!m.painter.init(options.gles, &err)) {
         if (error) *error = err;
@@ -1113,6 +1153,8 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     Impl& m = *impl_;
     if (!m.ready || drawableWidth <= 0 || drawableHeight <= 0) return;
     ++m.frames;
+    // After the first frame, one program a frame for the pixels that can do with less work.
+    if (m.frames > 1) m.buildDeferredProgram();
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
     m.meshPass = 0;
     m.painter.resetCounters();
@@ -1166,6 +1208,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     Rect full{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
     float wu, wv;
     m.fonts.whiteUv(wu, wv);
+    m.painter.setWhite(m.fonts.whiteTexture(), wu, wv);
 
     // The sky gradient lies at the far plane and is drawn after the opaque meshes, so only the
     // pixels nothing covers are shaded for it; what blends comes after it.

@@ -44,6 +44,9 @@ class Renderer {
         int textureUploads = 0;   // since the start
         int meshUploads = 0;      // since the start
         int instanceUploads = 0;  // since the start: mesh passes whose objects changed
+        // Programs built after the first frame for pixels that can do with less work (plain
+        // fills, untextured flat faces), which drew through the general ones until then.
+        int laterPrograms = 0;
     };
 
     Renderer();

@@ -38,6 +38,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vEmission;
 out vec3 vLight;
+out vec4 vPlain;  // the whole colour of an untextured flat face
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
@@ -49,6 +50,7 @@ void main() {
     vec3 n = len > 0.0 ? vNormal / len : vec3(0.0, 1.0, 0.0);
     vLight = aEmission.w > 0.5 ? vec3(1.0)
                                : uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+    vPlain = vec4(min(aColor.rgb * vLight + aEmission.rgb, vec3(1.0)), aColor.a);
     gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
 }
 )";
@@ -90,6 +92,15 @@ out vec4 fragColor;
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
     fragColor = vec4(min(base.rgb * vLight + vEmission.rgb, vec3(1.0)), base.a);
+}
+)";
+
+// Flat faces without a texture: the vertices worked the colour out, the pixel only takes it.
+const char* const kPlainFragment = R"(precision highp float;
+in vec4 vPlain;
+out vec4 fragColor;
+void main() {
+    fragColor = vPlain;
 }
 )";
 
@@ -137,21 +148,28 @@ void main() {
 }
 )";
 
+// Built in two variants: with a texture, and without one for plain fills (TEXTURED 0), whose
+// pixels then sample nothing. Software GL runs both sides of a branch that varies across a
+// quad, so leaving the texture out of the fills' program saves the sampling at every pixel.
 const char* const kUiFragment = R"(precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
 in vec2 vParams;
+#if TEXTURED
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
+#if TEXTURED
     vec4 t = texture(uTexture, vUv);
     if (vParams.y > 0.5) {
         c.a *= t.r;  // text glyphs and flat fills read coverage from the R8 atlas
     } else {
         c *= t;
     }
+#endif
     float radius = vParams.x;
     if (radius > 0.0) {
         // Signed distance to the rounded rectangle, anti-aliased over one pixel.
@@ -164,12 +182,17 @@ void main() {
 }
 )";
 
+const char* uiFragmentDefines(bool textured) {
+    return textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+}
+
 namespace {
 
-GLuint compile(GLenum kind, bool gles, const char* body, std::string* error) {
+GLuint compile(GLenum kind, bool gles, const char* defines, const char* body,
+               std::string* error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[2] = {shaderVersionLine(gles), body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {shaderVersionLine(gles), defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -190,10 +213,10 @@ GLuint compile(GLenum kind, bool gles, const char* body, std::string* error) {
 }  // namespace
 
 GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
-                    std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertexBody, error);
+                    std::string* error, const char* fragmentDefines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, gles, "", vertexBody, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragmentBody, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragmentDefines, fragmentBody, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;

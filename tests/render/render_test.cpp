@@ -644,6 +644,93 @@ TEST_P(RenderTest, ClosedMeshesShowTheSameFromAnySide) {
     }
 }
 
+// The first frame draws plain fills and untextured flat faces through the general programs
+// (their own are built on later frames, so start-up does not wait for them); a still scene
+// must look the same either way.
+std::unique_ptr<World> buildStillScene() {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    auto& camera = cam.addComponent<Camera>();
+    camera.background = kSkyTop;
+    camera.backgroundBottom = kSkyBottom;
+    GameObject& sun = w.createObject("Light");
+    sun.transform().setLocalRotation(Quat::euler(30, -40, 0));
+    sun.addComponent<Light>();
+
+    auto cube = cubeMesh();
+    auto lit = std::make_shared<Material>();  // untextured and lit: the light at the vertices
+    lit->color = Color(0.9f, 0.6f, 0.3f, 1);
+    auto glowing = std::make_shared<Material>();
+    glowing->color = Color(0.2f, 0.3f, 0.8f, 1);
+    glowing->emission = Color(0.3f, 0.1f, 0, 1);
+    auto tex = std::make_shared<Texture>("checks", 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tex->setPixel(x, y, (x + y) % 2 ? Color(1, 1, 1, 1) : Color(0.2f, 0.7f, 0.3f, 1));
+    auto textured = std::make_shared<Material>();
+    textured->mainTexture = tex;
+    auto place = [&](const char* name, Vec3 p, std::shared_ptr<Material> m) {
+        GameObject& o = w.createObject(name);
+        o.transform().setLocalPosition(p);
+        o.transform().setLocalRotation(Quat::euler(25, 35, 0));
+        o.addComponent<MeshRenderer>(cube, std::move(m));
+    };
+    place("Lit", {-2, 1.5f, 0}, lit);
+    place("Glowing", {2, 1.5f, 0}, glowing);
+    place("Textured", {0, -1.5f, 0}, textured);
+
+    GameObject& hud = w.createObject("Hud");
+    hud.addComponent<Canvas>();
+    auto& round = uiElement(w, hud, "Round", 100, 1500, 300, 300).addComponent<Image>();
+    round.color = Color(0.95f, 0.8f, 0.2f, 0.9f);
+    round.cornerRadius = 150;
+    auto& square = uiElement(w, hud, "Square", 500, 1500, 400, 120).addComponent<Image>();
+    square.color = Color(0.1f, 0.2f, 0.3f, 0.6f);
+    GameObject& label = uiElement(w, hud, "Label", 500, 1650, 500, 150);
+    auto& text = label.addComponent<Text>();
+    text.text = "Level 3";
+    text.fontSize = 80;
+    text.color = Color::white();
+    auto& icon = uiElement(w, hud, "Icon", 100, 100, 128, 128).addComponent<Image>();
+    icon.texture = tex;
+    icon.cornerRadius = 20;
+    w.endBuild();
+    return world;
+}
+
+TEST_P(RenderTest, TheFirstFrameLooksLikeTheLaterOnes) {
+    SKIP_WITHOUT_GL();
+    auto render = [&](int frames, const char* name, Png& png) {
+        auto world = buildStillScene();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = frames;
+        o.screenshotPath = shot(name);
+        DesktopStats stats;
+        EXPECT_EQ(runDesktop(*world, o, &stats), kDesktopOk);
+        EXPECT_TRUE(png.load(o.screenshotPath));
+        return stats.laterPrograms;
+    };
+    Png first, later;
+    EXPECT_EQ(render(1, "still_first", first), 0);
+    // The plain faces' program and the fills' one, one a frame.
+    EXPECT_EQ(render(4, "still_later", later), 2);
+    ASSERT_EQ(first.width, later.width);
+    ASSERT_EQ(first.height, later.height);
+    int worst = 0, differing = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            Rgb a = first.at(x, y), b = later.at(x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+    EXPECT_LE(worst, 1) << differing << " pixels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
