@@ -25,7 +25,7 @@ namespace {
 // Bake sizes in pixels per em; steps of at most 1.25 keep the shrink factor above 0.8.
 constexpr int kBakeLadder[] = {10, 12, 14, 16, 18, 20,  24,  28,  32,  36,  40,  48,
                                56, 64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
-constexpr int kMaxPages = 16;
+constexpr int kMaxPages = 64;  // 16 MiB of glyphs at most, a quarter MiB at a time
 constexpr int kPad = 1;
 constexpr int kWhiteBlock = 4;  // a 4x4 white square at the top left of page 0
 // Faces with the glyphs DejaVu lacks (Chinese first), the first one present is used.

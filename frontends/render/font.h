@@ -31,7 +31,7 @@ enum class FaceStyle { Regular = 0, Bold = 1 };
 
 class FontAtlas {
   public:
-    static constexpr int kPageSize = 1024;
+    static constexpr int kPageSize = 512;
 
     FontAtlas();
     ~FontAtlas();
