@@ -181,25 +181,26 @@ constexpr int kIconSize = 128;
 constexpr int kIconSamples = 3;  // per axis: edges are anti-aliased by coverage
 
 // An icon: fn gives the grey level of a point in 0..1 uv (y down), or a negative value
-// outside the shape; coverage over a few samples per pixel sets the alpha.
-std::shared_ptr<Texture> icon(const std::string& name,
-                              const std::function<float(float u, float v)>& fn) {
-    auto tex = std::make_shared<Texture>(name, kIconSize, kIconSize);
-    const float step = 1.0f / (kIconSize * kIconSamples);
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) {
-            float cover = 0, grey = 0;
-            for (int sy = 0; sy < kIconSamples; ++sy)
-                for (int sx = 0; sx < kIconSamples; ++sx) {
-                    float g = fn((x * kIconSamples + sx + 0.5f) * step,
-                                 (y * kIconSamples + sy + 0.5f) * step);
-                    if (g >= 0) cover += 1, grey += g;
+// outside the shape; coverage over a few samples per pixel sets the alpha. Icons are the UI's
+// only: painted when an element first shows one.
+std::shared_ptr<Texture> icon(const std::string& name, std::function<float(float u, float v)> fn) {
+    return std::make_shared<Texture>(
+        name, kIconSize, kIconSize, [fn = std::move(fn)](Texture& tex) {
+            const float step = 1.0f / (kIconSize * kIconSamples);
+            for (int y = 0; y < kIconSize; ++y)
+                for (int x = 0; x < kIconSize; ++x) {
+                    float cover = 0, grey = 0;
+                    for (int sy = 0; sy < kIconSamples; ++sy)
+                        for (int sx = 0; sx < kIconSamples; ++sx) {
+                            float g = fn((x * kIconSamples + sx + 0.5f) * step,
+                                         (y * kIconSamples + sy + 0.5f) * step);
+                            if (g >= 0) cover += 1, grey += g;
+                        }
+                    const float n = kIconSamples * kIconSamples;
+                    float g = cover > 0 ? grey / cover : 1.0f;
+                    tex.setPixel(x, y, Color(g, g, g, cover / n));
                 }
-            const float n = kIconSamples * kIconSamples;
-            float g = cover > 0 ? grey / cover : 1.0f;
-            tex->setPixel(x, y, Color(g, g, g, cover / n));
-        }
-    return tex;
+        });
 }
 
 bool inStar(float u, float v, float outer, float inner) {
@@ -282,22 +283,22 @@ std::shared_ptr<Texture> boxIcon() {
 
 std::shared_ptr<Texture> offMark() {
     // A slash from top left to bottom right, red with a white edge so it reads on any button.
-    auto tex = std::make_shared<Texture>("icon_off", kIconSize, kIconSize);
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) {
-            const float u = (x + 0.5f) / kIconSize, v = (y + 0.5f) / kIconSize;
-            const float across = std::fabs((u - 0.5f) - (v - 0.5f)) * 0.7071f;
-            const float along = std::fabs((u - 0.5f) + (v - 0.5f)) * 0.7071f;
-            Color c(1, 1, 1, 0);
-            if (along < 0.4f) {
-                if (across < 0.055f)
-                    c = Color(0.9f, 0.2f, 0.2f, 1);
-                else if (across < 0.085f)
-                    c = Color(1, 1, 1, std::clamp((0.085f - across) / 0.01f, 0.0f, 1.0f));
+    return std::make_shared<Texture>("icon_off", kIconSize, kIconSize, [](Texture& tex) {
+        for (int y = 0; y < kIconSize; ++y)
+            for (int x = 0; x < kIconSize; ++x) {
+                const float u = (x + 0.5f) / kIconSize, v = (y + 0.5f) / kIconSize;
+                const float across = std::fabs((u - 0.5f) - (v - 0.5f)) * 0.7071f;
+                const float along = std::fabs((u - 0.5f) + (v - 0.5f)) * 0.7071f;
+                Color c(1, 1, 1, 0);
+                if (along < 0.4f) {
+                    if (across < 0.055f)
+                        c = Color(0.9f, 0.2f, 0.2f, 1);
+                    else if (across < 0.085f)
+                        c = Color(1, 1, 1, std::clamp((0.085f - across) / 0.01f, 0.0f, 1.0f));
+                }
+                tex.setPixel(x, y, c);
             }
-            tex->setPixel(x, y, c);
-        }
-    return tex;
+    });
 }
 
 }  // namespace

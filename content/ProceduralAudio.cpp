@@ -59,72 +59,94 @@ std::shared_ptr<AudioClip> backgroundLoop() {
     });
 }
 
-}  // namespace
+std::size_t sampleCount(float seconds) {
+    return static_cast<std::size_t>(std::max(1, static_cast<int>(seconds * kClipSampleRate)));
+}
 
-std::shared_ptr<AudioClip> synthesize(std::string name, float seconds,
-                                      const std::function<float(float t)>& fn) {
+void fill(AudioClip& clip, float seconds, const std::function<float(float t)>& fn) {
+    for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+        float t = static_cast<float>(i) / kClipSampleRate;
+        float v = std::clamp(fn(t) * edges(t, seconds), -1.0f, 1.0f);
+        clip.samples[i] = static_cast<std::int16_t>(v * 32767.0f);
+    }
+}
+
+std::shared_ptr<AudioClip> monoClip(std::string name) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = kClipSampleRate;
     clip->channels = 1;
-    const int count = std::max(1, static_cast<int>(seconds * kClipSampleRate));
-    clip->samples.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        float t = static_cast<float>(i) / kClipSampleRate;
-        float v = std::clamp(fn(t) * edges(t, seconds), -1.0f, 1.0f);
-        clip->samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(v * 32767.0f);
-    }
+    return clip;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> synthesize(std::string name, float seconds,
+                                      const std::function<float(float t)>& fn) {
+    auto clip = monoClip(std::move(name));
+    clip->samples.resize(sampleCount(seconds));
+    fill(*clip, seconds, fn);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> synthesizeOnFirstPlay(std::string name, float seconds,
+                                                 std::function<float(float t)> fn) {
+    auto clip = monoClip(std::move(name));
+    clip->makeOnFirstPlay(sampleCount(seconds),
+                          [seconds, fn = std::move(fn)](AudioClip& c) { fill(c, seconds, fn); });
     return clip;
 }
 
 const Sounds& sounds() {
     static const Sounds made = [] {
         Sounds s;
+        // The loop starts with the first frame and the thud with the first roll: made now.
+        // The rest are made when first played (a few hundred KiB many runs never play).
         s.move = synthesize("move", 0.16f, [](float t) {
             float body = std::sin(sweepPhase(140, 55, 0.16f, t)) * std::exp(-t * 28);
             return 0.8f * body + 0.25f * noiseAt(t) * std::exp(-t * 90);
         });
-        s.warn = synthesize("warn", 0.22f, [](float t) {
+        s.warn = synthesizeOnFirstPlay("warn", 0.22f, [](float t) {
             // A few odd harmonics instead of a raw square: a buzz, but not a harsh one.
             float wobble = 0.6f + 0.4f * std::sin(kTwoPi * 30 * t);
             float p = kTwoPi * 150 * t;
             float buzz = std::sin(p) + std::sin(3 * p) / 3 + std::sin(5 * p) / 5;
             return 0.3f * buzz * wobble * std::exp(-t * 6);
         });
-        s.jump = synthesize("jump", 0.28f, [](float t) {
+        s.jump = synthesizeOnFirstPlay("jump", 0.28f, [](float t) {
             float vibrato = std::sin(kTwoPi * 18 * t) * 0.6f;
             return 0.5f * std::sin(sweepPhase(260, 900, 0.28f, t) + vibrato) * std::exp(-t * 5);
         });
-        s.launch = synthesize("launch", 0.6f, [](float t) {
+        s.launch = synthesizeOnFirstPlay("launch", 0.6f, [](float t) {
             float swell = std::sin(kPi * t / 0.6f);
             float hiss = noiseAt(t) * 0.6f + std::sin(sweepPhase(200, 1400, 0.6f, t)) * 0.2f;
             return 0.5f * hiss * swell;
         });
-        s.die = synthesize("die", 0.7f, [](float t) {
+        s.die = synthesizeOnFirstPlay("die", 0.7f, [](float t) {
             return 0.5f * triangle(sweepPhase(620, 130, 0.7f, t)) * (1 - t / 0.7f);
         });
-        s.button = synthesize("button", 0.04f, [](float t) {
+        s.button = synthesizeOnFirstPlay("button", 0.04f, [](float t) {
             return 0.6f * std::sin(kTwoPi * 1800 * t) * std::exp(-t * 120);
         });
         s.bgm = backgroundLoop();
-        s.star = synthesize("star", 0.25f, [](float t) {
+        s.star = synthesizeOnFirstPlay("star", 0.25f, [](float t) {
             float f = t < 0.08f ? 1318.5f : 1760.0f;
             return 0.4f * std::sin(kTwoPi * f * t) * std::exp(-t * 10);
         });
-        s.getStar = synthesize("get_star", 0.15f, [](float t) {
+        s.getStar = synthesizeOnFirstPlay("get_star", 0.15f, [](float t) {
             return 0.4f * std::sin(kTwoPi * 2093.0f * t) * std::exp(-t * 20);
         });
-        s.goldOut = synthesize("gold_out", 0.4f, [](float t) {
+        s.goldOut = synthesizeOnFirstPlay("gold_out", 0.4f, [](float t) {
             return 0.35f * std::sin(sweepPhase(1500, 600, 0.4f, t)) * std::exp(-t * 4);
         });
-        s.goldIn = synthesize("gold_in", 0.4f, [](float t) {
+        s.goldIn = synthesizeOnFirstPlay("gold_in", 0.4f, [](float t) {
             return 0.35f * std::sin(sweepPhase(600, 1600, 0.4f, t)) * std::exp(-t * 4);
         });
-        s.bomb = synthesize("bomb", 0.35f, [](float t) {
+        s.bomb = synthesizeOnFirstPlay("bomb", 0.35f, [](float t) {
             return 0.6f * noiseAt(t) * std::exp(-t * 12) +
                    0.4f * std::sin(kTwoPi * 70 * t) * std::exp(-t * 10);
         });
-        s.win = synthesize("win", 0.9f, [](float t) {
+        s.win = synthesizeOnFirstPlay("win", 0.9f, [](float t) {
             static const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
             int k = std::min(3, static_cast<int>(t / 0.15f));
             float local = t - k * 0.15f;

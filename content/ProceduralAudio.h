@@ -1,4 +1,4 @@
-// Sound effects and the background loop of the main scene, synthesised at start-up.
+// Sound effects and the background loop of the main scene, synthesised by code.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,9 @@ constexpr int kClipSampleRate = 44100;
 // A mono clip of `seconds`, each sample from fn(time in seconds), clipped to -1..1.
 std::shared_ptr<AudioClip> synthesize(std::string name, float seconds,
                                       const std::function<float(float t)>& fn);
+// The same clip, its samples made when it is first played (AudioClip::make).
+std::shared_ptr<AudioClip> synthesizeOnFirstPlay(std::string name, float seconds,
+                                                 std::function<float(float t)> fn);
 
 // The clips by use. Their names are stable: traces and tests refer to them.
 struct Sounds {

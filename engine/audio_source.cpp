@@ -8,6 +8,7 @@ namespace tb {
 
 void AudioSource::play(float delaySeconds) {
     if (!attached() || !clip) return;
+    clip->make();
     world().audio().play(*this, std::isfinite(delaySeconds) ? std::max(delaySeconds, 0.0f) : 0.0f);
 }
 

@@ -99,6 +99,10 @@ void walkTree(GameObject& object, const Layout& parent,
             float k = pressed->pressedScale;
             inner.map = inner.map * Affine2::about(inner.rect.center(), k, 0, 0, k);
         }
+        // Pictures painted on first use get their pixels before anything draws them.
+        for (const auto& c : object.components())
+            if (auto* image = dynamic_cast<Image*>(c.get()); image && image->texture)
+                image->texture->paint();
         visit(ui::Element{&object, rt, inner.rect, inner.map});
     } else if (object.getComponent<Canvas>()) {
         inner = Layout{};
@@ -183,6 +187,10 @@ void walk(World& world, const std::function<void(const Element&)>& visit, const 
         GameObject& object = canvas->gameObject();
         walkTree(object, parentLayout(object), visit, pressed);
     }
+}
+
+void paintShownPictures(World& world) {
+    walk(world, [](const Element&) {});
 }
 
 std::vector<Canvas*> canvasesInDrawOrder(World& world) {

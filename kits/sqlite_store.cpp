@@ -131,6 +131,11 @@ void SqliteStore::open(const std::string& folder) {
 }
 
 SqliteStore::OpenResult SqliteStore::tryOpen(std::string& why) {
+    // The file is a few pages: no page cache set aside up front (SQLite's default is 20 pages
+    // for each cache, about 90 KiB each). Only takes before SQLite's first use in the
+    // process; later calls are refused and change nothing.
+    static const bool noBulkPageCache [[maybe_unused]] =
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
     // SQLite would open a named pipe or a device in the file's place and block on it.
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

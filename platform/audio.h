@@ -1,7 +1,9 @@
-// Audio clips and sources; a backend (SDL's audio device with our own mix, Web Audio, or a recorder in tests) plays them.
+// Audio clips and sources; a backend (SDL's audio device with our own mix, Web Audio, or a recorder
+// in tests) plays them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,17 +12,43 @@
 
 namespace tb {
 
-// Mono or stereo 16-bit samples, made by code at start-up.
+// Mono or stereo 16-bit samples, made by code.
 struct AudioClip {
+    using Maker = std::function<void(AudioClip&)>;
+
     std::string name;
     int sampleRate = 44100;
     int channels = 1;
     std::vector<std::int16_t> samples;
+
+    // Made on first play: `maker` fills the samples (`count` of them, zero beforehand) when
+    // make() is first called, which AudioSource::play does before the backend sees the clip.
+    // Until then the clip holds no samples but has its length.
+    void makeOnFirstPlay(std::size_t count, Maker maker) {
+        samples.clear();
+        owed_ = count;
+        maker_ = std::move(maker);
+    }
+    // Makes the samples if they are still owed; a no-op after that. On the thread that plays.
+    void make() {
+        if (!maker_) return;
+        Maker m = std::move(maker_);
+        maker_ = nullptr;
+        samples.assign(owed_, 0);
+        owed_ = 0;
+        m(*this);
+    }
+    bool made() const { return !maker_; }
     float length() const {
+        const std::size_t count = maker_ ? owed_ : samples.size();
         return sampleRate > 0 && channels > 0
-                   ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels)
+                   ? static_cast<float>(count) / static_cast<float>(sampleRate * channels)
                    : 0.0f;
     }
+
+  private:
+    Maker maker_;
+    std::size_t owed_ = 0;
 };
 
 class AudioSource;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@ namespace tb {
 // RGBA8 pixels, row 0 at the top. Bump `version` after changing pixels so the renderer
 // uploads them again.
 struct Texture {
+    using Painter = std::function<void(Texture&)>;
+
     std::string name;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4
+    std::vector<std::uint8_t> pixels;  // width * height * 4; empty while a painter is owed
     bool repeat = false;
     bool smooth = true;
     std::uint64_t version = 1;
@@ -26,6 +29,23 @@ struct Texture {
     Texture() = default;
     Texture(std::string n, int w, int h)
         : name(std::move(n)), width(w), height(h), pixels(w * h * 4, 255) {}
+    // Painted on first use: no pixels until paint(), which fills them (255 beforehand) with
+    // `painter`. The UI's pictures are made so and painted when an element first shows one
+    // (ui::walk), as most panels never open in a run of the game. Keep such textures off materials:
+    // meshes take their textures as they are.
+    Texture(std::string n, int w, int h, Painter painter)
+        : name(std::move(n)), width(w), height(h), painter_(std::move(painter)) {}
+    // Paints the pixels if they are still owed (and bumps `version`); a no-op after that.
+    // Called by whoever draws, one thread at a time, as the world is.
+    void paint() {
+        if (!painter_) return;
+        Painter p = std::move(painter_);
+        painter_ = nullptr;
+        pixels.assign(static_cast<std::size_t>(width) * height * 4, 255);
+        p(*this);
+        touch();
+    }
+    bool painted() const { return !painter_; }
     void setPixel(int x, int y, Color c) {
         auto clamp8 = [](float v) {
             return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
@@ -35,6 +55,9 @@ struct Texture {
         pixels[i + 3] = clamp8(c.a);
     }
     void touch() { ++version; }
+
+  private:
+    Painter painter_;
 };
 
 struct Vertex {

@@ -177,6 +177,10 @@ constexpr float kMinTapThickness = 0.5f;
 // look of a held button; taps never pass it).
 void walk(World& world, const std::function<void(const Element&)>& visit,
           const Button* pressed = nullptr);
+// The walk paints the pictures of the elements it meets that are painted on first use
+// (Texture::paint). This does it for every shown element now, without visiting: the windowed
+// run calls it on the scene's build thread, so the first frame finds its pictures painted.
+void paintShownPictures(World& world);
 
 // Topmost tap target under a canvas point: an interactable button, or a shown panel that
 // blocks input (then nullptr is returned for the button). Draw order: later siblings and

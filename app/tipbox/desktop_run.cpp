@@ -25,6 +25,7 @@
 #include "kits/system_device.h"
 #include "platform/game_services.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "services/Ads.h"
 
 namespace tb {
@@ -63,6 +64,8 @@ int runWindowed(Host& host, const WindowedOptions& options) {
             editorOptions.levelFile = options.levelFile;
             registerEditorScene(world, editorOptions);
             loaded = world.loadScene(scene);
+            // The pictures shown at once are painted here; the rest when first shown.
+            if (loaded) ui::paintShownPictures(world);
         } catch (const std::exception& e) {
             host.log().error(std::string("tipbox: the scene could not be built: ") + e.what());
         }

@@ -16,19 +16,21 @@ namespace {
 
 constexpr int kIconPixels = 128;
 
-// fn gives a signed distance in -1..1 coordinates (y up), negative inside the shape.
+// fn gives a signed distance in -1..1 coordinates (y up), negative inside the shape. Painted
+// when first shown: several of these only appear on panels or late in a level.
 std::shared_ptr<Texture> paintIcon(const std::string& name,
-                                   const std::function<float(float x, float y)>& fn) {
-    auto tex = std::make_shared<Texture>(name, kIconPixels, kIconPixels);
-    const float aa = 2.0f / kIconPixels;
-    for (int py = 0; py < kIconPixels; ++py)
-        for (int px = 0; px < kIconPixels; ++px) {
-            const float x = (px + 0.5f) / kIconPixels * 2 - 1;
-            const float y = 1 - (py + 0.5f) / kIconPixels * 2;
-            const float a = std::clamp(0.5f - fn(x, y) / aa, 0.0f, 1.0f);
-            tex->setPixel(px, py, Color(1, 1, 1, a));
-        }
-    return tex;
+                                   std::function<float(float x, float y)> fn) {
+    return std::make_shared<Texture>(
+        name, kIconPixels, kIconPixels, [fn = std::move(fn)](Texture& tex) {
+            const float aa = 2.0f / kIconPixels;
+            for (int py = 0; py < kIconPixels; ++py)
+                for (int px = 0; px < kIconPixels; ++px) {
+                    const float x = (px + 0.5f) / kIconPixels * 2 - 1;
+                    const float y = 1 - (py + 0.5f) / kIconPixels * 2;
+                    const float a = std::clamp(0.5f - fn(x, y) / aa, 0.0f, 1.0f);
+                    tex.setPixel(px, py, Color(1, 1, 1, a));
+                }
+        });
 }
 
 float circle(float x, float y, float cx, float cy, float r) {

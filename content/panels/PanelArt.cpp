@@ -14,16 +14,17 @@ namespace tb::content {
 
 namespace {
 
+// Painted when a panel first shows it: most panels never open in a run of the game.
 std::shared_ptr<Texture> paint(const std::string& name, int size,
-                               const std::function<Color(float x, float y)>& fn) {
-    auto tex = std::make_shared<Texture>(name, size, size);
-    for (int py = 0; py < size; ++py)
-        for (int px = 0; px < size; ++px) {
-            // Centred coordinates, -1..1, y up.
-            float x = ((px + 0.5f) / size) * 2 - 1, y = 1 - ((py + 0.5f) / size) * 2;
-            tex->setPixel(px, py, fn(x, y));
-        }
-    return tex;
+                               std::function<Color(float x, float y)> fn) {
+    return std::make_shared<Texture>(name, size, size, [size, fn = std::move(fn)](Texture& tex) {
+        for (int py = 0; py < size; ++py)
+            for (int px = 0; px < size; ++px) {
+                // Centred coordinates, -1..1, y up.
+                float x = ((px + 0.5f) / size) * 2 - 1, y = 1 - ((py + 0.5f) / size) * 2;
+                tex.setPixel(px, py, fn(x, y));
+            }
+    });
 }
 
 float smooth(float edge0, float edge1, float v) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/CubeSet.h"
 #include "core/GroundPosSetting.h"
@@ -48,6 +49,40 @@ class MainSceneTest : public ::testing::Test {
     Game* game_ = nullptr;
     PlayerControl* pc_ = nullptr;
 };
+
+void showEverything(GameObject& o) {
+    o.show();
+    for (GameObject* c : o.children()) showEverything(*c);
+}
+
+// Materials take their textures as they are, so those are painted at once; the pictures of
+// the UI may wait until the walk first meets them, and every one it meets has its pixels.
+void expectTexturesReadyWhenDrawn(World& world) {
+    auto ready = [](const Texture& t) {
+        return t.painted() && t.pixels.size() == static_cast<std::size_t>(t.width) * t.height * 4 &&
+               t.width > 0;
+    };
+    int materials = 0;
+    for (GameObject* root : world.roots())
+        for (MeshRenderer* mr : root->getComponentsInChildren<MeshRenderer>(true))
+            for (const auto& m : mr->materials)
+                if (m && m->mainTexture) {
+                    ++materials;
+                    EXPECT_TRUE(ready(*m->mainTexture)) << m->mainTexture->name;
+                }
+    EXPECT_GT(materials, 0);
+    // Every panel open at once, then one walk, as a frame's drawing makes.
+    for (GameObject* root : world.roots()) showEverything(*root);
+    int pictures = 0;
+    ui::walk(world, [&](const ui::Element& e) {
+        for (Image* img : e.object->getComponents<Image>())
+            if (img->texture) {
+                ++pictures;
+                EXPECT_TRUE(ready(*img->texture)) << e.object->name();
+            }
+    });
+    EXPECT_GT(pictures, 20);
+}
 
 int countRoots(World& world, const std::string& name) {
     int n = 0;
@@ -371,4 +406,17 @@ TEST(MainSceneWorlds, EachWorldStartsLikeAFreshLaunch) {
     EXPECT_EQ(MyData::CanHaptic, 1);
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(&Game::instance->world(), &second->world());
+}
+
+TEST(SceneArt, TexturesAreReadyWhenDrawnInTheMainAndGoldScenes) {
+    for (auto [name, build] :
+         {std::pair{kMainSceneName, &buildMainScene}, std::pair{kGoldSceneName, &buildGoldScene}}) {
+        SCOPED_TRACE(name);
+        HeadlessWorld::Options o;
+        o.scene = build;
+        o.sceneName = name;
+        HeadlessWorld hw(std::move(o));
+        hw.stepFrames(1);
+        expectTexturesReadyWhenDrawn(hw.world());
+    }
 }

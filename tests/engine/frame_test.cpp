@@ -1,10 +1,12 @@
 // The frame loop: order of phases, fixed physics steps, swipes for one step, taps, idling.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/defaults.h"
+#include "platform/audio.h"
 #include "platform/gestures.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -239,6 +241,42 @@ TEST(Frame, DefaultServicesAreHarmless) {
     EXPECT_TRUE(src.isPlaying());
     src.gameObject().hide();  // hiding stops a source
     EXPECT_FALSE(src.isPlaying());
+}
+
+// A backend that notes how many samples each clip holds when it is handed over.
+class SampleCountingAudio : public Audio {
+  public:
+    std::vector<std::size_t> seen;
+    void play(AudioSource& source, float) override { seen.push_back(source.clip->samples.size()); }
+    void stop(AudioSource&) override {}
+    bool isPlaying(const AudioSource&) const override { return false; }
+};
+
+TEST(Frame, AClipMadeOnFirstPlayHasItsLengthAtOnceAndItsSamplesWhenPlayed) {
+    SampleCountingAudio audio;
+    Services services;
+    services.audio = &audio;
+    World world(services);
+    int makes = 0;
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = 1000;
+    clip->makeOnFirstPlay(250, [&makes](AudioClip& c) {
+        ++makes;
+        c.samples[249] = 7;
+    });
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_FALSE(clip->made());
+    EXPECT_FLOAT_EQ(clip->length(), 0.25f);  // waits and tweens may time it before it plays
+
+    auto& src = world.createObject("Sound").addComponent<AudioSource>();
+    src.clip = clip;
+    src.play();
+    src.play(0.5f);
+    EXPECT_EQ(audio.seen, (std::vector<std::size_t>{250, 250}));
+    EXPECT_EQ(makes, 1);
+    EXPECT_EQ(clip->samples[0], 0);
+    EXPECT_EQ(clip->samples[249], 7);
+    EXPECT_FLOAT_EQ(clip->length(), 0.25f);
 }
 
 TEST(Frame, AudioSourcePlaysOnShowWhenAsked) {

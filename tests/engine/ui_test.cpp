@@ -1,8 +1,9 @@
 // UI rectangles on the 1080 x 1920 canvas, the one map each element is drawn and tapped
-// through, and which element a tap reaches.
+// through, which element a tap reaches, and pictures painted when first shown.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -592,6 +593,63 @@ TEST_F(UiTest, MoveTweensAndReparentingSpeakCanvasPoints) {
     rectOn(flat, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {10, 10});
     flat.transform().setPosition({100, 100, 0});
     EXPECT_EQ(flat.transform().localPosition(), Vec3(0, 0, 0));
+}
+
+TEST_F(UiTest, PicturesMadeToBePaintedGetTheirPixelsWhenFirstShown) {
+    int paints = 0;
+    auto painted = [&paints](const char* name) {
+        return std::make_shared<Texture>(name, 2, 3, [&paints](Texture& t) {
+            ++paints;
+            t.setPixel(1, 2, Color(1, 0, 0, 0.5f));
+        });
+    };
+    GameObject& root = canvas("Canvas");
+    GameObject& shown = at("Shown", root, 0, 0, 100, 100);
+    shown.addComponent<Image>().texture = painted("shown");
+    GameObject& panel = at("Panel", root, 0, 0, 500, 500);
+    GameObject& inPanel = at("InPanel", panel, 0, 0, 100, 100);
+    inPanel.addComponent<Image>().texture = painted("inPanel");
+    panel.hide();
+    auto later = painted("later");
+
+    Texture& a = *shown.getComponent<Image>()->texture;
+    Texture& b = *inPanel.getComponent<Image>()->texture;
+    EXPECT_FALSE(a.painted());
+    EXPECT_TRUE(a.pixels.empty());
+    EXPECT_FALSE(later->painted());
+    const std::uint64_t before = a.version;
+
+    // The scene's build paints what shows at once; hidden subtrees wait.
+    ui::paintShownPictures(world);
+    EXPECT_TRUE(a.painted());
+    EXPECT_FALSE(b.painted());
+    EXPECT_EQ(paints, 1);
+    // Filled as a texture made at once: white, then the painter's pixels; a new version, so
+    // an upload tried while it was empty is made again.
+    ASSERT_EQ(a.pixels.size(), 2u * 3u * 4u);
+    EXPECT_EQ(a.pixels[0], 255);
+    const std::size_t red = (2 * 2 + 1) * 4;  // (1, 2)
+    EXPECT_EQ(a.pixels[red], 255);
+    EXPECT_EQ(a.pixels[red + 1], 0);
+    EXPECT_EQ(a.pixels[red + 3], 128);
+    EXPECT_GT(a.version, before);
+
+    // Opening the panel, or a picture set on a shown element later: the next walk paints it.
+    panel.show();
+    shown.getComponent<Image>()->texture = later;
+    int visited = 0;
+    ui::walk(world, [&](const ui::Element&) { ++visited; });
+    EXPECT_EQ(visited, 3);
+    EXPECT_TRUE(b.painted());
+    EXPECT_TRUE(later->painted());
+    EXPECT_EQ(paints, 3);
+
+    // Once painted, walks (drawing, taps) leave the pixels alone.
+    const std::uint64_t version = b.version;
+    ui::walk(world, [](const ui::Element&) {});
+    tap(10, 10);
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(b.version, version);
 }
 
 }  // namespace

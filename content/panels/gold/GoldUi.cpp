@@ -22,18 +22,20 @@ float inside(float d) {
     return clamp01(0.5f - d * kIcon);
 }
 
+// Painted when first shown: the gold scene's HUD and panels, which many runs never open.
 template <class Fn>
 std::shared_ptr<Texture> icon(const char* name, Fn alphaAt) {
-    auto tex = std::make_shared<Texture>(name, kIcon, kIcon);
-    for (int y = 0; y < kIcon; ++y)
-        for (int x = 0; x < kIcon; ++x) {
-            // Texture rows run from the top; v grows upward here.
-            const float u = (x + 0.5f) / kIcon - 0.5f, v = 0.5f - (y + 0.5f) / kIcon;
-            tex->setPixel(x, y, Color(1, 1, 1, alphaAt(u, v)));
-        }
-    return tex;
+    return std::make_shared<Texture>(name, kIcon, kIcon, [alphaAt](Texture& tex) {
+        for (int y = 0; y < kIcon; ++y)
+            for (int x = 0; x < kIcon; ++x) {
+                // Texture rows run from the top; v grows upward here.
+                const float u = (x + 0.5f) / kIcon - 0.5f, v = 0.5f - (y + 0.5f) / kIcon;
+                tex.setPixel(x, y, Color(1, 1, 1, alphaAt(u, v)));
+            }
+    });
 }
 
+// Painted at once: the gold scene's coins wear it as a material too.
 std::shared_ptr<Texture> coinTexture() {
     // A gold disc with a darker rim, a raised inner ring and a light glint at the upper left.
     auto tex = std::make_shared<Texture>("gold_coin", kIcon, kIcon);
@@ -84,16 +86,16 @@ std::shared_ptr<Texture> podiumTexture() {
 }
 
 std::shared_ptr<Texture> raysTexture() {
-    auto tex = std::make_shared<Texture>("gold_rays", 256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float u = (x + 0.5f) / 256 - 0.5f, v = (y + 0.5f) / 256 - 0.5f;
-            const float r = std::sqrt(u * u + v * v), a = std::atan2(v, u);
-            const float ray = clamp01(std::cos(12.0f * a) * 1.5f - 0.2f);
-            const float fall = clamp01(1.0f - r / 0.5f);
-            tex->setPixel(x, y, Color(1, 1, 1, clamp01(ray * fall * fall + fall * 0.25f)));
-        }
-    return tex;
+    return std::make_shared<Texture>("gold_rays", 256, 256, [](Texture& tex) {
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const float u = (x + 0.5f) / 256 - 0.5f, v = (y + 0.5f) / 256 - 0.5f;
+                const float r = std::sqrt(u * u + v * v), a = std::atan2(v, u);
+                const float ray = clamp01(std::cos(12.0f * a) * 1.5f - 0.2f);
+                const float fall = clamp01(1.0f - r / 0.5f);
+                tex.setPixel(x, y, Color(1, 1, 1, clamp01(ray * fall * fall + fall * 0.25f)));
+            }
+    });
 }
 
 }  // namespace
