@@ -23,6 +23,7 @@
     X(PFNGLCLEARPROC, glClear)                                     \
     X(PFNGLCLEARCOLORPROC, glClearColor)                           \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                     \
+    X(PFNGLRELEASESHADERCOMPILERPROC, glReleaseShaderCompiler)     \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                     \
     X(PFNGLCREATESHADERPROC, glCreateShader)                       \
     X(PFNGLCULLFACEPROC, glCullFace)                               \
@@ -89,6 +90,7 @@ TB_GL_FUNCTIONS(TB_GL_DECLARE)
 #define glClear tbgl_glClear
 #define glClearColor tbgl_glClearColor
 #define glCompileShader tbgl_glCompileShader
+#define glReleaseShaderCompiler tbgl_glReleaseShaderCompiler
 #define glCreateProgram tbgl_glCreateProgram
 #define glCreateShader tbgl_glCreateShader
 #define glCullFace tbgl_glCullFace

@@ -54,7 +54,7 @@ bool Painter::init(bool gles, std::string* error) {
 }
 
 bool Painter::buildFillProgram() {
-    if (programs_[kFill].id || programs_[kFill].failed) return false;
+    if (!fillProgramOwed()) return false;
     program(kFill);
     return true;
 }

@@ -25,6 +25,7 @@ class Painter {
     // when it did that work. Until then the fills read the white texel through the textured
     // program, with the same pixels; the start-up leaves it for a frame after the first.
     bool buildFillProgram();
+    bool fillProgramOwed() const { return !programs_[kFill].id && !programs_[kFill].failed; }
     // The texture and texel that are white all over: a coverage quad reading only that texel is
     // a plain fill, drawn without sampling.
     void setWhite(GLuint texture, float u, float v) { white_ = texture, whiteU_ = u, whiteV_ = v; }

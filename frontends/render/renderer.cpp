@@ -278,9 +278,16 @@ struct Renderer::Impl {
     MeshProgram meshPrograms[kShadings];
     bool meshProgramFailed[kShadings] = {false, false, false};
     bool wantPlain = false;  // a frame drew untextured flat faces through the flat program
+    // A program was built since the shader compiler last let go of what it keeps between
+    // builds (its built-in functions, about half a MiB), which it makes again when needed.
+    bool compilerWarm = false;
     // Builds one program the frames so far could have used and did without, so the first frame
     // need not wait for it: true when it did.
     bool buildDeferredProgram();
+    bool programOwed() const {
+        return (wantPlain && !meshPrograms[kPlain].id && !meshProgramFailed[kPlain]) ||
+               painter.fillProgramOwed();
+    }
     // The program of a shading kind, built on first use; false when it cannot be built.
     bool meshProgram(int shading, std::string* error = nullptr);
     GLuint colorProgram = 0;
@@ -362,6 +369,7 @@ bool Renderer::Impl::meshProgram(int shading, std::string* error) {
                            : shading == kFlat ? render::kFlatFragment
                                               : render::kPlainFragment;
     p.id = render::buildProgram(options.gles, render::kMeshVertex, fragment, &err);
+    compilerWarm = true;
     if (!p.id) {
         meshProgramFailed[shading] = true;
         report("program:" + std::to_string(shading), "mesh shader: " + err);
@@ -382,6 +390,7 @@ bool Renderer::Impl::buildDeferredProgram() {
         return true;
     }
     if (painter.buildFillProgram()) {
+        compilerWarm = true;
         if (painter.error().empty())
             ++stats.laterPrograms;
         else
@@ -397,6 +406,7 @@ bool Renderer::Impl::trailProgram() {
     std::string err;
     colorProgram =
         render::buildProgram(options.gles, render::kColorVertex, render::kColorFragment, &err);
+    compilerWarm = true;
     if (!colorProgram) {
         colorProgramFailed = true;
         report("program:trail", "trail shader: " + err);
@@ -1157,8 +1167,16 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     Impl& m = *impl_;
     if (!m.ready || drawableWidth <= 0 || drawableHeight <= 0) return;
     ++m.frames;
-    // After the first frame, one program a frame for the pixels that can do with less work.
-    if (m.frames > 1) m.buildDeferredProgram();
+    // After the first frame, one program a frame for the pixels that can do with less work;
+    // once none is owed, the compiler may let go of what it keeps (until the next build),
+    // before this frame's drawing takes memory of its own.
+    if (m.frames > 1) {
+        m.buildDeferredProgram();
+        if (m.compilerWarm && !m.programOwed()) {
+            glReleaseShaderCompiler();
+            m.compilerWarm = false;
+        }
+    }
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
     m.meshPass = 0;
     m.painter.resetCounters();
