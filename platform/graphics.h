@@ -31,8 +31,9 @@ struct Texture {
         : name(std::move(n)), width(w), height(h), pixels(w * h * 4, 255) {}
     // Painted on first use: no pixels until paint(), which fills them (255 beforehand) with
     // `painter`. The UI's pictures are made so and painted when an element first shows one
-    // (ui::walk), as most panels never open in a run of the game. Keep such textures off materials:
-    // meshes take their textures as they are.
+    // (ui::walk), as most panels never open in a run of the game. The renderer paints any it
+    // is about to upload, so one worn by a mesh works too, painted in the frame that first
+    // draws it (which the UI's walk spares the first frame).
     Texture(std::string n, int w, int h, Painter painter)
         : name(std::move(n)), width(w), height(h), painter_(std::move(painter)) {}
     // Paints the pixels if they are still owed (and bumps `version`); a no-op after that.

@@ -428,6 +428,7 @@ bool Renderer::Impl::trailProgram() {
 
 GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
     if (!t) return whiteRgba;
+    t->paint();  // pixels owed to a painter are made before the upload
     TextureEntry& e = textures[t.get()];
     // A texture freed and another made at the same address must not inherit the old upload.
     bool same = !e.ref.expired() && e.ref.lock() == t;

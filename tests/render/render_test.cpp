@@ -731,6 +731,43 @@ TEST_P(RenderTest, TheFirstFrameLooksLikeTheLaterOnes) {
     EXPECT_LE(worst, 1) << differing << " pixels differ";
 }
 
+// A texture whose pixels are owed to a painter gets them when a mesh first wears it, not
+// only when a UI picture shows it.
+TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
+    SKIP_WITHOUT_GL();
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    cam.addComponent<Camera>();
+    int painted = 0;
+    auto owed = std::make_shared<Texture>("owed", 4, 4, [&painted](Texture& t) {
+        ++painted;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) t.setPixel(x, y, Color(0.1f, 0.8f, 0.2f, 1));
+    });
+    auto m = std::make_shared<Material>();
+    m->mainTexture = owed;
+    m->unlit = true;
+    GameObject& box = w.createObject("Box");
+    box.addComponent<MeshRenderer>(cubeMesh(), m);
+    w.endBuild();
+    ASSERT_FALSE(owed->painted());
+
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 3;
+    o.screenshotPath = shot("owed_texture");
+    ASSERT_EQ(runDesktop(w, o), kDesktopOk);
+    EXPECT_EQ(painted, 1);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    Pixel centre = project(0, 0, -0.5f);
+    EXPECT_TRUE(near(png.at(centre.x, centre.y), Color(0.1f, 0.8f, 0.2f, 1)))
+        << str(png.at(centre.x, centre.y));
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
