@@ -132,13 +132,18 @@ GameObject& uiElement(World& w, GameObject& parent, const char* name, float x, f
     return o;
 }
 
+// The camera every scene here looks through: 10 units back on -z, looking along +z.
+Camera& frontCamera(World& w) {
+    GameObject& cam = w.createObject("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    return cam.addComponent<Camera>();
+}
+
 std::unique_ptr<World> buildScene() {
     auto world = std::make_unique<World>();
     World& w = *world;
     w.beginBuild();
-    GameObject& cam = w.createObject("Camera");
-    cam.transform().setLocalPosition({0, 0, -10});  // looking along +z at the cubes' fronts
-    auto& camera = cam.addComponent<Camera>();
+    auto& camera = frontCamera(w);  // looking along +z at the cubes' fronts
     camera.background = kSkyTop;
     camera.backgroundBottom = kSkyBottom;
 
@@ -331,9 +336,7 @@ std::unique_ptr<World> buildPanelScene() {
     auto world = std::make_unique<World>();
     World& w = *world;
     w.beginBuild();
-    GameObject& cam = w.createObject("Camera");
-    cam.transform().setLocalPosition({0, 0, -10});
-    cam.addComponent<Camera>();
+    frontCamera(w);
     // 0.3 in front of the camera, filling the picture: its depth is far below the model's, so
     // the model shows only if the depth buffer is cleared for it.
     auto cube = cubeMesh();
@@ -538,9 +541,7 @@ TEST_P(RenderTest, AWallFillingTheViewHidesWhatIsBehindIt) {
         auto world = std::make_unique<World>();
         World& w = *world;
         w.beginBuild();
-        GameObject& cam = w.createObject("Camera");
-        cam.transform().setLocalPosition({0, 0, -10});
-        cam.addComponent<Camera>();
+        frontCamera(w);
         auto cube = cubeMesh();
         auto box = [&](const char* name, Vec3 at, Vec3 size, Color c) {
             GameObject& o = w.createObject(name);
@@ -612,9 +613,7 @@ TEST_P(RenderTest, ClosedMeshesShowTheSameFromAnySide) {
         auto world = std::make_unique<World>();
         World& w = *world;
         w.beginBuild();
-        GameObject& cam = w.createObject("Camera");
-        cam.transform().setLocalPosition({0, 0, -10});
-        cam.addComponent<Camera>();
+        frontCamera(w);
         auto plain = [](Color col) {
             auto m = std::make_shared<Material>();
             m->color = col;
@@ -651,9 +650,7 @@ std::unique_ptr<World> buildStillScene() {
     auto world = std::make_unique<World>();
     World& w = *world;
     w.beginBuild();
-    GameObject& cam = w.createObject("Camera");
-    cam.transform().setLocalPosition({0, 0, -10});
-    auto& camera = cam.addComponent<Camera>();
+    auto& camera = frontCamera(w);
     camera.background = kSkyTop;
     camera.backgroundBottom = kSkyBottom;
     GameObject& sun = w.createObject("Light");
@@ -738,9 +735,7 @@ TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
     auto world = std::make_unique<World>();
     World& w = *world;
     w.beginBuild();
-    GameObject& cam = w.createObject("Camera");
-    cam.transform().setLocalPosition({0, 0, -10});
-    cam.addComponent<Camera>();
+    frontCamera(w);
     int painted = 0;
     auto owed = std::make_shared<Texture>("owed", 4, 4, [&painted](Texture& t) {
         ++painted;
