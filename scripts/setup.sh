@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei ca-certificates
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  hyperfine
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)
