@@ -30,7 +30,7 @@ class Fetcher : public Component {
   public:
     std::string url;
     std::atomic<bool> done{false};
-    std::chrono::steady_clock::time_point doneAt{};
+    std::chrono::steady_clock::time_point sentAt{}, doneAt{};
 
     void onStart() override { startSequence("fetch", fetch()); }
 
@@ -38,6 +38,7 @@ class Fetcher : public Component {
         WebOptions o;
         o.connectTimeoutMs = 2000;
         o.lowSpeedSeconds = 30;  // the stall outlasts the test
+        sentAt = std::chrono::steady_clock::now();
         std::shared_ptr<WebRequest> request = world().web().get(url, o);
         WebRequest* r = request.get();
         co_await nextFrame();
@@ -120,7 +121,6 @@ TEST_F(DesktopWebWait, AnAnswerAfterADelayIsTakenUpAtOnce) {
     auto& fetcher = world.createObject("Fetcher").addComponent<Fetcher>();
     fetcher.url = server.url("/time");
 
-    auto start = std::chrono::steady_clock::now();
     WindowRun run;
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -147,9 +147,11 @@ TEST_F(DesktopWebWait, AnAnswerAfterADelayIsTakenUpAtOnce) {
     if (noWindowHere(run, log)) GTEST_SKIP() << "no offscreen window with GL can be made here";
     ASSERT_EQ(run.status, kDesktopOk);
     ASSERT_TRUE(fetcher.done);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(fetcher.doneAt - start);
-    // The answer comes after 600 ms; the sequence has it soon after, not at the next
-    // once-a-second frame.
+    // From the request (the first frame, so the window's making is not counted, which under a
+    // sanitizer on a busy machine takes a good part of a second): the answer comes after
+    // 600 ms, and the sequence has it soon after, not at the next once-a-second frame.
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(fetcher.doneAt - fetcher.sentAt);
     EXPECT_GE(took, 600ms);
     EXPECT_LT(took, 900ms);
     EXPECT_LE(run.stats.frameMs.size(), 12u);
