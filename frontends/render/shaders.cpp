@@ -149,8 +149,8 @@ void main() {
 )";
 
 // Built in two variants: with a texture, and without one for plain fills (TEXTURED 0), whose
-// pixels then sample nothing. Software GL runs both sides of a branch that varies across a
-// quad, so leaving the texture out of the fills' program saves the sampling at every pixel.
+// pixels then sample nothing. Software GL pays for a filtered sample at every pixel even when
+// it reads the one white texel, and the fills are most of the UI's pixels.
 const char* const kUiFragment = R"(precision highp float;
 in vec2 vUv;
 in vec4 vColor;
