@@ -1,6 +1,7 @@
 // The gold controller's start-up, progress, level load and skip-button timer, and what the
 // block asks of it.
 #include "goldflow/GameControl.h"
+#include "flow/FlowCommon.h"
 
 #include <string>
 
@@ -15,11 +16,9 @@
 #include "presentation/SoundManager.h"
 
 using namespace tb;
+using flowcommon::SetShown;
 
 namespace {
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->setShown(shown);
-}
 bool IsShown(const Component* component) {
     return component && component->gameObject().shown();
 }

@@ -2,6 +2,7 @@
 // buttons, and the settings.
 #include <string>
 
+#include "flow/FlowCommon.h"
 #include "flow/shared/ConstData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
@@ -11,15 +12,7 @@
 #include "presentation/SoundManager.h"
 
 using namespace tb;
-
-namespace {
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->setShown(shown);
-}
-void SetShown(Component* component, bool shown) {
-    if (component) component->gameObject().setShown(shown);
-}
-}  // namespace
+using flowcommon::SetShown;
 
 void GameControl::HideHomeButtons() {
     SetShown(HomeUIRateBtn, false);

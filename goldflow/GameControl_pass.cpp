@@ -2,6 +2,7 @@
 // the counter, and the next level.
 #include <string>
 
+#include "flow/FlowCommon.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
@@ -9,15 +10,7 @@
 #include "platform/random.h"
 
 using namespace tb;
-
-namespace {
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->setShown(shown);
-}
-void SetShown(Component* component, bool shown) {
-    if (component) component->gameObject().setShown(shown);
-}
-}  // namespace
+using flowcommon::SetShown;
 
 void GameControl::OnPassLevel() {
     // The level is done: its seconds no longer count toward a skip.

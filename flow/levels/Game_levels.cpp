@@ -3,6 +3,7 @@
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
+#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/levels/LevelText.h"
 #include "flow/shared/GameData.h"
@@ -11,14 +12,9 @@
 #include "platform/random.h"
 
 using namespace tb;
+using flowcommon::SetShown;
 
 namespace {
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->setShown(shown);
-}
-void SetShown(Component* component, bool shown) {
-    if (component) component->gameObject().setShown(shown);
-}
 void SetText(Text* text, const std::string& value) {
     if (text) text->text = value;
 }
