@@ -26,6 +26,8 @@ class LevelController : public tb::Component {
 
     // The block fell and is back in its resting state: bring the level back (or move on).
     virtual void RestartLevel() = 0;
+    // The block stands on the hole: may the pass begin? (Not on a challenge already lost.)
+    virtual bool MayPass() const { return true; }
     // The pass has played out; the block's PassLevelEvent hands over to this.
     virtual void OnPassLevel() = 0;
     // In the pass, when the block has dropped back onto the hole: every tile turns over.

@@ -58,6 +58,7 @@ void PlayerControl::SettingDefaultState() {
     nextPlayState = PlayerState::NotSure;
     SetTrailShown(false);
     isPlayerDie = false;
+    MyData::isPassing = false;
     MyData::CanTouch = true;
     // Only these three boxes take a new colour every level; the others keep theirs.
     LevelController* controller = game.get();

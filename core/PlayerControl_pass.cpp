@@ -95,6 +95,9 @@ void PlayerControl::CheckIfPassLevel() {
     // Lying across the hole is no pass.
     if (!canPassLevel || currentPlayState != PlayerState::Stand) return;
     LevelController* controller = game.get();
+    // A challenge whose time ran out during the roll is lost: no pass on top of the loss.
+    if (controller && !controller->MayPass()) return;
+    MyData::isPassing = true;
     if (controller &&
         (controller->CurrentLevelNumber() == 1 || controller->CurrentLevelNumber() == 2))
         controller->HideTips();

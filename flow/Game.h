@@ -203,6 +203,8 @@ class Game : public LevelController {
     void LoadLevel(int level);
     void ShowRandomOutGround();
     void SettingLevelConfigString();
+    // The kind of the special level of that number (reward or challenge), once per number.
+    void DecideSpecialLevelKind(int level);
 
     // ---- Progress and settings (flow/progress) ----
     void OnClickShakeBtn();
@@ -215,6 +217,7 @@ class Game : public LevelController {
     bool IsInEditorMode() const override;
     bool IsChallengeLevel() const override;
     void StartCountdown() override;
+    bool MayPass() const override;
     void CountStep() override;
     bool MoveHapticsOn() const override;
     void RestartLevel() override;
@@ -257,6 +260,11 @@ class Game : public LevelController {
     // Helpers of the panel: the stored task counters and claims, today's strip entry (-1 while
     // the streak day is unknown), a claim's worth, one claim, the streak day a claim records.
     void ReadIQTaskData();
+    // One pass (task 1) or one legal move (task 2) counted for the day it is made on: a count
+    // on a day later than the last reset resets the tasks first. Offline counts wait for the
+    // day to be known and then belong to it.
+    void CountDailyTask(int which);
+    void SettleTaskDay();
     int TodayStripIndex() const;
     int ClaimReward() const;
     void ClaimTask(int which);

@@ -21,9 +21,13 @@ void Game::StartCountdown() {
     startSequence("StartTimeCounter", StartTimeCounter());
 }
 
+bool Game::MayPass() const {
+    // A challenge whose clock reached 0 is lost; the loss panel is the way on.
+    return !(IsChallengeLevel() && timeLimit <= 0);
+}
+
 void Game::CountStep() {
-    ++task2CompleteStepCount;
-    world().store().setInt("task2CompleteStepCount", task2CompleteStepCount);
+    CountDailyTask(2);
 }
 
 bool Game::MoveHapticsOn() const {

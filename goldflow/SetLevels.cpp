@@ -104,6 +104,7 @@ void SetLevels::SettingLevels() {
                 Player->transform().setPosition(tile.position() + Vec3(0, 1.5f, 0));
             }
             MyData::isMovingUp = false;
+            MyData::isPassing = false;
         } else {
             tile.gameObject().hide();
             if (i == last && PassLevelTrigger) {

@@ -82,7 +82,7 @@ void MyMoreGames::OnClickCloseMoreGamesBtn() {
     playButtonSound();
     if (myMoreGamesUI) myMoreGamesUI->hide();
     if (Ads::instance) Ads::instance->ShowBanner();
-    MyData::CanTouch = true;
+    MyData::ReleaseTouch();
 }
 
 void MyMoreGames::OpenSlot(const std::string& id) {

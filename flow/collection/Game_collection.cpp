@@ -111,7 +111,7 @@ void Game::OnClickQuitSkinBtn() {
     PlayClip(ButtonClip);
     if (playerControl) playerControl->UpdatePlayerType();
     SetShown(SkinUI, false);
-    MyData::CanTouch = true;
+    MyData::ReleaseTouch();
     if (BGAudioSource) BGAudioSource->play();
 }
 

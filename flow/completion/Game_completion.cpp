@@ -34,8 +34,7 @@ void Game::OnPassLevel() {
     else
         startSequence("ShowPassLevel", ShowPassLevel());
     HideHomeButtons();
-    task1CompleteLevelCount += 1;
-    store.setInt("task1CompleteLevelCount", task1CompleteLevelCount);
+    CountDailyTask(1);
 }
 
 Sequence Game::ShowPassLevel() {
@@ -59,6 +58,9 @@ Sequence Game::ShowPassLevel() {
 }
 
 void Game::OnClickNextLevelBtn() {
+    // A quick Next ends what the pass panel would still show: no late burst, house ad or
+    // interstitial over the next level.
+    stopSequence("ShowPassLevel");
     startSequence("ClickNextLevelBtn", ClickNextLevelBtn());
     SetShown(PassLevelFX1, false);
     SetShown(PassLevelFX2, false);

@@ -47,6 +47,14 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
         skipTimerLevel = UIShowLevelCount;
         playSeconds = 0;
     }
+    // A reload of a level whose time is already up (a fall while the button was shown) puts
+    // the button straight back.
+    if (playSeconds >= ShowSkipBtnTime() && RewardedVideoReady()) {
+        SetShown(HomeUIRateBtn, false);
+        SetShown(HomeUIShareBtn, false);
+        SetShown(HomeUISkipBtn, true);
+        co_return;
+    }
     while (!IsShown(HomeUISkipBtn)) {
         co_await wait(1.0);
         if (run != skipTimerRun) co_return;
@@ -90,9 +98,12 @@ void Game::ShowDelayedHomeBtns() {
 }
 
 void Game::OnClickMoreBtn() {
-    // Swipes wait for the more-games panel, whose close allows them again.
-    MyData::CanTouch = false;
-    if (Ads::instance && Ads::instance->myMoreGames) Ads::instance->myMoreGames->ShowMoreGamesUI();
+    // Swipes wait while the more-games panel is up (its close allows them again); a panel that
+    // did not open (the remote settings turned it off since) leaves them as they were.
+    MyMoreGames* more = Ads::instance ? Ads::instance->myMoreGames : nullptr;
+    if (!more) return;
+    more->ShowMoreGamesUI();
+    if (more->myMoreGamesUI && more->myMoreGamesUI->shown()) MyData::CanTouch = false;
 }
 
 void Game::OnClickHomeUIRateBtn() {

@@ -19,6 +19,10 @@ constexpr int kTask1Goal = 12;   // levels passed today
 constexpr int kTask2Goal = 500;  // legal moves today
 // The server date ("2026-12-18") of the last reset of the daily tasks.
 constexpr const char* kTaskResetDateKey = "IQTaskResetDate";
+// Counts made while the day was unknown (no server time yet): they belong to the day the time
+// then tells, so a reset on its arrival keeps them.
+constexpr const char* kTask1OfflineKey = "task1OfflineCount";
+constexpr const char* kTask2OfflineKey = "task2OfflineCount";
 constexpr const char* kLeaderboardIdSetting = "leaderboardId";
 
 MyDailyRewards* DailyRewards() {
@@ -68,6 +72,43 @@ void Game::ReadIQTaskData() {
     todayTask2HasClaimIQ = store.getInt("todayTask2HasClaimIQ", todayTask2HasClaimIQ);
 }
 
+void Game::SettleTaskDay() {
+    MyDailyRewards* daily = DailyRewards();
+    if (!KnowsToday(daily)) return;
+    Store& store = world().store();
+    const std::string today = DateKey(daily->NowDateTime);
+    const int offline1 = store.getInt(kTask1OfflineKey, 0);
+    const int offline2 = store.getInt(kTask2OfflineKey, 0);
+    // The keys are "YYYY-MM-DD", so they compare as dates; an empty key is before every day.
+    if (today > store.getString(kTaskResetDateKey, "")) {
+        // A day later than the last reset: the tasks start again, with the offline counts.
+        task1CompleteLevelCount = offline1;
+        task2CompleteStepCount = offline2;
+        todayTask1HasClaimIQ = 0;
+        todayTask2HasClaimIQ = 0;
+        store.setInt("task1CompleteLevelCount", task1CompleteLevelCount);
+        store.setInt("task2CompleteStepCount", task2CompleteStepCount);
+        store.setInt("todayTask1HasClaimIQ", 0);
+        store.setInt("todayTask2HasClaimIQ", 0);
+        store.setString(kTaskResetDateKey, today);
+    }
+    // On the same day the offline counts are in the counters already.
+    if (offline1 != 0) store.setInt(kTask1OfflineKey, 0);
+    if (offline2 != 0) store.setInt(kTask2OfflineKey, 0);
+}
+
+void Game::CountDailyTask(int which) {
+    SettleTaskDay();
+    Store& store = world().store();
+    int& count = which == 1 ? task1CompleteLevelCount : task2CompleteStepCount;
+    count += 1;
+    store.setInt(which == 1 ? "task1CompleteLevelCount" : "task2CompleteStepCount", count);
+    if (!KnowsToday(DailyRewards())) {
+        const char* offline = which == 1 ? kTask1OfflineKey : kTask2OfflineKey;
+        store.setInt(offline, store.getInt(offline, 0) + 1);
+    }
+}
+
 std::string Game::LeaderboardId() const {
     return world().settings().getString(kLeaderboardIdSetting);
 }
@@ -82,6 +123,8 @@ void Game::OnClickIQBtn() {
         task2CompleteStepCount = 0;
         store.setInt("task1CompleteLevelCount", 0);
         store.setInt("task2CompleteStepCount", 0);
+        store.setInt(kTask1OfflineKey, 0);
+        store.setInt(kTask2OfflineKey, 0);
     }
     UpdateIQUIShow();
     if (IQUI) IQUI->show();
@@ -99,26 +142,10 @@ void Game::UpdateIQUIShow() {
         daily->GetLastLoginDateTime();
     }
 
-    // A new calendar day resets the tasks, whichever evaluation saw it first: the stored server
-    // date of the last reset decides. Until the time is known nothing resets, so opening the
-    // panel before the time has come keeps the day's counts.
-    Store& store = world().store();
-    std::string today;
-    if (KnowsToday(daily)) today = DateKey(daily->NowDateTime);
-    const bool newDay = !today.empty() && store.getString(kTaskResetDateKey, "") != today;
-    if (newDay) {
-        task1CompleteLevelCount = 0;
-        task2CompleteStepCount = 0;
-        todayTask1HasClaimIQ = 0;
-        todayTask2HasClaimIQ = 0;
-        store.setInt("task1CompleteLevelCount", 0);
-        store.setInt("task2CompleteStepCount", 0);
-        store.setInt("todayTask1HasClaimIQ", 0);
-        store.setInt("todayTask2HasClaimIQ", 0);
-        store.setString(kTaskResetDateKey, today);
-    } else {
-        ReadIQTaskData();
-    }
+    // The day's reset, if a count has not made it already (the day is decided when a count is
+    // made, so opening the panel never clears what today earned); then the stored counts.
+    SettleTaskDay();
+    ReadIQTaskData();
 
     const int last = daily ? daily->LastRewardDayNum : 0;
     for (int k = 0; k < static_cast<int>(Task1DaysImageA.size()); ++k) {
@@ -228,7 +255,7 @@ Sequence Game::StartAddIQInIQUI(int count) {
 void Game::OnClickCloseIQUIBtn() {
     PlayClip(ButtonClip);
     if (IQUI) IQUI->hide();
-    MyData::CanTouch = true;
+    MyData::ReleaseTouch();
 }
 
 void Game::OnClickIQRankBtn() {

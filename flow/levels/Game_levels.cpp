@@ -10,11 +10,16 @@
 #include "flow/shared/MyData.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/store.h"
 
 using namespace tb;
 using flowcommon::SetShown;
 
 namespace {
+// The special level whose kind was last decided, and that kind (1 reward, 0 challenge).
+constexpr const char* kSpecialKindLevelKey = "specialLevelKindLevel";
+constexpr const char* kSpecialKindKey = "specialLevelKind";
+
 void SetText(Text* text, const std::string& value) {
     if (text) text->text = value;
 }
@@ -57,6 +62,23 @@ void Game::ApplyTileCode(CubeSet& tile, const std::string& code) {
     // Any other code leaves the tile as the previous level left it.
 }
 
+void Game::DecideSpecialLevelKind(int level) {
+    // Decided at the first load of that level number and kept for every later load of it, a
+    // start of the app included: a fall on the reward level, which makes the next special level
+    // a challenge, must not turn this one into it when the app starts again on it.
+    Store& store = world().store();
+    if (store.getInt(kSpecialKindLevelKey, 0) == level) {
+        const int kind = store.getInt(kSpecialKindKey, specialLevelIsReward) == 1 ? 1 : 0;
+        if (kind != specialLevelIsReward) {
+            specialLevelIsReward = kind;
+            store.setInt("specialLevelIsReward", kind);
+        }
+        return;
+    }
+    store.setInt(kSpecialKindLevelKey, level);
+    store.setInt(kSpecialKindKey, specialLevelIsReward);
+}
+
 void Game::LoadLevel(int level) {
     if (!isNewLevelConfig) ReadLevelsData();
     if (BGAudioSource) BGAudioSource->play();
@@ -96,6 +118,7 @@ void Game::LoadLevel(int level) {
         SetShown(UpDownTips, false);
     }
 
+    if (level % 6 == 0) DecideSpecialLevelKind(level);
     const bool reward = specialLevelIsReward == 1;
     SetShown(RewardObjInNormalLevel, reward);
     SetShown(RewardObjInSepecialLevel, reward);
@@ -127,9 +150,12 @@ void Game::LoadLevel(int level) {
     }
 
     TrySettingSepecialLevel();
+    // The skip button goes first and the timer then starts: a button still up from before
+    // (a skip by video, a fall) would end the new timer at once and then be hidden.
+    SetShown(HomeUISkipBtn, false);
+    TryShowHomeBtns();
     if (UIShowLevelCount > 3 && !GameData::isRecordPackage)
         startSequence("ChechIfShouldShowSkipBtn", ChechIfShouldShowSkipBtn());
-    TryShowHomeBtns();
     TryShowRateUI();
 
     if (GameData::isRecordPackage) {

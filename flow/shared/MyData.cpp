@@ -5,6 +5,7 @@ void MyData::Reset() {
     PlayerColor = tb::Color(0, 0, 0, 0);
     CanTouch = true;
     isMovingUp = false;
+    isPassing = false;
     GoldMultiple = 10;
     AllLevelsCount = 0;
     CurrentLevelCount = 1;
@@ -12,4 +13,8 @@ void MyData::Reset() {
     CanHaptic = 1;
     ClickRateBtnTimes = 1;
     PlayTimes = 0;
+}
+
+void MyData::ReleaseTouch() {
+    CanTouch = !isPassing;
 }

@@ -11,6 +11,9 @@ class MyData {
     static inline tb::Color PlayerColor{0, 0, 0, 0};  // the block's colour this level
     static inline bool CanTouch = true;               // swipes move the block only while true
     static inline bool isMovingUp = false;
+    // From the block standing on the hole to the next level's placement: a pass is under way,
+    // and swipes come back only with that placement.
+    static inline bool isPassing = false;
     static inline int GoldMultiple = 10;
     static inline int AllLevelsCount = 0;
     static inline int CurrentLevelCount = 1;
@@ -20,4 +23,6 @@ class MyData {
     static inline int PlayTimes = 0;
 
     static void Reset();
+    // A panel that covered the board has closed: swipes come back, unless a pass is under way.
+    static void ReleaseTouch();
 };

@@ -55,9 +55,11 @@ bool Game::GiftTypeAvaliable() {
 }
 
 Sequence Game::StartTimeCounter() {
-    // The challenge clock: one second at a time until the success panel is up or time is out.
-    while (timeLimit > 0 && !IsShown(ChallengeSuccessUI)) {
+    // The challenge clock: one second at a time until time is out, or until the block stands
+    // on the hole (the pass has begun), so a pass in the last seconds is never also a loss.
+    while (timeLimit > 0 && !IsShown(ChallengeSuccessUI) && !MyData::isPassing) {
         co_await wait(1.0);
+        if (MyData::isPassing || IsShown(ChallengeSuccessUI)) co_return;
         timeLimit -= 1;
         if (TimeCountText) TimeCountText->text = std::to_string(timeLimit);
         if (timeLimit <= 0) {

@@ -1,5 +1,6 @@
 // The challenge clock on the real scene: started by the first legal move only, one clock per
-// challenge however the level was reloaded, the loss panel once, and replay.
+// challenge however the level was reloaded, the loss panel once, and replay; a win or a loss
+// once per attempt; and the kind of a special level, kept over a fall and a restart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,17 +136,121 @@ TEST(ChallengeClock, AfterAFallTheClockShowsTwentyUntilTheFirstMoveThenOneASecon
     EXPECT_TRUE(w.isShown("ChallengeLossUI"));
 }
 
-TEST(ChallengeClock, ThePassDoesNotStopItTheSuccessPanelDoes) {
+TEST(ChallengeClock, TheBlockOnTheHoleStopsIt) {
     FlowWorld w(ChallengeAt(12));
     Game& g = w.game();
-    ASSERT_TRUE(w.playCurrentLevel());
-    const int atPass = g.timeLimit;
-    EXPECT_GT(atPass, 0);
+    ASSERT_TRUE(w.hw().swipe(w.solution()));
+    const int atHole = g.timeLimit;
+    EXPECT_GT(atHole, 0);
+    ASSERT_TRUE(w.hw().runUntil([&] { return w.passes() == 1; }, 400));
+    EXPECT_EQ(g.timeLimit, atHole) << "no second is counted during the pass";
     w.seconds(0.25);
     ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
     w.seconds(3.0);
-    // At most the second that was under way when the panel showed.
-    EXPECT_GE(g.timeLimit, atPass - 1);
+    EXPECT_EQ(g.timeLimit, atHole);
     EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     EXPECT_FALSE(w.isShown("ChallengeLossUI"));
+}
+
+// A challenge is won or lost once per attempt, whichever comes first: the clock stops the
+// moment the block stands on the hole, and a clock that ran out during the last roll leaves the
+// block standing there with the loss panel.
+TEST(ChallengeClock, AWinInTheLastSecondsIsAWinAndNothingElse) {
+    FlowWorld w(ChallengeAt(12));
+    Game& g = w.game();
+    const std::string moves = w.solution();
+    ASSERT_GE(moves.size(), 2u);
+    ASSERT_TRUE(w.hw().swipe(moves.substr(0, moves.size() - 1)));
+    ASSERT_TRUE(w.hw().runUntil([&] { return g.timeLimit == 2; }, 20 * 60 + 60));
+    bool lossShown = false;
+    auto watch = [&](double s) {
+        for (int f = 0; f < static_cast<int>(s * 60); ++f) {
+            w.frames(1);
+            lossShown = lossShown || w.isShown("ChallengeLossUI");
+        }
+    };
+    watch(0.5);
+    const int before = w.passes();
+    ASSERT_TRUE(w.hw().swipe(moves.substr(moves.size() - 1)));
+    const int atHole = g.timeLimit;
+    EXPECT_GT(atHole, 0);
+    watch(2.5);  // the pass takes 2.3 s; the clock would have run out in it
+    ASSERT_EQ(w.passes(), before + 1);
+    watch(1.0);
+    EXPECT_FALSE(lossShown);
+    EXPECT_EQ(g.timeLimit, atHole) << "the clock stopped at the hole";
+    EXPECT_EQ(g.TimeCountText->text, std::to_string(atHole));
+    EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
+    ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
+    // The gift is the success panel's, not covered by a loss panel.
+    ASSERT_TRUE(w.tap("OpenGiftBtn"));
+    EXPECT_TRUE(w.isShown("GiftBGLightObj"));
+    EXPECT_EQ(g.UIShowLevelCount, 13);
+}
+
+TEST(ChallengeClock, TimeRunningOutInTheLastRollIsALossAndNoPass) {
+    FlowWorld w(ChallengeAt(12));
+    Game& g = w.game();
+    const std::string moves = w.solution();
+    ASSERT_GE(moves.size(), 2u);
+    ASSERT_TRUE(w.hw().swipe(moves.substr(0, moves.size() - 1)));
+    ASSERT_TRUE(w.hw().runUntil([&] { return g.timeLimit == 1; }, 20 * 60 + 60));
+    // The last roll starts just before the last second ends and lands just after it.
+    w.seconds(0.95);
+    ASSERT_EQ(g.timeLimit, 1);
+    ASSERT_TRUE(w.hw().swipe(moves.substr(moves.size() - 1)));
+    EXPECT_EQ(g.timeLimit, 0);
+    w.seconds(3.5);
+    EXPECT_EQ(w.passes(), 0);
+    EXPECT_TRUE(w.isShown("ChallengeLossUI"));
+    EXPECT_FALSE(w.isShown("ChallengeSuccessUI"));
+    EXPECT_EQ(g.UIShowLevelCount, 12);
+    EXPECT_EQ(w.storedInt("UIShowLevelCount"), 12);
+    // Replay plays the same challenge again.
+    ASSERT_TRUE(w.tap("ReplayBtn"));
+    EXPECT_EQ(g.UIShowLevelCount, 12);
+    EXPECT_FALSE(w.isShown("ChallengeLossUI"));
+    EXPECT_TRUE(MyData::CanTouch);
+}
+
+// A fall on the reward level moves on and makes the next special level a challenge; an app
+// closed after it starts again on the reward level, which is still a reward level.
+TEST(SpecialLevelKind, TheRewardLevelStaysOneAfterAFallAndARestart) {
+    FlowWorld w(
+        StoreSeed{{{"UIShowLevelCount", 6}, {"hasSciBox", 1}, {"hasSkin", 2}, {"hasIQ", 2}}});
+    Game& g = w.game();
+    ASSERT_TRUE(g.isSpecialLevel);
+    ASSERT_EQ(g.specialLevelIsReward, 1);
+    PlayerControl& pc = w.block();
+    w.hw().setSwipeReady([&pc] { return !pc.isTurning || pc.isPlayerDie; });
+    const std::string fall = w.movesEndingIn('F');
+    ASSERT_FALSE(fall.empty());
+    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(w.hw().runUntil([&] { return g.UIShowLevelCount == 7; }, 400));
+    EXPECT_EQ(w.storedInt("UIShowLevelCount"), 6);
+    EXPECT_EQ(w.storedInt("specialLevelIsReward"), 0);
+
+    w.hw().reopen();
+    w.frames(1);
+    Game& again = w.game();
+    EXPECT_EQ(again.UIShowLevelCount, 6);
+    EXPECT_TRUE(again.isSpecialLevel);
+    EXPECT_EQ(again.specialLevelIsReward, 1);
+    EXPECT_FALSE(again.IsChallengeLevel());
+    EXPECT_FALSE(w.isShown("ChallengeLevelTimeObj"));
+    EXPECT_GT(again.StarsRoot->gameObject().children().size(), 0u) << "the reward's stars";
+    // Loaded again in the same run (a replay, another start): still the reward level.
+    again.LoadLevel(6);
+    EXPECT_EQ(again.specialLevelIsReward, 1);
+
+    // The next special level is decided afresh: after a pass of the reward level, a challenge.
+    w.hw().setSwipeReady([] { return !PlayerControl::instance->isTurning; });
+    const std::string moves = w.solution();
+    ASSERT_TRUE(w.hw().swipe(moves)) << moves;
+    ASSERT_TRUE(w.hw().runUntil([&] { return w.isShown("OpenGiftBtn"); }, 400));
+    EXPECT_EQ(again.ChallengeSuccessTitleText->text, "Get Rewards!");
+    EXPECT_EQ(again.specialLevelIsReward, 0);
+    again.UIShowLevelCount = 12;
+    again.LoadLevel(12);
+    EXPECT_TRUE(again.IsChallengeLevel());
 }

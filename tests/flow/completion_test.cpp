@@ -1,8 +1,13 @@
 // Level completion on the real scene: the reward's figure, stars kept only once they have
-// flown, the interstitial's first level, and the coin-fly effect.
+// flown, the interstitial's first level, the coin-fly effect, swipes kept out for the whole
+// pass whatever panel opens and closes in it, and a quick Next that ends the pass panel's show.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "content/MainScene.h"
+#include "flow/shared/MyData.h"
 #include "platform/coinfly.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
@@ -112,4 +117,76 @@ TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
     house->HPADBtn->gameObject().show();  // as a loaded house ad would be
     ASSERT_TRUE(w.tap("NextLevelBtn"));
     EXPECT_FALSE(house->HPADBtn->gameObject().shown());
+}
+
+// A panel opened and closed while the block flies out of the hole gives no swipes back: the
+// next level's load does.
+TEST(Completion, NoPanelClosedDuringThePassLetsSwipesThrough) {
+    struct Case {
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"SkinBtn", "QuitSkinBtn"},
+        {"IQBtn", "CloseIQUIBtn"},
+        {"MoreBtn", "CloseMoreGamesBtn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        FlowWorld w(
+            StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}, {"hasIQ", 2}}});
+        Game& g = w.game();
+        ASSERT_NE(Ads::instance, nullptr);
+        Ads::instance->myAds->showMore = true;  // as the remote settings allow
+        w.seconds(3.2);
+        ASSERT_TRUE(w.isShown(c.open));
+        ASSERT_TRUE(w.hw().swipe(w.solution()));  // on the hole: the pass has begun
+        w.seconds(0.1);
+        ASSERT_TRUE(w.tap(c.open));
+        ASSERT_TRUE(w.tap(c.close));
+        EXPECT_FALSE(MyData::CanTouch);
+        w.seconds(1.4);  // the block is on its way up, out of the board
+        const tb::Vec3 inAir = w.block().transform().position();
+        w.world().input().swipe(tb::SwipeDirection::Right);
+        w.frames(3);
+        EXPECT_FALSE(w.block().isTurning);
+        ASSERT_TRUE(w.hw().runUntil([&] { return w.passes() == 1; }, 400));
+        w.seconds(3.0);
+        EXPECT_FALSE(w.block().isPlayerDie);
+        EXPECT_EQ(g.UIShowLevelCount, 4);
+        EXPECT_TRUE(w.isShown("PassLevelUI"));
+        EXPECT_GT(w.block().transform().position().y, inAir.y) << "launched, never fell";
+        ASSERT_TRUE(w.tap("NextLevelBtn"));
+        w.seconds(1.6);
+        EXPECT_FALSE(w.isShown("PassLevelUI"));
+        EXPECT_TRUE(MyData::CanTouch) << "back with the next level";
+    }
+}
+
+// Next at any moment of the pass panel's show ends that show: no burst, fanfare, house ad or
+// interstitial of this pass comes after it.
+TEST(Completion, AQuickNextEndsThePassPanelsShow) {
+    for (double tapAt : {0.25, 0.6, 0.9}) {
+        SCOPED_TRACE(tapAt);
+        FlowWorld w(StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}}});
+        Game& g = w.game();
+        ASSERT_TRUE(w.playCurrentLevel());
+        w.seconds(tapAt);
+        w.hw().audio().clear();
+        ASSERT_TRUE(w.tap("NextLevelBtn"));
+        bool effects = false;
+        for (int f = 0; f < 180; ++f) {
+            w.frames(1);
+            effects = effects || w.isShown("PassLevelFX1") || w.isShown("PassLevelFX2");
+        }
+        EXPECT_FALSE(effects);
+        EXPECT_EQ(g.runningSequenceCount("ShowPassLevel"), 0);
+        const std::vector<std::string> clips = w.hw().audio().clipNames();
+        const std::vector<std::string> want = {"gold_out", "gold_in"};
+        std::vector<std::string> flow;
+        for (const std::string& c : clips)
+            if (c == "gold_out" || c == "gold_in" || c == "bomb" || c == "win") flow.push_back(c);
+        EXPECT_EQ(flow, want);
+        EXPECT_EQ(g.UIShowLevelCount, 4);
+        EXPECT_FALSE(w.isShown("PassLevelUI"));
+    }
 }

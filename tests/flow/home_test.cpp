@@ -14,6 +14,7 @@
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "services/Ads.h"
+#include "services/MyAds.h"
 #include "tests/flow/home_rig.h"
 
 using namespace flowtest;
@@ -178,18 +179,14 @@ TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossF
     w.seconds(1.1);
     EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
 
-    // Falls on the same level: the first reload hides the button while no timer runs; the
-    // next one's timer goes on from the count already past the time, so the button comes back
-    // a second later instead of never.
-    ASSERT_TRUE(w.hw().swipe(fall));
-    ASSERT_TRUE(w.hw().runUntil([&] { return !w.isShown("HomeUISkipBtn"); }));
-    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
-    w.seconds(0.5);
-    ASSERT_TRUE(w.hw().swipe(fall));
-    ASSERT_TRUE(
-        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 1; }));
-    w.seconds(1.1);
-    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+    // A fall while it is up: the reload of the level puts it straight back, fall after fall.
+    for (int again = 1; again <= 2; ++again) {
+        ASSERT_TRUE(w.hw().swipe(fall));  // back once the level has loaded again
+        w.frames(1);
+        EXPECT_TRUE(w.isShown("HomeUISkipBtn")) << "fall " << again;
+        w.seconds(5.0);
+        EXPECT_TRUE(w.isShown("HomeUISkipBtn")) << "fall " << again;
+    }
 }
 
 namespace {
@@ -277,26 +274,53 @@ TEST(ReviewPrompt, LevelsEightAndEighteenAskForAReviewAtEveryLoad) {
     }
 }
 
-TEST(SkipButton, ASkipByVideoOnLevel4LoadsLevel5AndTheButtonStaysWithItsTimerEnded) {
-    VideoReady video;
-    FlowWorld w(StoreSeed{
-        {{"UIShowLevelCount", 4}}, {}, [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
-    Game& g = w.game();
-    w.seconds(60.5);
-    ASSERT_TRUE(w.isShown("HomeUISkipBtn"));
-    ASSERT_TRUE(w.tap("HomeUISkipBtn"));
-    ASSERT_EQ(video.network.showing(), tb::TestAdNetwork::Showing::Rewarded);
-    EXPECT_EQ(Ads::instance->currentAdPlacement, AdPlacement::Skip);
-    w.seconds(5.3);  // the video runs to its end
-    EXPECT_EQ(g.UIShowLevelCount, 5);
-    EXPECT_EQ(w.storedInt("UIShowLevelCount"), 5);
-    tb::GameObject* close = w.world().findAny("TestAdCloseBtn");
-    ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(w.hw().tapButton(*close));
-    w.frames(3);
-    // Level 5 hides no home button, so the skip button is still there, and the load's timer
-    // found it shown and ended at once.
-    EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
-    EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 0);
-    EXPECT_EQ(g.playSeconds, 0);
+// A skip by video loads the next level without the button, whose time there starts from 0:
+// below level 8 (where no load shows rate or share) as well as above.
+TEST(SkipButton, ASkipByVideoLoadsTheNextLevelWithoutTheButtonUntilItsTimeComes) {
+    for (int level : {4, 9}) {
+        SCOPED_TRACE(level);
+        VideoReady video;
+        FlowWorld w(StoreSeed{{{"UIShowLevelCount", level}},
+                              {},
+                              [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
+        Game& g = w.game();
+        w.seconds(60.5);
+        ASSERT_TRUE(w.isShown("HomeUISkipBtn"));
+        ASSERT_TRUE(w.tap("HomeUISkipBtn"));
+        ASSERT_EQ(video.network.showing(), tb::TestAdNetwork::Showing::Rewarded);
+        EXPECT_EQ(Ads::instance->currentAdPlacement, AdPlacement::Skip);
+        w.seconds(5.3);  // the video runs to its end
+        EXPECT_EQ(g.UIShowLevelCount, level + 1);
+        EXPECT_EQ(w.storedInt("UIShowLevelCount"), level + 1);
+        tb::GameObject* close = w.world().findAny("TestAdCloseBtn");
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(w.hw().tapButton(*close));
+        w.frames(3);
+        EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
+        EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 1);
+        const double onLevel = g.playSeconds;
+        w.seconds(59.5 - onLevel);
+        EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
+        w.seconds(1.0);
+        EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
+    }
+}
+
+// The more-games button blocks swipes only while its panel is shown: a panel that does not
+// open (a later fetch of the remote settings turned it off) leaves them with the player.
+TEST(HomeButtons, AMoreGamesPanelThatDoesNotOpenLeavesTheSwipes) {
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 3}}});
+    ASSERT_NE(Ads::instance, nullptr);
+    Ads::instance->myAds->showMore = true;
+    w.seconds(3.2);
+    ASSERT_TRUE(w.isShown("MoreBtn"));
+    Ads::instance->myAds->showMore = false;
+    ASSERT_TRUE(w.tap("MoreBtn"));
+    EXPECT_FALSE(w.isShown("MyMoreGamesUI"));
+    EXPECT_TRUE(MyData::CanTouch);
+    const tb::Vec3 at = w.block().transform().position();
+    const std::string roll = w.movesEndingIn('M');
+    ASSERT_FALSE(roll.empty());
+    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+    EXPECT_NE(w.block().transform().position(), at) << "the swipe moved the block";
 }

@@ -3,6 +3,7 @@
 // server, counts kept over a restart, and a claim while the streak day is unknown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -340,4 +341,59 @@ TEST(IQPanel, TwelvePassesInADayReachTheGoalAndAThirteenthStaysAtIt) {
     ASSERT_TRUE(w->tap("IQBtn"));
     EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
     EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+}
+
+// The day a pass or a move belongs to is decided when it is made: one made on a day later than
+// the last reset resets the tasks first, so opening the panel afterwards finds today's counts.
+// Counted before the server time has come, they wait for it and then belong to its day.
+TEST(IQPanel, TodaysCountsMadeBeforeThePanelOpensAreKept) {
+    struct Case {
+        const char* name;
+        const char* lastReset;
+        bool offline;      // the counts are made before the server time has come
+        int task1, task2;  // then shown on the panel
+        const char* claim1;
+    } cases[] = {
+        {"a new day", "2026-12-17", false, 1, 2, "Claim"},
+        {"the same day", "2026-12-18", false, 12, 323, "Received"},
+        {"a new day, counted offline", "2026-12-17", true, 1, 2, "Claim"},
+        {"the same day, counted offline", "2026-12-18", true, 12, 323, "Received"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeServer time(DecemberDate(18));
+        if (c.offline) time.delay(std::chrono::milliseconds(1500));
+        // Yesterday's (or today's earlier) counts and claim in the store.
+        auto w = Open(time,
+                      {{"hasIQ", 2},
+                       {"task1CompleteLevelCount", 12},
+                       {"task2CompleteStepCount", 321},
+                       {"todayTask1HasClaimIQ", 1}},
+                      {{"LastLoginTime", kYesterdayLogin}, {"IQTaskResetDate", c.lastReset}});
+        Game& g = w->game();
+        if (!c.offline) {
+            ASSERT_TRUE(WaitForServerTime(*w));
+        }
+        // Level 1: two moves to the right, and the pass.
+        ASSERT_TRUE(w->playCurrentLevel());
+        ASSERT_EQ(DailyRewards(*w).isInitialized, !c.offline);
+        w->seconds(1.2);
+        ASSERT_TRUE(w->tap("NextLevelBtn"));
+        w->seconds(1.6);
+        if (c.offline) {
+            ASSERT_TRUE(WaitForServerTime(*w));
+        }
+        ASSERT_TRUE(w->tap("IQBtn"));
+        EXPECT_EQ(g.Task1ProgressText->text,
+                  "( " + std::to_string(std::min(c.task1, 12)) + "/12 )");
+        EXPECT_EQ(g.Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
+        EXPECT_EQ(g.IQTask1ClaimText->text, c.claim1);
+        EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), c.task1 == 12 ? 13 : c.task1);
+        EXPECT_EQ(w->storedInt("task2CompleteStepCount"), c.task2);
+        EXPECT_EQ(w->storedText("IQTaskResetDate"), "2026-12-18");
+        // Closed and opened again: still the same.
+        ASSERT_TRUE(w->tap("CloseIQUIBtn"));
+        ASSERT_TRUE(w->tap("IQBtn"));
+        EXPECT_EQ(w->game().Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
+    }
 }
