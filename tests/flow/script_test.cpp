@@ -207,3 +207,59 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
         solvable |= e["event"] == "shown" && e.value("name", "") == "SolvableMark";
     EXPECT_TRUE(solvable) << run.out;
 }
+
+// Levels 1 to 13 from an empty store through the binary, with the quick taps that once lost a
+// win or the player's control: Next the moment the pass panel shows (levels 1 and 8), the skin
+// panel opened and closed on the pass of level 7 with moves queued for level 8, and the
+// challenge of level 12 won with the clock's last seconds spent in the pass.
+TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
+    const char* const kRun =
+        "RR; tap NextLevelBtn;"
+        "RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2; tap NextLevelBtn;"
+        "DRRD; wait 1.2; tap NextLevelBtn; RRDDLL; wait 1.2; tap NextLevelBtn;"
+        "LUUURRR; tap OpenGiftBtn; tap UseSciBoxBtn;"
+        "tap SkinBtn; tap QuitSkinBtn; LDDRUU; tap SkinBtn; tap QuitSkinBtn; wait 0.5;"
+        "tap NextLevelBtn; DDLURUU; tap NextLevelBtn;"
+        "RDLURRDLL; wait 1.2; tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn;"
+        "LDDRULLU; wait 1.2; tap NextLevelBtn;"
+        "UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn;"
+        "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
+    TempDir dir{"tipbox-script"};
+    TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1",
+                                    "--seed", "1", "--script", kRun, "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = Events(run.out);
+
+    for (const auto& tap : Named(events, "tap")) EXPECT_EQ(tap["took"], tap["name"]) << tap;
+    EXPECT_TRUE(Named(events, "fall").empty());
+    std::vector<int> passed;
+    for (const auto& pass : Named(events, "pass")) passed.push_back(pass["level"].get<int>());
+    EXPECT_EQ(passed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+
+    // From a pass to its panel's close: no roll, no loss, and after Next only the stars' flight.
+    bool panel = false, afterNext = false;
+    double clockStart = -1, pass12 = -1;
+    for (const auto& e : events) {
+        const std::string event = e.value("event", ""), name = e.value("name", "");
+        if (event == "pass") panel = true;
+        if (event == "pass" && e["level"] == 12) pass12 = e["time"].get<double>();
+        if (event == "sequence" && name == "StartTimeCounter") clockStart = e["time"].get<double>();
+        if (event == "tap" && name == "NextLevelBtn") afterNext = true;
+        if (event == "hidden" && (name == "PassLevelUI" || name == "ChallengeSuccessUI"))
+            panel = afterNext = false;
+        EXPECT_FALSE(panel && event == "roll_start") << e;
+        EXPECT_FALSE(event == "shown" && name == "ChallengeLossUI") << e;
+        // The next level's music starts with its load, in the frame the panel goes.
+        if (afterNext && event == "sound") {
+            const std::string clip = e.value("clip", "");
+            EXPECT_TRUE(clip == "gold_out" || clip == "gold_in" || clip == "bgm") << e;
+        }
+        if (afterNext && event == "shown") {
+            EXPECT_TRUE(name != "PassLevelFX1" && name != "PassLevelFX2") << e;
+        }
+    }
+    // The challenge's 20 seconds ran out during its pass, which stays a win.
+    ASSERT_GT(clockStart, 0);
+    EXPECT_GT(pass12 - clockStart, 20.0);
+    EXPECT_LT(pass12 - clockStart, 22.3);
+}
