@@ -176,3 +176,22 @@ TEST(AdsOnFlow, InterstitialsFollowOrdinaryLevelsFromTheSeventhOn) {
         }
     }
 }
+
+// Next before the pass panel's fanfare ends the panel's show: the interstitial it would have
+// offered does not open over the stars' flight or the next level.
+TEST(AdsOnFlow, AQuickNextOffersNoInterstitialOfThatPass) {
+    AdsOn a(StoreSeed{{{"UIShowLevelCount", 9}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
+    FlowWorld& w = *a.w;
+    Ads::instance->adsRate = 0;
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(0.3);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    bool offered = false;
+    for (int f = 0; f < 150; ++f) {
+        w.frames(1);
+        offered = offered || a.network.showing() == tb::TestAdNetwork::Showing::Interstitial;
+    }
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(w.game().UIShowLevelCount, 10);
+    EXPECT_FALSE(w.isShown("PassLevelUI"));
+}
