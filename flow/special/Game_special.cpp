@@ -70,6 +70,10 @@ Sequence Game::StartTimeCounter() {
 }
 
 Sequence Game::ShowChallengeSuccess() {
+    // The pass has already stored the next level number, so the next special level's kind is
+    // stored with it: an app closed before the panel's fanfare must not keep this kind for it.
+    // The kind in memory turns over with the fanfare, as the panel still shows this level's.
+    world().store().setInt("specialLevelIsReward", specialLevelIsReward == 1 ? 0 : 1);
     SetShown(GiftBGLightObj, false);
     SetShown(GiftSciBoxFree, false);
     for (TypeId* gift : playerTypeGifts) SetShown(gift, false);

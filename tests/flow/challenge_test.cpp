@@ -254,3 +254,26 @@ TEST(SpecialLevelKind, TheRewardLevelStaysOneAfterAFallAndARestart) {
     again.LoadLevel(12);
     EXPECT_TRUE(again.IsChallengeLevel());
 }
+
+// The pass of a special level stores the next level at once; the next special level's kind is
+// stored with it, so an app closed on the success panel before its fanfare does not repeat the
+// kind.
+TEST(SpecialLevelKind, AnAppClosedRightAfterASpecialPassKeepsTheKindsTurn) {
+    FlowWorld w;
+    Game& g = w.game();
+    g.UIShowLevelCount = 6;
+    g.LoadLevel(6);
+    w.frames(1);
+    ASSERT_EQ(g.specialLevelIsReward, 1);
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(0.5);
+    ASSERT_EQ(w.storedInt("UIShowLevelCount"), 7);
+    w.hw().reopen();
+    w.frames(1);
+    Game& again = w.game();
+    EXPECT_EQ(again.UIShowLevelCount, 7);
+    EXPECT_EQ(again.specialLevelIsReward, 0);
+    again.UIShowLevelCount = 12;
+    again.LoadLevel(12);
+    EXPECT_TRUE(again.IsChallengeLevel());
+}
