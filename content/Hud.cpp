@@ -16,6 +16,8 @@ void buildHud(World& world, Game& game) {
     auto& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
     auto& hud = fullScreen(world, "HUD", &canvas);
+    // What sits at the screen's edges keeps clear of notches and rounded corners.
+    hud.addComponent<SafeArea>();
 
     // Top: the level, the star counter, the sound and haptic switches.
     game.LevelCount =

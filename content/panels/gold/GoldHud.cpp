@@ -43,10 +43,13 @@ void buildSettings(World& world, GameObject& hud, GameControl& control) {
 Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
                         LoadExamples& scenes) {
     auto& hud = fullScreen(world, "HUD", &canvas);
+    // What sits at the screen's edges keeps clear of notches and rounded corners.
+    hud.addComponent<SafeArea>();
 
     // Top: home (back to the main game), the level caption, the gold counter.
     Button& back = iconButton(world, "BackToMainBtn", &hud, kTopLeft, {110, -130}, 120,
                               Color(0.95f, 0.55f, 0.3f), goldArt().home);
+    back.gameObject().addComponent<BackButton>();  // the phone's back leads home too
     back.onClick.add([&control, &scenes] {
         control.PlayBtnSound();
         scenes.LoadExample("Main");
