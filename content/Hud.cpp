@@ -71,7 +71,8 @@ void buildHud(World& world, Game& game) {
     game.TimeCountText = &label(world, "TimeCountText", &timer.gameObject(), kCentre, {0, 0},
                                 {200, 90}, "20", 68, Color::white(), true);
     game.ChallengeObjInSpecialLevel = &challenge;
-    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {640, 90});
+    // Wider than the challenge's banner: its words need the room on one line.
+    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {820, 90});
     image(reward, kGold, 45);
     caption(world, reward, "Reward level: grab the stars!", 44, kInk);
     game.RewardObjInSepecialLevel = &reward;
@@ -82,10 +83,10 @@ void buildHud(World& world, Game& game) {
     auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
     game.TipsUI = &tips.gameObject();
     game.LeftRightTips = &label(world, "LeftRightTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
-                                "Swipe right to tip the box  >>", 52, Color::white(), true)
+                                "Swipe right to tip the box  >>", 50, Color::white(), true)
                               .gameObject();
     game.UpDownTips = &label(world, "UpDownTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
-                             "Now swipe down  vv", 52, Color::white(), true)
+                             "Now swipe down  vv", 50, Color::white(), true)
                            .gameObject();
     game.UpDownTips->hide();
     game.TipsUI->hide();

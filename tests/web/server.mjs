@@ -54,6 +54,8 @@ function kitRoute(rel, res) {
 export function startServer(root, { kitRoutes = false } = {}) {
   root = path.resolve(root);
   const parts = kitRoutes ? ['index.html'] : PARTS;
+  // Every file answered: which, how many bytes of body, for the first-visit checks.
+  const log = [];
   for (const p of parts)
     if (!fs.existsSync(path.join(root, p))) throw new Error(`${p} is not in ${root}: run make web`);
   const server = http.createServer((req, res) => {
@@ -78,6 +80,8 @@ export function startServer(root, { kitRoutes = false } = {}) {
       return;
     }
     const body = fs.readFileSync(file);
+    log.push({ file: path.relative(root, file), query: new URL(req.url, 'http://x').search,
+      bytes: req.method === 'HEAD' ? 0 : body.length });
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length, 'Cache-Control': 'no-cache' });
     res.end(req.method === 'HEAD' ? undefined : body);
@@ -86,6 +90,8 @@ export function startServer(root, { kitRoutes = false } = {}) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         port: server.address().port,
+        log: () => log.slice(),
+        clearLog: () => { log.length = 0; },
         close: () => {
           server.closeAllConnections();
           server.close();

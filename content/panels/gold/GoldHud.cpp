@@ -93,8 +93,8 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
         b->gameObject().hide();
 
     // Where there is no share sheet, the share goes to the clipboard and this says so.
-    auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {760, 110}, kDim, 55);
-    label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {740, 100},
+    auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
+    label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {860, 100},
           "Link copied: paste it to a friend!", 44, Color::white(), true);
     control.ShareTipsUI = &notice.gameObject();
     control.ShareTipsUI->hide();
