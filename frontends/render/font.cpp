@@ -336,6 +336,7 @@ void FontAtlas::breakLines(Face& f, std::string_view text, float fontSize, float
     for (std::size_t i = 0; i < cps.size(); ++i) faces[i] = faceFor(f, cps[i]);
     const std::size_t npos = static_cast<std::size_t>(-1);
     std::size_t begin = 0;
+    bool afterWrap = false;
     for (;;) {
         float width = 0, widthAtSpace = 0;
         std::size_t j = begin, lastSpace = npos;
@@ -350,16 +351,18 @@ void FontAtlas::breakLines(Face& f, std::string_view text, float fontSize, float
             width += a;
         }
         if (wrapped) {
-            lines.push_back({begin, lastSpace, widthAtSpace});
+            lines.push_back({begin, lastSpace, widthAtSpace, afterWrap});
             begin = lastSpace + 1;
+            afterWrap = true;
             continue;
         }
         // Trailing spaces do not count for alignment.
         std::size_t end = j;
         while (end > begin && cps[end - 1] == ' ') width -= advanceOf(--end, fontSize);
-        lines.push_back({begin, end, std::max(width, 0.0f)});
+        lines.push_back({begin, end, std::max(width, 0.0f), afterWrap});
         if (j >= cps.size()) break;
         begin = j + 1;  // past the '\n'
+        afterWrap = false;
     }
 }
 
@@ -387,7 +390,17 @@ FontAtlas::Extent FontAtlas::measure(std::string_view text, float fontSize, bool
     breakLines(f, text, fontSize, maxWidth > 0 ? maxWidth : 1e30f, lines);
     const float unit = f.unitsToEm * fontSize;
     e.lines = static_cast<int>(lines.size());
-    for (const Line& l : lines) e.width = std::max(e.width, l.width);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        e.width = std::max(e.width, l.width);
+        const bool lastOfParagraph = i + 1 == lines.size() || !lines[i + 1].afterWrap;
+        if (l.afterWrap && lastOfParagraph &&
+            std::find(codepoints_.begin() + static_cast<std::ptrdiff_t>(l.begin),
+                      codepoints_.begin() + static_cast<std::ptrdiff_t>(l.end),
+                      std::uint32_t(' ')) ==
+                codepoints_.begin() + static_cast<std::ptrdiff_t>(l.end))
+            e.orphan = true;
+    }
     e.lineHeight = static_cast<float>(f.ascent - f.descent + f.lineGap) * unit;
     e.height = e.lines > 0 ? e.lineHeight * static_cast<float>(e.lines) -
                                  static_cast<float>(f.lineGap) * unit

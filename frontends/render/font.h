@@ -58,6 +58,8 @@ class FontAtlas {
     struct Extent {
         float width = 0, height = 0, lineHeight = 0;
         int lines = 0;
+        // A wrap left one word alone on the last line of a paragraph.
+        bool orphan = false;
     };
     Extent measure(std::string_view text, float fontSize, bool bold, float maxWidth);
 
@@ -75,6 +77,7 @@ class FontAtlas {
     struct Line {
         std::size_t begin, end;  // code points [begin, end) of the scratch text
         float width;
+        bool afterWrap = false;  // the line before it was wrapped, not broken at '\n'
     };
     void breakLines(Face& f, std::string_view text, float fontSize, float maxWidth,
                     std::vector<Line>& lines);
