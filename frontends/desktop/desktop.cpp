@@ -225,6 +225,10 @@ void Loop::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(w_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             } else if (sc == SDL_SCANCODE_ESCAPE && fs) {
                 SDL_SetWindowFullscreen(w_.window, 0);
+            } else if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                // The back key closes the panel on top (its close button); on the board it
+                // does nothing.
+                ui::pressBack(world_);
             } else if (auto d = keySwipe(sc)) {
                 world_.input().swipe(*d);
             }

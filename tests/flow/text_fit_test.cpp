@@ -1,8 +1,10 @@
 // Every text of the real scenes fits its box: each Text of the main and gold scenes (shown or
-// not: every panel's, every banner's) in English and Chinese, on the 9:16 canvas and on a tall
-// phone's, measured by the renderer's own line breaking and fonts.
+// not: every panel's, every banner's) and of the game services kit's panels, in English and
+// Chinese, on the 9:16 canvas and on a tall phone's, measured by the renderer's own line
+// breaking and fonts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "frontends/render/font.h"
+#include "kits/local_game_services.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/Language.h"
@@ -97,7 +100,10 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
         for (const char* language : {"English", "ChineseSimplified"})
             for (const Shape& shape : shapes) {
                 SCOPED_TRACE(std::string(scene.name) + ", " + language + ", " + shape.what);
+                // The game services kit's own panels too: the leaderboard, the achievements.
+                LocalGameServices services;
                 HeadlessWorld::Options o;
+                o.kits.gameServices = &services;
                 o.scene = scene.build;
                 o.sceneName = scene.name;
                 o.settings = {{"language", language}};
@@ -113,5 +119,19 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
                     ADD_FAILURE() << b;
                 // The walk met the scene's panels, not an empty world.
                 EXPECT_GT(measured, 20);
+                // One kit panel at a time, as they replace each other.
+                World& w = hw.world();
+                const std::function<void()> kitPanels[] = {
+                    [&] { w.gameServices().showLeaderboardUI("tipbox_iq"); },
+                    [&] { w.gameServices().showAchievementsUI(); },
+                };
+                for (const auto& open : kitPanels) {
+                    open();
+                    hw.stepFrames(2);
+                    int kitMeasured = 0;
+                    for (const std::string& b : overflowing(w, fonts, kitMeasured))
+                        ADD_FAILURE() << b;
+                    EXPECT_GT(kitMeasured, measured) << "the kit's panel was not built";
+                }
             }
 }

@@ -1,7 +1,8 @@
 // The page in headless Chromium on a phone viewport with touch: first frame, levels won by
 // swipes, the sound button, what a reload keeps, the offline copy, and no console errors.
 // Usage: node tests/web/run.mjs [--page build/web/page] [--screenshot docs/web-phone.png]
-//        [--screenshot-zh docs/web-phone-zh.png]
+//        [--screenshot-zh docs/web-phone-zh.png] [--screenshot-narrow docs/web-phone-360.png]
+//        [--screenshot-landscape docs/web-phone-landscape.png]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,6 +22,8 @@ const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/p
 const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
 const screenshotPath = option('--screenshot', '');
 const chineseShotPath = option('--screenshot-zh', '');
+const narrowShotPath = option('--screenshot-narrow', '');
+const landscapeShotPath = option('--screenshot-landscape', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -333,6 +336,7 @@ try {
     // In a tab on its side the phone asks to be turned upright.
     const turn = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
     expect(turn === 'flex', `in landscape the turn card is ${turn}`);
+    if (landscapeShotPath) fs.writeFileSync(landscapeShotPath, await page.screenshot());
     await page.setViewportSize(PHONE.viewport);
     await page.waitForTimeout(300);
     [w, h, scroll] = await size();
@@ -348,7 +352,9 @@ try {
       for (const v of SHAPES) {
         await page.setViewportSize(v);
         await page.waitForTimeout(400);
-        const png = decodePng(await page.screenshot());
+        const shot = await page.screenshot();
+        if (narrowShotPath && v.width === 360) fs.writeFileSync(narrowShotPath, shot);
+        const png = decodePng(shot);
         const shape = await canvasShape(page);
         const want = v.height / v.width * 1080;
         expect(Math.abs(shape.height - want) < 2 && shape.width === 1080,
