@@ -88,6 +88,7 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     auto& o = element(world, name, parent, anchor, position, size);
     image(o, color, std::min(size.x, size.y) * 0.5f);
     auto& b = o.addComponent<Button>();
+    b.minTapSize = kMinThumbTarget;  // a slim pill still takes a thumb's tap
     caption(world, o, text, fontSize);
     return b;
 }

@@ -259,8 +259,10 @@ std::vector<Canvas*> canvasesInDrawOrder(World& world) {
 }
 
 HitResult hitTest(World& world, Vec2 canvasPoint) {
-    // Every element in draw order; the last one that holds the point is the topmost.
-    HitResult top;
+    // Every element in draw order; the last one that holds the point is the topmost. A small
+    // button's wider tap target takes the point only where no button is drawn there and no
+    // panel covers it: it never steals a neighbour's taps or reaches through a panel.
+    HitResult top, nearTarget;
     walk(world, [&](const Element& e) {
         Button* button = nullptr;
         for (Button* b : e.object->getComponents<Button>())
@@ -268,14 +270,18 @@ HitResult hitTest(World& world, Vec2 canvasPoint) {
                 button = b;
                 break;
             }
-        if (!e.contains(canvasPoint, button ? button->minTapSize : 0.0f)) return;
         bool blocks = false;
         for (Image* image : e.object->getComponents<Image>()) blocks = blocks || image->blocksInput;
-        if (button)
+        if (!button && !blocks) return;
+        if (e.contains(canvasPoint)) {
             top = {e.object, button};
-        else if (blocks)
-            top = {e.object, nullptr};
+            nearTarget = {};
+        } else if (button && button->minTapSize > 0 &&
+                   e.contains(canvasPoint, button->minTapSize)) {
+            nearTarget = {e.object, button};
+        }
     });
+    if (nearTarget.button && !top.button) return nearTarget;
     return top;
 }
 

@@ -732,9 +732,18 @@ TEST_F(UiTest, SmallButtonsTakeTapsOverTheirMinimumSize) {
     EXPECT_EQ(tap(87, 160), "");        // past the 144-unit target
     EXPECT_EQ(tap(160, 231), "Small");  // above
     EXPECT_EQ(tap(160, 233), "");
-    button("Neighbour", c, 225, 100, 120, 120);
-    EXPECT_EQ(tap(229, 160), "Neighbour");  // its own drawing
-    EXPECT_EQ(tap(222, 160), "Small");
+    // A neighbour drawn before it keeps its own drawing; the gap goes to the small one.
+    button("Before", c, 270, 100, 120, 120);  // 270..390, drawn before Wide
+    GameObject& wide = button("Wide", c, 400, 100, 120, 120);
+    wide.getComponent<Button>()->minTapSize = 144;  // its target: 388..532
+    EXPECT_EQ(tap(222, 160), "Small");              // beside its drawing, inside its target
+    EXPECT_EQ(tap(245, 160), "");                   // nobody's
+    EXPECT_EQ(tap(395, 160), "Wide");               // beside its drawing
+    EXPECT_EQ(tap(389, 160), "Before");  // the earlier one's drawing, inside Wide's target
+    // A panel drawn over a small button's surroundings keeps its taps.
+    panel("Cover", c, 0, 0, 95, 300);
+    EXPECT_EQ(tap(90, 160), "Cover (swallowed)");
+    EXPECT_EQ(tap(100, 160), "Small");
 }
 
 // A back press taps the topmost back button a tap can reach: a panel's close over the HUD's
