@@ -2,6 +2,10 @@
 // page reports, the first screenshot that shows the board, the bytes and requests the server
 // answered (until the offline copy is made). Usage:
 //   node bench/web/first_visit.mjs [--page build/web/page] [--runs 3] [--mbit 1.6] [--latency 150]
+//                                  [--link browser|server]
+// --link browser throttles the page's own requests through CDP (the offline worker's fetches
+// are not throttled then); --link server paces every answer of the server through one shared
+// link, the worker's included, as a phone's link would.
 import { chromium } from '../../tests/web/node_modules/playwright-core/index.mjs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -19,6 +23,7 @@ const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/p
 const runs = Number(option('--runs', '3'));
 const mbit = Number(option('--mbit', '1.6'));
 const latency = Number(option('--latency', '150'));
+const linkKind = option('--link', 'browser');
 
 const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
   .toString().trim();
@@ -37,7 +42,8 @@ function showsBoard(png) {
   return tiles > 500;
 }
 
-const server = await startServer(pageDir);
+const server = await startServer(pageDir, linkKind === 'server' ?
+  { link: { bytesPerSecond: (mbit * 1e6) / 8, latencyMs: latency } } : {});
 const results = [];
 try {
   for (let run = 0; run < runs; ++run) {
@@ -50,9 +56,11 @@ try {
       await ctx.route((url) => url.hostname !== '127.0.0.1', (route) => route.abort());
       const page = await ctx.newPage();
       const cdp = await ctx.newCDPSession(page);
-      await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency,
-        downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
+      if (linkKind === 'browser') {
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency,
+          downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
+      }
       server.clearLog();
       await page.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'commit' });
       await page.waitForFunction(() => window.tipbox && window.tipbox.frames >= 1, null,
