@@ -71,10 +71,11 @@ void buildHud(World& world, Game& game) {
     game.TimeCountText = &label(world, "TimeCountText", &timer.gameObject(), kCentre, {0, 0},
                                 {200, 90}, "20", 68, Color::white(), true);
     game.ChallengeObjInSpecialLevel = &challenge;
-    // Wider than the challenge's banner: its words need the room on one line.
-    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {820, 90});
+    // Wider than the challenge's banner and a little smaller in type: its words need the room on
+    // one line, and the banner stays clear of the gold mode's button at the top left.
+    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {720, 90});
     image(reward, kGold, 45);
-    caption(world, reward, "Reward level: grab the stars!", 44, kInk);
+    caption(world, reward, "Reward level: grab the stars!", 40, kInk);
     game.RewardObjInSepecialLevel = &reward;
     game.SpecialLevelRootObj = &special;
     special.hide();
