@@ -16,6 +16,8 @@ void buildHud(World& world, Game& game) {
     auto& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
     auto& hud = fullScreen(world, "HUD", &canvas);
+    // What sits at the screen's edges keeps clear of notches and rounded corners.
+    hud.addComponent<SafeArea>();
 
     // Top: the level, the star counter, the sound and haptic switches.
     game.LevelCount =
@@ -69,9 +71,11 @@ void buildHud(World& world, Game& game) {
     game.TimeCountText = &label(world, "TimeCountText", &timer.gameObject(), kCentre, {0, 0},
                                 {200, 90}, "20", 68, Color::white(), true);
     game.ChallengeObjInSpecialLevel = &challenge;
-    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {640, 90});
+    // Wider than the challenge's banner and a little smaller in type: its words need the room on
+    // one line, and the banner stays clear of the gold mode's button at the top left.
+    auto& reward = element(world, "RewardObjInSepecialLevel", &special, kCentre, {0, 0}, {720, 90});
     image(reward, kGold, 45);
-    caption(world, reward, "Reward level: grab the stars!", 44, kInk);
+    caption(world, reward, "Reward level: grab the stars!", 40, kInk);
     game.RewardObjInSepecialLevel = &reward;
     game.SpecialLevelRootObj = &special;
     special.hide();
@@ -80,10 +84,10 @@ void buildHud(World& world, Game& game) {
     auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
     game.TipsUI = &tips.gameObject();
     game.LeftRightTips = &label(world, "LeftRightTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
-                                "Swipe right to tip the box  >>", 52, Color::white(), true)
+                                "Swipe right to tip the box  >>", 50, Color::white(), true)
                               .gameObject();
     game.UpDownTips = &label(world, "UpDownTips", game.TipsUI, kCentre, {0, 0}, {860, 130},
-                             "Now swipe down  vv", 52, Color::white(), true)
+                             "Now swipe down  vv", 50, Color::white(), true)
                            .gameObject();
     game.UpDownTips->hide();
     game.TipsUI->hide();

@@ -30,16 +30,16 @@ void SetShown(GameObject* o, bool shown) {
     if (o) o->setShown(shown);
 }
 
-// A world point on the 1080 x 1920 canvas, as the renderer draws the camera's view.
+// A world point on the screen's canvas, as the renderer draws the camera's view.
 bool ToCanvas(const Camera& camera, Vec3 p, Vec2& out) {
-    const Mat4 m =
-        camera.projection(Canvas::kReferenceWidth / Canvas::kReferenceHeight) * camera.view();
+    const CanvasShape& shape = camera.world().canvasShape();
+    const Mat4 m = camera.projection(shape.width / shape.height) * camera.view();
     float clip[4];
     for (int r = 0; r < 4; ++r)
         clip[r] = m.at(r, 0) * p.x + m.at(r, 1) * p.y + m.at(r, 2) * p.z + m.at(r, 3);
     if (clip[3] <= 1e-4f) return false;
-    out = {(clip[0] / clip[3] * 0.5f + 0.5f) * Canvas::kReferenceWidth,
-           (clip[1] / clip[3] * 0.5f + 0.5f) * Canvas::kReferenceHeight};
+    out = {(clip[0] / clip[3] * 0.5f + 0.5f) * shape.width,
+           (clip[1] / clip[3] * 0.5f + 0.5f) * shape.height};
     return true;
 }
 

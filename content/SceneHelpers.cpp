@@ -88,6 +88,7 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     auto& o = element(world, name, parent, anchor, position, size);
     image(o, color, std::min(size.x, size.y) * 0.5f);
     auto& b = o.addComponent<Button>();
+    b.minTapSize = kMinThumbTarget;  // a slim pill still takes a thumb's tap
     caption(world, o, text, fontSize);
     return b;
 }
@@ -98,6 +99,7 @@ Button& iconButton(World& world, const std::string& name, GameObject* parent, Ve
     auto& o = element(world, name, parent, anchor, position, {diameter, diameter});
     image(o, color, diameter * 0.5f);
     auto& b = o.addComponent<Button>();
+    b.minTapSize = std::max(diameter, kMinThumbTarget);
     auto& glyph = element(world, "Icon", &o, kCentre, {0, 0}, {diameter * 0.72f, diameter * 0.72f});
     image(glyph, Color::white()).texture = icon;
     return b;

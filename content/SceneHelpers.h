@@ -50,6 +50,10 @@ inline const Color kGreen = Color(0.35f, 0.75f, 0.4f);
 inline const Color kPurple = Color(0.6f, 0.4f, 0.95f);
 inline const Color kGrey = Color(0.62f, 0.65f, 0.7f);
 
+// The smallest tap target (canvas units): 48 CSS pixels on a 360-pixel-wide phone, whose canvas
+// is 1080 units across.
+constexpr float kMinThumbTarget = 144.0f;
+
 // Anchors of a parent as fractions: where an element's reference point sits.
 constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
 constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};

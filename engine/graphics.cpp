@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tb {
 
@@ -40,6 +41,12 @@ Mat4 Camera::projection(float aspect) const {
     float n = nearClip > 0 ? nearClip : 0.01f;
     float f = farClip > n ? farClip : n + 1.0f;
     float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    if (framedAspect > 0 && std::isfinite(framedAspect) && a < framedAspect) {
+        // The same half-width at unit distance as the framed picture: tan(v'/2) a = tan(v/2) f.
+        constexpr float kDegrees = 57.29577951f;
+        float half = std::tan(fov * 0.5f / kDegrees) * framedAspect / a;
+        fov = std::clamp(2.0f * std::atan(half) * kDegrees, 1.0f, 179.0f);
+    }
     return Mat4::perspective(fov, a, n, f);
 }
 

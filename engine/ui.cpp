@@ -2,6 +2,8 @@
 // share.
 #include "platform/ui.h"
 
+#include "platform/gestures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,13 +14,36 @@ namespace {
 constexpr Rect kCanvasRect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 
 struct Layout {
-    Rect rect = kCanvasRect;  // in the units its map takes
+    Rect rect = kCanvasRect;  // in the units its map takes (the whole canvas at the top)
     Affine2 map;              // what this element's rectangle and its children's go through
     Vec2 pivotPoint{};        // the pivot, in the rectangle's units
 };
 
 // The RectTransform this element is laid out in; null means the full canvas. A canvas without
 // a RectTransform of its own is the full canvas for everything beneath it.
+// The whole canvas of the world's screen.
+Layout canvasLayout(const World& world) {
+    Layout l;
+    const CanvasShape& shape = world.canvasShape();
+    if (shape.width > 0 && shape.height > 0 && std::isfinite(shape.width) &&
+        std::isfinite(shape.height))
+        l.rect = {0, 0, shape.width, shape.height};
+    return l;
+}
+
+// A rectangle less the screen's safe-area insets (never below nothing).
+Rect insetBySafeArea(const Rect& r, const CanvasShape& shape) {
+    auto fine = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    float l = fine(shape.safeLeft), rt = fine(shape.safeRight);
+    float t = fine(shape.safeTop), b = fine(shape.safeBottom);
+    Rect out = r;
+    out.x += l;
+    out.y += b;
+    out.width = std::max(0.0f, r.width - l - rt);
+    out.height = std::max(0.0f, r.height - t - b);
+    return out;
+}
+
 const RectTransform* parentRectTransform(const GameObject& object) {
     for (const GameObject* p = object.parent(); p; p = p->parent()) {
         if (const auto* rt = p->getComponent<RectTransform>()) return rt;
@@ -63,6 +88,8 @@ Layout place(const RectTransform& rt, const Layout& parent) {
     out.pivotPoint = pivotPoint;
     out.rect = {pivotPoint.x - rt.pivot.x * size.x, pivotPoint.y - rt.pivot.y * size.y, size.x,
                 size.y};
+    if (rt.attached() && rt.gameObject().getComponent<SafeArea>())
+        out.rect = insetBySafeArea(out.rect, rt.gameObject().world().canvasShape());
     return out;
 }
 
@@ -71,7 +98,7 @@ Layout layoutOf(const RectTransform& rt);
 // What the element's parent lays its children out in.
 Layout parentLayout(const GameObject& object) {
     const RectTransform* parent = parentRectTransform(object);
-    return parent ? layoutOf(*parent) : Layout{};
+    return parent ? layoutOf(*parent) : canvasLayout(object.world());
 }
 
 // A RectTransform not on any object yet lays out in the full canvas.
@@ -105,7 +132,7 @@ void walkTree(GameObject& object, const Layout& parent,
                 image->texture->paint();
         visit(ui::Element{&object, rt, inner.rect, inner.map});
     } else if (object.getComponent<Canvas>()) {
-        inner = Layout{};
+        inner = canvasLayout(object.world());
     }
     for (GameObject* child : object.children()) walkTree(*child, inner, visit, pressed);
 }
@@ -170,7 +197,7 @@ void RectTransform::setCanvasPosition(Vec3 canvasPoint) {
 
 namespace ui {
 
-bool Element::contains(Vec2 canvasPoint) const {
+bool Element::contains(Vec2 canvasPoint, float minSize) const {
     // The mapped rectangle is a parallelogram with sides u and v; its thickness across each
     // side is its area over that side's length.
     Vec2 u = toCanvas.applyLinear({rect.width, 0});
@@ -179,7 +206,13 @@ bool Element::contains(Vec2 canvasPoint) const {
     float lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
     if (!(area >= kMinTapThickness * lu) || !(area >= kMinTapThickness * lv)) return false;
     auto inv = toCanvas.inverse();
-    return inv && rect.contains(inv->apply(canvasPoint));
+    if (!inv) return false;
+    Rect target = rect;
+    if (std::isfinite(minSize) && minSize > 0) {
+        float gx = std::max(0.0f, minSize - rect.width), gy = std::max(0.0f, minSize - rect.height);
+        target = {rect.x - gx * 0.5f, rect.y - gy * 0.5f, rect.width + gx, rect.height + gy};
+    }
+    return target.contains(inv->apply(canvasPoint));
 }
 
 void walk(World& world, const std::function<void(const Element&)>& visit, const Button* pressed) {
@@ -193,6 +226,30 @@ void paintShownPictures(World& world) {
     walk(world, [](const Element&) {});
 }
 
+CanvasShape canvasShapeFor(int pixelWidth, int pixelHeight, float insetLeft, float insetRight,
+                           float insetTop, float insetBottom) {
+    CanvasShape shape;
+    if (pixelWidth <= 0 || pixelHeight <= 0) return shape;
+    const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
+    // Canvas units per pixel: the reference size fits the screen, and the other side grows.
+    float unit = w * Canvas::kReferenceHeight <= h * Canvas::kReferenceWidth
+                     ? Canvas::kReferenceWidth / w
+                     : Canvas::kReferenceHeight / h;
+    shape.width = w * unit;
+    shape.height = h * unit;
+    // Exactly the reference where the screen is 9:16 within a rounding of its pixels.
+    if (std::fabs(shape.width - Canvas::kReferenceWidth) < unit)
+        shape.width = Canvas::kReferenceWidth;
+    if (std::fabs(shape.height - Canvas::kReferenceHeight) < unit)
+        shape.height = Canvas::kReferenceHeight;
+    auto in = [unit](float px) { return std::isfinite(px) && px > 0 ? px * unit : 0.0f; };
+    shape.safeLeft = in(insetLeft);
+    shape.safeRight = in(insetRight);
+    shape.safeTop = in(insetTop);
+    shape.safeBottom = in(insetBottom);
+    return shape;
+}
+
 std::vector<Canvas*> canvasesInDrawOrder(World& world) {
     std::vector<Canvas*> canvases;
     for (GameObject* root : world.roots()) findCanvases(*root, canvases);
@@ -202,10 +259,11 @@ std::vector<Canvas*> canvasesInDrawOrder(World& world) {
 }
 
 HitResult hitTest(World& world, Vec2 canvasPoint) {
-    // Every element in draw order; the last one that holds the point is the topmost.
-    HitResult top;
+    // Every element in draw order; the last one that holds the point is the topmost. A small
+    // button's wider tap target takes the point only where no button is drawn there and no
+    // panel covers it: it never steals a neighbour's taps or reaches through a panel.
+    HitResult top, nearTarget;
     walk(world, [&](const Element& e) {
-        if (!e.contains(canvasPoint)) return;
         Button* button = nullptr;
         for (Button* b : e.object->getComponents<Button>())
             if (b->interactable) {
@@ -214,12 +272,41 @@ HitResult hitTest(World& world, Vec2 canvasPoint) {
             }
         bool blocks = false;
         for (Image* image : e.object->getComponents<Image>()) blocks = blocks || image->blocksInput;
-        if (button)
+        if (!button && !blocks) return;
+        if (e.contains(canvasPoint)) {
             top = {e.object, button};
-        else if (blocks)
-            top = {e.object, nullptr};
+            nearTarget = {};
+        } else if (button && button->minTapSize > 0 &&
+                   e.contains(canvasPoint, button->minTapSize)) {
+            nearTarget = {e.object, button};
+        }
     });
+    if (nearTarget.button && !top.button) return nearTarget;
     return top;
+}
+
+Button* backTarget(World& world) {
+    std::vector<Button*> marked;
+    walk(world, [&](const Element& e) {
+        if (!e.object->getComponent<BackButton>()) return;
+        for (Button* b : e.object->getComponents<Button>())
+            if (b->interactable) {
+                marked.push_back(b);
+                break;
+            }
+    });
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        const Vec2 at = (*it)->gameObject().getComponent<RectTransform>()->screenRect().center();
+        if (hitTest(world, at).button == *it) return *it;
+    }
+    return nullptr;
+}
+
+bool pressBack(World& world) {
+    Button* b = backTarget(world);
+    if (!b) return false;
+    world.input().tap(b->gameObject().getComponent<RectTransform>()->screenRect().center());
+    return true;
 }
 
 }  // namespace ui

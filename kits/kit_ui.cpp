@@ -69,6 +69,7 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     auto& o = element(world, name, parent, anchor, position, size);
     image(o, color, std::min(size.x, size.y) * 0.5f);
     auto& b = o.addComponent<Button>();
+    b.minTapSize = 144;  // 48 CSS px on a 360 px phone: a slim button still takes a thumb's tap
     auto& caption = fullScreen(world, "Caption", &o).addComponent<Text>();
     caption.text = text;
     caption.fontSize = fontSize;

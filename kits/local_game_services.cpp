@@ -146,7 +146,9 @@ GameObject& LocalGameServices::openPanel(const std::string& name, const std::str
     GameObject& card = modalCard(w, c, {900, height});
     label(w, "Title", &card, kTop, {0, -100}, {840, 110}, title, 72, kInk, true);
     button(w, "CloseBtn", &card, kBottom, {0, 120}, {400, 130}, kBlue, "Close", 54,
-           [this] { closePanel(); });
+           [this] { closePanel(); })
+        .gameObject()
+        .addComponent<BackButton>();  // the phone's back closes it too
     panel_ = &c;
     return card;
 }

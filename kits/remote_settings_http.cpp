@@ -76,12 +76,21 @@ void HttpRemoteSettings::fetchConfigs(const UserAttributes&, const AppAttributes
             w.log().warn("remote settings: the cached copy is unusable (" + why + ")");
         }
     }
+    if (request_) request_->cancel();
+    request_.reset();
+    // No address is no server: the defaults (or the copy) stand, and nothing is asked.
+    const std::string url = w.settings().getString(kUrlKey);
+    if (url.empty()) {
+        w.log().info("remote settings: no address set; the defaults stand");
+        if (!haveCache_)
+            w.post([this] { report(ConfigOrigin::Default, ConfigRequestStatus::Failed); });
+        return;
+    }
     WebOptions options;
     std::int64_t cap =
         w.settings().getInt64(kMaxBytesKey, static_cast<std::int64_t>(kDefaultMaxBytes));
     if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
-    if (request_) request_->cancel();
-    request_ = w.web().get(w.settings().getString(kUrlKey), options);
+    request_ = w.web().get(url, options);
     watch();
 }
 

@@ -144,7 +144,11 @@ struct TestBanner : BannerView, std::enable_shared_from_this<TestBanner> {
     void build(World& w) {
         GameObject* root = net.impl().root();
         strip = &canvas(w, *root, "TestBanner", kAdSortOrder - 1);
-        auto& bar = w.createObject("Strip", strip);
+        // Above a phone's home bar and clear of rounded corners, like the HUD.
+        auto& safe = w.createObject("SafeArea", strip);
+        safe.addComponent<RectTransform>().stretch();
+        safe.addComponent<SafeArea>();
+        auto& bar = w.createObject("Strip", &safe);
         auto& rt = bar.addComponent<RectTransform>();
         rt.setAnchors({0, 0}, {1, 0});
         rt.pivot = {0.5f, 0};

@@ -134,6 +134,10 @@ class Camera : public Component {
     float farClip = 200.0f;
     Color background = Color::rgb8(120, 180, 230);
     Color backgroundBottom = Color::rgb8(200, 230, 250);  // sky gradient toward the bottom
+    // The narrowest picture (width over height) the framing is made for: on a narrower screen
+    // the view keeps this picture's width and shows more above and below, so what it frames
+    // keeps its place across the screen; on a wider one the field of view holds.
+    float framedAspect = 1080.0f / 1920.0f;
     Mat4 view() const;
     Mat4 projection(float aspect) const;
 };

@@ -375,6 +375,14 @@ struct Services {
     Review* review = nullptr;
 };
 
+// The UI canvas on this screen, in canvas units: 1080 across and taller on a screen narrower
+// than 9:16, 1920 high and wider on a wider one (ui::canvasShapeFor); and the safe area's insets
+// (notches, rounded corners) from each edge. The frontends set it from the window.
+struct CanvasShape {
+    float width = 1080.0f, height = 1920.0f;
+    float safeLeft = 0, safeRight = 0, safeTop = 0, safeBottom = 0;
+};
+
 // The world: the object tree, the frame loop, game time and the engine's parts.
 class World {
   public:
@@ -482,6 +490,10 @@ class World {
     int targetFrameRate() const { return targetFrameRate_; }
     void setSleepTimeout(int seconds) { sleepTimeout_ = seconds; }
     int sleepTimeout() const { return sleepTimeout_; }
+    // The canvas's shape on the screen it is drawn on; 1080 x 1920 with no insets until a
+    // frontend says otherwise.
+    void setCanvasShape(const CanvasShape& shape) { canvasShape_ = shape; }
+    const CanvasShape& canvasShape() const { return canvasShape_; }
 
     // Engine internals reach their own state through this; game code never uses it.
     struct State;
@@ -501,6 +513,7 @@ class World {
     bool paused_ = false;
     int targetFrameRate_ = -1;
     int sleepTimeout_ = -2;  // the system's own setting
+    CanvasShape canvasShape_;
     std::uint64_t frameCount_ = 0;
     bool inFrame_ = false;
 };

@@ -57,6 +57,11 @@ class Canvas : public Component {
     int sortOrder = 0;
 };
 
+// Marks an element (a full-screen HUD) whose children keep clear of the screen's safe-area
+// insets: its rectangle is its layout's less the insets, so what is anchored to an edge follows
+// that edge inside the safe area while backdrops beside it still reach the screen's edges.
+class SafeArea : public Component {};
+
 // Layout of one UI element inside its parent's rectangle: anchors (fractions of the parent),
 // a pivot (fraction of its own size), a position of the pivot relative to the anchors,
 // and a size added to the anchors' span.
@@ -125,6 +130,9 @@ class Button : public Component {
     Event<> onClick;
     // Scale pulse on press, read by the renderer.
     float pressedScale = 0.95f;
+    // Taps land within at least this size (canvas units) about the button's centre, so a small
+    // round button still has a target a thumb can hit; the drawing keeps its own size.
+    float minTapSize = 0;
 };
 
 // A surface that shows a video file. The game sets the path; the frontend's player decodes it
@@ -136,6 +144,10 @@ class VideoSurface : public Component {
     bool loop = true;
     std::shared_ptr<Texture> picture;  // the frame now due; none before the first or on failure
 };
+
+// Marks the button the platform's back gesture presses (a panel's close or decline, a mode's
+// way home). A back press taps the topmost such button a tap at its centre would reach.
+class BackButton : public Component {};
 
 // 3D things inside the UI (a gift box on a panel, the boxes of a skin list): the meshes of
 // its plain child objects (not UI elements), drawn with their own materials and textures in
@@ -156,6 +168,12 @@ class ModelView : public Component {
 
 namespace ui {
 
+// The canvas for a drawable of this many pixels: 1080 units across when the screen is narrower
+// than 9:16 (taller), 1920 units high when it is wider, so 9:16 itself is the reference size.
+// Insets are the safe area's in the same pixels; they come back in canvas units.
+CanvasShape canvasShapeFor(int pixelWidth, int pixelHeight, float insetLeft = 0,
+                           float insetRight = 0, float insetTop = 0, float insetBottom = 0);
+
 // One shown UI element as the walker meets it: its rectangle in layout units and the map to
 // the canvas. Painting and tap tests both take their elements from walk().
 struct Element {
@@ -163,9 +181,10 @@ struct Element {
     const RectTransform* layout = nullptr;
     Rect rect;         // rect() of the element
     Affine2 toCanvas;  // what the rectangle and its children's maps go through
-    // The canvas point mapped back into the rectangle. A squashed element (narrower than
-    // kMinTapThickness on the canvas) takes no taps.
-    bool contains(Vec2 canvasPoint) const;
+    // The canvas point mapped back into the rectangle, grown to `minSize` about its centre
+    // when smaller. A squashed element (narrower than kMinTapThickness on the canvas) takes no
+    // taps.
+    bool contains(Vec2 canvasPoint, float minSize = 0) const;
 };
 // Canvas units below which a turned element is too thin to tap.
 constexpr float kMinTapThickness = 0.5f;
@@ -190,6 +209,11 @@ struct HitResult {
     Button* button = nullptr;      // set when an interactable button took it
 };
 HitResult hitTest(World& world, Vec2 canvasPoint);
+// The back button a back press would tap now (the last in draw order whose centre a tap
+// reaches), or null: then nothing of the game's is open and the platform's own back applies.
+Button* backTarget(World& world);
+// Queues a tap on backTarget() as a finger would tap it; false when there is none.
+bool pressBack(World& world);
 // The shown canvases bottom first: by sortOrder, ties in tree order of the roots. Canvases
 // inside a canvas are drawn inline with it. The renderer draws in this order, so taps and
 // pixels agree.

@@ -4,19 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "kits/disk_files.h"
-#include "kits/local_cloud.h"
-#include "kits/local_game_services.h"
 #include "kits/log_sinks.h"
-#include "kits/remote_settings_http.h"
-#include "kits/review_card.h"
+#include "kits/service_kits.h"
 #include "kits/settings_loader.h"
 #include "kits/share_social.h"
 #include "kits/sqlite_store.h"
 #include "kits/system_device.h"
-#include "kits/test_ad_network.h"
 
 namespace tb {
 
@@ -63,15 +58,8 @@ Host::Host(const HostOptions& options) {
     if (!store_->persistent()) log_.warn("the store is kept in memory only this run");
     if (!options.offline) web_ = std::make_unique<CurlWeb>(&log_);
     device_ = std::make_unique<SystemDevice>(&log_);
-    remoteSettings_ = std::make_unique<HttpRemoteSettings>();
-    review_ = std::make_unique<CardReview>();
-    // Ads come from the test network; only a build with ads (the `ads` preset) asks it.
-    ads_ = std::make_unique<TestAdNetwork>(TestAdNetworkSettings::fromSettings(settings_));
-    analytics_ = std::make_unique<AnalyticsLog>();
-    cloud_ = std::make_unique<LocalCloudMessaging>();
-    appAnalytics_ = std::make_unique<LocalAppAnalytics>();
     social_ = std::make_unique<ClipboardSocial>();
-    gameServices_ = std::make_unique<LocalGameServices>();
+    kits_ = std::make_unique<ServiceKits>(settings_);
 }
 
 Host::~Host() {
@@ -79,22 +67,19 @@ Host::~Host() {
 }
 
 Services Host::services() {
-    Services s;
-    s.store = store_.get();
-    s.files = files_.get();
-    s.web = web_.get();  // null when offline: the engine's web then fails every request
-    s.device = device_.get();
-    s.log = &log_;
-    s.settings = &settings_;
-    s.remoteSettings = remoteSettings_.get();
-    s.review = review_.get();
-    s.ads = ads_.get();
-    s.analytics = analytics_.get();
-    s.cloudMessaging = cloud_.get();
-    s.appAnalytics = appAnalytics_.get();
-    s.social = social_.get();
-    s.gameServices = gameServices_.get();
-    return s;
+    PlatformParts p;
+    p.store = store_.get();
+    p.files = files_.get();
+    p.web = web_.get();  // null when offline: the engine's web then fails every request
+    p.device = device_.get();
+    p.log = &log_;
+    p.settings = &settings_;
+    p.social = social_.get();
+    return kits_->services(p);
+}
+
+TestAdNetwork& Host::ads() {
+    return kits_->ads();
 }
 
 }  // namespace tb

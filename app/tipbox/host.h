@@ -11,16 +11,11 @@
 
 namespace tb {
 
-class CardReview;
-class AnalyticsLog;
 class ClipboardSocial;
 class CurlWeb;
-class LocalAppAnalytics;
-class LocalCloudMessaging;
-class LocalGameServices;
 class TestAdNetwork;
 class DiskFiles;
-class HttpRemoteSettings;
+class ServiceKits;
 class SqliteStore;
 class SystemDevice;
 
@@ -53,7 +48,7 @@ class Host {
     SqliteStore& store() { return *store_; }
     // The social kit, for the frontend to hand it the clipboard.
     ClipboardSocial& social() { return *social_; }
-    TestAdNetwork& ads() { return *ads_; }
+    TestAdNetwork& ads();
     const std::string& dataDir() const { return dataDir_; }
     const std::string& contentDir() const { return contentDir_; }
 
@@ -67,14 +62,9 @@ class Host {
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<CurlWeb> web_;
     std::unique_ptr<SystemDevice> device_;
-    std::unique_ptr<HttpRemoteSettings> remoteSettings_;
-    std::unique_ptr<CardReview> review_;
-    std::unique_ptr<TestAdNetwork> ads_;
-    std::unique_ptr<AnalyticsLog> analytics_;
-    std::unique_ptr<LocalCloudMessaging> cloud_;
-    std::unique_ptr<LocalAppAnalytics> appAnalytics_;
     std::unique_ptr<ClipboardSocial> social_;
-    std::unique_ptr<LocalGameServices> gameServices_;
+    // The service kits every front end serves (kits/service_kits.h).
+    std::unique_ptr<ServiceKits> kits_;
 };
 
 }  // namespace tb

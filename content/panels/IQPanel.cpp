@@ -87,6 +87,7 @@ void buildIQPanel(World& world, GameObject& canvas, Game& game) {
     caption(world, header.gameObject(), "Your IQ", 70);
     game.CloseIQUIBtn =
         &iconButton(world, "CloseIQUIBtn", &card, kTopRight, {-30, -20}, 120, kRed, icons.close);
+    game.CloseIQUIBtn->gameObject().addComponent<BackButton>();
 
     panel(world, "Glow", &card, kTop, {-150, -330}, {330, 330}, kSoftPurple, 165);
     auto& disc =

@@ -25,6 +25,7 @@ void buildRatePanel(World& world, GameObject& canvas, Game& game) {
         &button(world, "RateBtn", &card, kBottom, {0, 240}, {560, 140}, kGreen, "Rate now", 62);
     game.CloseRateBtn =
         &button(world, "CloseRateBtn", &card, kBottom, {0, 90}, {360, 100}, kGrey, "Later", 48);
+    game.CloseRateBtn->gameObject().addComponent<BackButton>();
     game.RateUI = &root;
     root.hide();
 }

@@ -109,6 +109,8 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
     text(world, "Caption", &close, kCentre, {0, 2}, {100, 100}, "\xE2\x9C\x95", 56, Color::white(),
          true);
     moreGames.closeMoreGamesBtn = &close.addComponent<Button>();
+    moreGames.closeMoreGamesBtn->minTapSize = kMinThumbTarget;
+    close.addComponent<BackButton>();
 
     // The slot list: its children's order is what the "NO.k" labels count.
     auto& list = element(world, "SlotList", &card, kTop, {0, -780}, {900, 1020});

@@ -68,6 +68,7 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
 
     game.QuitSkinBtn =
         &button(world, "QuitSkinBtn", &root, kBottom, {0, 140}, {420, 140}, kBlue, "Done", 60);
+    game.QuitSkinBtn->gameObject().addComponent<BackButton>();
     game.SkinUI = &root;
     root.hide();
 }

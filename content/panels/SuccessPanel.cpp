@@ -116,6 +116,7 @@ void buildSuccessPanel(World& world, GameObject& canvas, Game& game) {
     game.VideoGetGiftBtn = &videoButton(world, "VideoGetGiftBtn", &card, {0, 220}, "Get it free");
     game.NoThanksBtn =
         &button(world, "NoThanksBtn", &card, kBottom, {0, 75}, {360, 90}, kGrey, "No thanks", 44);
+    game.NoThanksBtn->gameObject().addComponent<BackButton>();
     game.GetStarGiftBtn = &button(world, "GetStarGiftBtn", &card, kBottom, {0, 200}, {560, 170},
                                   kGreen, "Collect", 66);
 

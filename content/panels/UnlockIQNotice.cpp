@@ -19,6 +19,7 @@ void buildUnlockIQNotice(World& world, GameObject& card, Game& game) {
           kInk);
     game.CloseUnlockIQBtn = &button(world, "CloseUnlockIQBtn", &notice, kBottom, {0, 130},
                                     {460, 150}, kPurple, "Great!", 62);
+    game.CloseUnlockIQBtn->gameObject().addComponent<BackButton>();
     game.UnlockIQUI = &notice;
     notice.hide();
 }

@@ -21,6 +21,7 @@
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/web.h"
 
 namespace tb {
@@ -199,7 +200,9 @@ std::optional<Vec2> Loop::toCanvas(int x, int y) const {
     // Window coordinates to drawable pixels (they differ on high-DPI screens).
     float fx = static_cast<float>(dw) / static_cast<float>(ww);
     float fy = static_cast<float>(dh) / static_cast<float>(wh);
-    return canvasPointFromPixel(dw, dh, static_cast<float>(x) * fx, static_cast<float>(y) * fy);
+    const CanvasShape& shape = world_.canvasShape();
+    return canvasPointFromPixel(dw, dh, static_cast<float>(x) * fx, static_cast<float>(y) * fy,
+                                shape.width, shape.height);
 }
 
 float Loop::threshold() const {
@@ -222,6 +225,10 @@ void Loop::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(w_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             } else if (sc == SDL_SCANCODE_ESCAPE && fs) {
                 SDL_SetWindowFullscreen(w_.window, 0);
+            } else if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                // The back key closes the panel on top (its close button); on the board it
+                // does nothing.
+                ui::pressBack(world_);
             } else if (auto d = keySwipe(sc)) {
                 world_.input().swipe(*d);
             }
@@ -486,7 +493,13 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
 
     int screenW = -1, screenH = -1;
     auto reportScreen = [&](int dw, int dh) {
-        if (!o_.onScreen || (dw == screenW && dh == screenH)) return;
+        if (dw == screenW && dh == screenH) return;
+        // The canvas takes the window's shape: the 3D view and the HUD reach every edge.
+        world_.setCanvasShape(ui::canvasShapeFor(dw, dh));
+        if (!o_.onScreen) {
+            screenW = dw, screenH = dh;
+            return;
+        }
         screenW = dw, screenH = dh;
         float ddpi = 0, hdpi = 0, vdpi = 0;
         int display = SDL_GetWindowDisplayIndex(w_.window);
@@ -510,6 +523,11 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
         while (SDL_PollEvent(&e)) handle(e);
         if (!running_) break;
         feedScript();
+        {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+            reportScreen(dw, dh);
+        }
 
         double dt = kFramePeriod;
         if (!scripted) {

@@ -317,15 +317,12 @@ void decodeUtf8(std::string_view s, std::vector<std::uint32_t>& out) {
     }
 }
 
-void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
-                       float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
-    Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);
-    if (!fp || text.empty() || !(fontSize > 0.5f) || !(pixelsPerUnit > 0)) return;
-    Face& f = *fp;
-    int bakePx = bakeSizeFor(fontSize * pixelsPerUnit);
-    float unit = f.unitsToEm * fontSize;                        // canvas units per font unit
-    float bakeToUnits = fontSize / static_cast<float>(bakePx);  // canvas units per bake pixel
-
+// The text's code points with their faces, and its lines: broken at '\n' and wrapped at
+// spaces to `maxWidth`; wrapping drops the space it breaks at. Layout and measurement share it,
+// so what a test measures is what the renderer draws.
+void FontAtlas::breakLines(Face& f, std::string_view text, float fontSize, float maxWidth,
+                           std::vector<Line>& lines) {
+    lines.clear();
     decodeUtf8(text, codepoints_);
     auto& cps = codepoints_;
     cps.erase(std::remove(cps.begin(), cps.end(), std::uint32_t('\r')), cps.end());
@@ -337,35 +334,16 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
     auto& faces = faceOf_;
     faces.resize(cps.size());
     for (std::size_t i = 0; i < cps.size(); ++i) faces[i] = faceFor(f, cps[i]);
-    auto advance = [&](std::size_t i) {
-        Face* g = faces[i];
-        if (!g) return 0.0f;
-        const auto& m = g->metricsOf(cps[i]);
-        float a = static_cast<float>(m.advance);
-        if (i + 1 < cps.size() && cps[i + 1] != '\n' && faces[i + 1] == g) {
-            const auto& n = g->metricsOf(cps[i + 1]);
-            a +=
-                static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
-        }
-        return a * g->unitsToEm * fontSize;
-    };
-
-    // Lines as [begin, end) ranges of code points; wrapping drops the space it breaks at.
-    struct Line {
-        std::size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
     const std::size_t npos = static_cast<std::size_t>(-1);
-    float maxWidth = box.width > 0 ? box.width : 1e30f;
     std::size_t begin = 0;
+    bool afterWrap = false;
     for (;;) {
         float width = 0, widthAtSpace = 0;
         std::size_t j = begin, lastSpace = npos;
         bool wrapped = false;
         for (; j < cps.size() && cps[j] != '\n'; ++j) {
             if (cps[j] == ' ') lastSpace = j, widthAtSpace = width;
-            float a = advance(j);
+            float a = advanceOf(j, fontSize);
             if (cps[j] != ' ' && width + a > maxWidth && lastSpace != npos) {
                 wrapped = true;
                 break;
@@ -373,17 +351,78 @@ void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAli
             width += a;
         }
         if (wrapped) {
-            lines.push_back({begin, lastSpace, widthAtSpace});
+            lines.push_back({begin, lastSpace, widthAtSpace, afterWrap});
             begin = lastSpace + 1;
+            afterWrap = true;
             continue;
         }
         // Trailing spaces do not count for alignment.
         std::size_t end = j;
-        while (end > begin && cps[end - 1] == ' ') width -= advance(--end);
-        lines.push_back({begin, end, std::max(width, 0.0f)});
+        while (end > begin && cps[end - 1] == ' ') width -= advanceOf(--end, fontSize);
+        lines.push_back({begin, end, std::max(width, 0.0f), afterWrap});
         if (j >= cps.size()) break;
         begin = j + 1;  // past the '\n'
+        afterWrap = false;
     }
+}
+
+// The pen's advance after code point i of the scratch text, kerning with the next one.
+float FontAtlas::advanceOf(std::size_t i, float fontSize) const {
+    const auto& cps = codepoints_;
+    Face* g = faceOf_[i];
+    if (!g) return 0.0f;
+    const auto& m = g->metricsOf(cps[i]);
+    float a = static_cast<float>(m.advance);
+    if (i + 1 < cps.size() && cps[i + 1] != '\n' && faceOf_[i + 1] == g) {
+        const auto& n = g->metricsOf(cps[i + 1]);
+        a += static_cast<float>(stbtt_GetGlyphKernAdvance(&g->info, m.glyphIndex, n.glyphIndex));
+    }
+    return a * g->unitsToEm * fontSize;
+}
+
+FontAtlas::Extent FontAtlas::measure(std::string_view text, float fontSize, bool bold,
+                                     float maxWidth) {
+    Extent e;
+    Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);
+    if (!fp || text.empty() || !(fontSize > 0.5f)) return e;
+    Face& f = *fp;
+    std::vector<Line> lines;
+    breakLines(f, text, fontSize, maxWidth > 0 ? maxWidth : 1e30f, lines);
+    const float unit = f.unitsToEm * fontSize;
+    e.lines = static_cast<int>(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        e.width = std::max(e.width, l.width);
+        const bool lastOfParagraph = i + 1 == lines.size() || !lines[i + 1].afterWrap;
+        if (l.afterWrap && lastOfParagraph &&
+            std::find(codepoints_.begin() + static_cast<std::ptrdiff_t>(l.begin),
+                      codepoints_.begin() + static_cast<std::ptrdiff_t>(l.end),
+                      std::uint32_t(' ')) ==
+                codepoints_.begin() + static_cast<std::ptrdiff_t>(l.end))
+            e.orphan = true;
+    }
+    e.lineHeight = static_cast<float>(f.ascent - f.descent + f.lineGap) * unit;
+    e.height = e.lines > 0 ? e.lineHeight * static_cast<float>(e.lines) -
+                                 static_cast<float>(f.lineGap) * unit
+                           : 0.0f;
+    return e;
+}
+
+void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
+                       float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
+    Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);
+    if (!fp || text.empty() || !(fontSize > 0.5f) || !(pixelsPerUnit > 0)) return;
+    Face& f = *fp;
+    int bakePx = bakeSizeFor(fontSize * pixelsPerUnit);
+    float unit = f.unitsToEm * fontSize;                        // canvas units per font unit
+    float bakeToUnits = fontSize / static_cast<float>(bakePx);  // canvas units per bake pixel
+
+    std::vector<Line>& lines = lines_;
+    breakLines(f, text, fontSize, box.width > 0 ? box.width : 1e30f, lines);
+    if (lines.empty()) return;
+    const auto& cps = codepoints_;
+    const auto& faces = faceOf_;
+    auto advance = [&](std::size_t i) { return advanceOf(i, fontSize); };
 
     float ascent = static_cast<float>(f.ascent) * unit;
     float lineHeight = static_cast<float>(f.ascent - f.descent + f.lineGap) * unit;

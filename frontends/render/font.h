@@ -52,6 +52,17 @@ class FontAtlas {
     void layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
                 float pixelsPerUnit, std::vector<PlacedGlyph>& out);
 
+    // What layout() would make of `text` in a box `maxWidth` wide (0: unbounded), without
+    // drawing: the widest line, the block's height (ascent of the first line to descent of the
+    // last), the lines and their spacing; canvas units. Needs no GL context.
+    struct Extent {
+        float width = 0, height = 0, lineHeight = 0;
+        int lines = 0;
+        // A wrap left one word alone on the last line of a paragraph.
+        bool orphan = false;
+    };
+    Extent measure(std::string_view text, float fontSize, bool bold, float maxWidth);
+
     // The GL texture of an atlas page (created with the first glyph on it).
     GLuint pageTexture(int page) const;
     // Page 0 holds a white block: flat fills use it so they batch with text.
@@ -63,6 +74,14 @@ class FontAtlas {
 
   private:
     struct Face;
+    struct Line {
+        std::size_t begin, end;  // code points [begin, end) of the scratch text
+        float width;
+        bool afterWrap = false;  // the line before it was wrapped, not broken at '\n'
+    };
+    void breakLines(Face& f, std::string_view text, float fontSize, float maxWidth,
+                    std::vector<Line>& lines);
+    float advanceOf(std::size_t i, float fontSize) const;
     struct Page {
         GLuint texture = 0;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
@@ -81,6 +100,7 @@ class FontAtlas {
     std::vector<Page> pages_;
     std::vector<std::uint32_t> codepoints_;  // scratch for layout
     std::vector<Face*> faceOf_;              // scratch: the face of each code point
+    std::vector<Line> lines_;                // scratch for layout
     std::vector<std::uint8_t> scratch_;      // one glyph bitmap
 };
 

@@ -21,13 +21,18 @@
 
 namespace tb {
 
-Letterbox letterbox(int drawableWidth, int drawableHeight) {
+Letterbox letterbox(int drawableWidth, int drawableHeight, float canvasWidth, float canvasHeight) {
     Letterbox lb;
+    if (!(canvasWidth > 0) || !(canvasHeight > 0) || !std::isfinite(canvasWidth) ||
+        !std::isfinite(canvasHeight))
+        canvasWidth = Canvas::kReferenceWidth, canvasHeight = Canvas::kReferenceHeight;
+    lb.canvasWidth = canvasWidth;
+    lb.canvasHeight = canvasHeight;
     if (drawableWidth <= 0 || drawableHeight <= 0) return lb;
-    float s = std::min(static_cast<float>(drawableWidth) / Canvas::kReferenceWidth,
-                       static_cast<float>(drawableHeight) / Canvas::kReferenceHeight);
-    lb.width = std::max(1, static_cast<int>(std::lround(Canvas::kReferenceWidth * s)));
-    lb.height = std::max(1, static_cast<int>(std::lround(Canvas::kReferenceHeight * s)));
+    float s = std::min(static_cast<float>(drawableWidth) / canvasWidth,
+                       static_cast<float>(drawableHeight) / canvasHeight);
+    lb.width = std::max(1, static_cast<int>(std::lround(canvasWidth * s)));
+    lb.height = std::max(1, static_cast<int>(std::lround(canvasHeight * s)));
     lb.width = std::min(lb.width, drawableWidth);
     lb.height = std::min(lb.height, drawableHeight);
     lb.x = (drawableWidth - lb.width) / 2;
@@ -36,16 +41,16 @@ Letterbox letterbox(int drawableWidth, int drawableHeight) {
     return lb;
 }
 
-std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px,
-                                         float py) {
-    Letterbox lb = letterbox(drawableWidth, drawableHeight);
+std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px, float py,
+                                         float canvasWidth, float canvasHeight) {
+    Letterbox lb = letterbox(drawableWidth, drawableHeight, canvasWidth, canvasHeight);
     if (lb.scale <= 0) return std::nullopt;
     float gx = px - static_cast<float>(lb.x);
     float gy = (static_cast<float>(drawableHeight) - py) - static_cast<float>(lb.y);
     if (gx < 0 || gy < 0 || gx > static_cast<float>(lb.width) || gy > static_cast<float>(lb.height))
         return std::nullopt;
-    return Vec2{gx * Canvas::kReferenceWidth / static_cast<float>(lb.width),
-                gy * Canvas::kReferenceHeight / static_cast<float>(lb.height)};
+    return Vec2{gx * lb.canvasWidth / static_cast<float>(lb.width),
+                gy * lb.canvasHeight / static_cast<float>(lb.height)};
 }
 
 namespace {
@@ -918,8 +923,8 @@ void Renderer::Impl::drawModelView(const ui::Element& e, const ModelView& mv,
     if (modelDraws.empty()) return;
 
     // The element's box in drawable pixels, inside the letterbox.
-    float px = static_cast<float>(lb.width) / Canvas::kReferenceWidth;
-    float py = static_cast<float>(lb.height) / Canvas::kReferenceHeight;
+    float px = static_cast<float>(lb.width) / lb.canvasWidth;
+    float py = static_cast<float>(lb.height) / lb.canvasHeight;
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (Vec2 c : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
                    Vec2{r.x, r.y + r.height}}) {
@@ -944,8 +949,7 @@ void Renderer::Impl::drawModelView(const ui::Element& e, const ModelView& mv,
     Mat4 proj = Mat4::perspective(fov, r.width / r.height, dist * 0.05f, dist * 20.0f + 10.0f);
     // The view's picture fills the element's rectangle; then the element's map, then the canvas.
     Affine2 toNdc =
-        Affine2{2.0f / Canvas::kReferenceWidth, 0, 0, 2.0f / Canvas::kReferenceHeight, -1, -1} *
-        e.toCanvas *
+        Affine2{2.0f / lb.canvasWidth, 0, 0, 2.0f / lb.canvasHeight, -1, -1} * e.toCanvas *
         Affine2{r.width * 0.5f, 0, 0, r.height * 0.5f, r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     Mat4 place;
     place.at(0, 0) = toNdc.a, place.at(0, 1) = toNdc.c, place.at(0, 3) = toNdc.tx;
@@ -1112,7 +1116,6 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         return false;
     }
 
-
     if (!m.painter.init(options.gles, &err)) {
         if (error) *error = err;
         return false;
@@ -1181,7 +1184,8 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
     m.meshPass = 0;
     m.painter.resetCounters();
-    m.lb = letterbox(drawableWidth, drawableHeight);
+    const CanvasShape& shape = world.canvasShape();
+    m.lb = letterbox(drawableWidth, drawableHeight, shape.width, shape.height);
 
     m.meshDraws.clear();
     m.trails.clear();
@@ -1226,9 +1230,8 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    Mat4 canvasMatrix =
-        Mat4::orthographic(0, Canvas::kReferenceWidth, 0, Canvas::kReferenceHeight, -1, 1);
-    Rect full{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    Mat4 canvasMatrix = Mat4::orthographic(0, m.lb.canvasWidth, 0, m.lb.canvasHeight, -1, 1);
+    Rect full{0, 0, m.lb.canvasWidth, m.lb.canvasHeight};
     float wu, wv;
     m.fonts.whiteUv(wu, wv);
     m.painter.setWhite(m.fonts.whiteTexture(), wu, wv);

@@ -23,17 +23,22 @@ struct RendererOptions {
     Log* log = nullptr;  // problems (a missing font, a bad mesh) are reported here, once each
 };
 
-// Where the 1080 x 1920 canvas lands in a drawable: the largest rectangle of that aspect,
-// centred; `scale` is drawable pixels per canvas unit. x, y from the bottom left (as GL).
+// Where the canvas (its shape in canvas units: 1080 x 1920 unless the world's screen says
+// otherwise) lands in a drawable: the largest rectangle of that aspect, centred, which is the
+// whole drawable when the shape was made for it (ui::canvasShapeFor); `scale` is drawable pixels
+// per canvas unit. x, y from the bottom left (as GL).
 struct Letterbox {
     int x = 0, y = 0, width = 0, height = 0;
     float scale = 0;
+    float canvasWidth = 1080.0f, canvasHeight = 1920.0f;
 };
-Letterbox letterbox(int drawableWidth, int drawableHeight);
+Letterbox letterbox(int drawableWidth, int drawableHeight, float canvasWidth = 1080.0f,
+                    float canvasHeight = 1920.0f);
 
 // A pixel of the drawable (origin at the top left, as windows report it) in canvas units
 // (origin at the bottom left); nothing when it falls on the bars outside the canvas.
-std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px, float py);
+std::optional<Vec2> canvasPointFromPixel(int drawableWidth, int drawableHeight, float px, float py,
+                                         float canvasWidth = 1080.0f, float canvasHeight = 1920.0f);
 
 class Renderer {
   public:

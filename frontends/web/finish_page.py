@@ -4,6 +4,7 @@ icon.svg, names the offline cache after this build, prints the sizes and checks 
 import argparse
 import gzip
 import hashlib
+import json
 import math
 import re
 import shutil
@@ -36,6 +37,16 @@ def svg_shapes(text):
             nums = [float(v) for v in re.findall(r"-?[0-9.]+", attrs["d"])]
             shapes.append((list(zip(nums[0::2], nums[1::2])), colour))
     return shapes
+
+
+def maskable(shapes, view=512.0):
+    """The icon for launchers that cut it to their own shape: the background fills the whole
+    square (no transparent corners) and the picture sits inside the central 80% safe zone."""
+    (_, background), rest = shapes[0], shapes[1:]
+    full = [(0.0, 0.0), (view, 0.0), (view, view), (0.0, view)]
+    c, k = view / 2, 0.8
+    return [(full, background)] + [([(c + (x - c) * k, c + (y - c) * k) for x, y in pts], colour)
+                                   for pts, colour in rest]
 
 
 def draw_png(shapes, size, path, view=512.0):
@@ -97,19 +108,27 @@ def main():
     for name in ("index.html", "manifest.webmanifest", "icon.svg"):
         shutil.copyfile(a.source / name, a.page / name)
     svg = (a.source / "icon.svg").read_text()
-    stamp = hashlib.sha256(svg.encode()).hexdigest()[:16]
+    stamp = hashlib.sha256(svg.encode() + b"maskable").hexdigest()[:16]
     stamp_file = a.page / ".icons"
     if not stamp_file.exists() or stamp_file.read_text() != stamp:
         shapes = svg_shapes(svg)
         for size in (192, 512):
             draw_png(shapes, size, a.page / f"icon-{size}.png")
+        draw_png(maskable(shapes), 512, a.page / "icon-maskable-512.png")
         stamp_file.write_text(stamp)
 
     digest = hashlib.sha256()
     for name in BUILD_FILES + ["manifest.webmanifest", "icon.svg"]:
         digest.update((a.page / name).read_bytes())
     build_id = digest.hexdigest()[:12]
+    # "./" is index.html; the icons are the ones the manifest names.
+    cached = [("./", "index.html")] + [(n, n) for n in BUILD_FILES[1:] + [
+        "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
+        "icon-maskable-512.png"]]
+    files = [{"url": url, "sha256": hashlib.sha256((a.page / name).read_bytes()).hexdigest()}
+             for url, name in cached]
     sw = (a.source / "sw.js.in").read_text().replace("@TIPBOX_BUILD_ID@", build_id)
+    sw = sw.replace("@TIPBOX_FILES@", json.dumps(files))
     (a.page / "sw.js").write_text(sw)
 
     rows, total_raw, total_gz = [], 0, 0

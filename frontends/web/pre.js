@@ -46,7 +46,7 @@ Module["preRun"] = (Module["preRun"] || []).concat([function() {
   Module["tbAudio"] = a;
   var Ctx = window.AudioContext || window.webkitAudioContext;
   function unlock() {
-    if (!Ctx) return;
+    if (!Ctx || document.visibilityState === "hidden") return;
     try {
       if (!a.ctx) a.ctx = new Ctx();
       if (a.ctx.state !== "running") a.ctx.resume();
@@ -57,9 +57,17 @@ Module["preRun"] = (Module["preRun"] || []).concat([function() {
   ["pointerup", "touchend", "keydown", "mousedown"].forEach(function(type) {
     window.addEventListener(type, unlock, {capture: true, passive: true});
   });
-  // Back in the foreground after a phone call or lock: resume where the browser suspended it.
+  // Hidden (another app, the screen off): the music and sounds stop where they are; back in
+  // the foreground they go on from there.
   document.addEventListener("visibilitychange", function() {
-    if (a.ctx && document.visibilityState === "visible" && a.ctx.state === "suspended")
-      a.ctx.resume();
+    if (!a.ctx) return;
+    try {
+      if (document.visibilityState === "hidden") {
+        if (a.ctx.state === "running") a.ctx.suspend();
+      } else if (a.ctx.state === "suspended") {
+        a.ctx.resume();
+      }
+    } catch (e) {
+    }
   });
 })();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +19,7 @@
 #include "frontends/render/renderer.h"
 #include "frontends/render/video_playback.h"
 #include "frontends/web/web_audio.h"
-#include "kits/remote_settings_http.h"
-#include "kits/review_card.h"
+#include "kits/service_kits.h"
 #include "kits/settings_loader.h"
 #include "kits/web/browser_device.h"
 #include "kits/web/console_log.h"
@@ -34,6 +34,7 @@
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/share.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
 
@@ -53,11 +54,17 @@ constexpr double kMaxBusyStep = 0.1;
 // Mouse events this soon after a touch are the browser's copies of it (ms).
 constexpr double kTouchMouseQuietMs = 800;
 
-// ?level=N in the page address: the desktop's --level (stored as the current level); 0: none.
+// ?test-level=N in the page address: the desktop's --level, for tests and links made to show a
+// level; it is stored as the current level, so it overwrites the player's progress. A plain
+// ?level=N (a shared link) is ignored: no ordinary address may lose a player's progress.
+// 0: none.
 // clang-format off
 EM_JS(int, tb_query_level, (), {
     try {
-        var v = new URLSearchParams(window.location.search).get("level");
+        var q = new URLSearchParams(window.location.search);
+        if (q.get("level") !== null)
+            console.warn("?level is ignored (it would overwrite the saved level); use ?test-level");
+        var v = q.get("test-level");
         if (v === null || v.length < 1 || v.length > 7) return 0;
         for (var i = 0; i < v.length; i++)
             if (v.charCodeAt(i) < 48 || v.charCodeAt(i) > 57) return 0;
@@ -115,7 +122,34 @@ EM_JS(char*, tb_page_time_address, (), {
 
 // clang-format off
 EM_JS(double, tb_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+
+// The safe area's insets in CSS pixels (top, right, bottom, left), as the page's #safe-area
+// element is padded by them (env(safe-area-inset-*), or --tb-safe-* where a test sets them).
+EM_JS(void, tb_safe_area, (double* out), {
+    var t = 0, r = 0, b = 0, l = 0;
+    try {
+        var e = document.getElementById("safe-area");
+        if (e) {
+            var cs = getComputedStyle(e);
+            t = parseFloat(cs.paddingTop) || 0;
+            r = parseFloat(cs.paddingRight) || 0;
+            b = parseFloat(cs.paddingBottom) || 0;
+            l = parseFloat(cs.paddingLeft) || 0;
+        }
+    } catch (e) {
+    }
+    HEAPF64[out >> 3] = t;
+    HEAPF64[(out >> 3) + 1] = r;
+    HEAPF64[(out >> 3) + 2] = b;
+    HEAPF64[(out >> 3) + 3] = l;
+});
 // clang-format on
+
+// At most this many device pixels per CSS pixel and this many pixels a frame: a 3x phone would
+// otherwise shade about 3 million multisampled pixels a frame for edges a 2x buffer already
+// draws sharp.
+constexpr double kMaxPixelRatio = 2.0;
+constexpr double kMaxDrawPixels = 2.5e6;
 
 // Shows a message over the page when the game cannot run (no WebGL2).
 // clang-format off
@@ -131,13 +165,16 @@ EM_JS(void, tb_page_error, (const char* text), {
 // What the page shows to people and tools about the running game.
 // clang-format off
 EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double volume, int rolling,
-                         int takesInput, double workMs, double heapBytes, double usedBytes), {
+                         int takesInput, double workMs, double heapBytes, double usedBytes,
+                         double canvasWidth, double canvasHeight, double gameTime, int paused), {
     var s = window.tipbox;
     if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
     if (frames === 1) {
         s.firstFrameMs = performance.now();
         var l = document.getElementById("loading");
         if (l) l.remove();
+        // The offline copy is made only now, from what the page has already loaded.
+        if (window.tbAfterFirstFrame) setTimeout(window.tbAfterFirstFrame, 0);
     }
     s.frames = frames;
     s.level = level;
@@ -148,6 +185,9 @@ EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double vo
     s.takesInput = !!takesInput;
     s.heapBytes = heapBytes;
     s.usedHeapBytes = usedBytes;
+    s.canvas = {width: canvasWidth, height: canvasHeight};
+    s.gameTime = gameTime;
+    s.paused = !!paused;
     s.frameMs.push(workMs);
     if (s.frameMs.length > 600) s.frameMs.shift();
     // The span between presented frames as well: the browser's drawing is not in workMs.
@@ -159,6 +199,54 @@ EM_JS(void, tb_publish, (int frames, int level, int passes, int rolls, double vo
         if (s.rollIntervalMs.length > 600) s.rollIntervalMs.shift();
     }
     s.lastFrameAt = now;
+});
+// clang-format on
+
+// The page hidden (another app, the screen off) and shown again: the game hears of it at once,
+// and the audio context is suspended meanwhile (pre.js). The phone's back (a browser's back):
+// while the game has something open that a back press closes, one history entry stands for
+// it; a back then closes it (popstate) instead of leaving the page.
+// clang-format off
+EM_JS(void, tb_install_page_habits, (), {
+    var h = Module["tbHistory"] = {open: false, dropping: 0};
+    document.addEventListener("visibilitychange", function() {
+        _tb_web_visibility(document.visibilityState === "hidden" ? 1 : 0);
+    });
+    window.addEventListener("popstate", function() {
+        if (h.dropping > 0) {  // our own step back after the game closed it by a tap
+            h.dropping--;
+            return;
+        }
+        if (!h.open) return;
+        h.open = false;
+        _tb_web_back();
+    });
+});
+
+// The game's pause as tools see it, at once (an idle page draws no frame to publish it).
+EM_JS(void, tb_publish_paused, (int paused), {
+    if (window.tipbox) window.tipbox.paused = !!paused;
+});
+
+// Each drawn frame: whether something is open that the back closes.
+EM_JS(void, tb_history_open, (int open), {
+    var h = Module["tbHistory"];
+    if (!h || !!open === h.open) return;
+    try {
+        if (open) {
+            history.pushState({tipboxPanel: true}, "");
+            h.open = true;
+        } else if (history.state && history.state.tipboxPanel) {
+            // Closed by a tap: the entry that stood for it goes, so a back then leaves as usual.
+            h.open = false;
+            h.dropping++;
+            history.back();
+        } else {
+            h.open = false;
+        }
+    } catch (e) {
+        h.open = !!open;
+    }
 });
 // clang-format on
 
@@ -216,6 +304,19 @@ EM_JS(void, tb_install_tools, (), {
         _free(out);
         return at;
     };
+    // The shown texts under the shown object of that name, in draw order (null: none shown).
+    s.texts = function(name) {
+        var n = lengthBytesUTF8(name) + 1;
+        var text = _malloc(n);
+        if (!text) return null;
+        stringToUTF8(name, text, n);
+        var got = _tb_web_texts(text);
+        _free(text);
+        if (!got) return null;
+        var all = UTF8ToString(got);
+        _free(got);
+        return all.length ? all.split("\n") : [];
+    };
 });
 // clang-format on
 
@@ -239,10 +340,16 @@ class WebGame {
     bool onMouse(int type, const EmscriptenMouseEvent& e);
     bool onKey(const EmscriptenKeyboardEvent& e);
     void onResize() { resizeAsked_ = true; }
+    // The page hidden or shown again: game time stops while hidden.
+    void onVisibility(bool hidden);
+    // The phone's back: the open panel closes (true), or nothing of the game's is open.
+    bool onBack();
 
     // The centre of the shown button `name` (canvas units, y from the top) when a tap there
     // reaches it; false otherwise.
     bool buttonCentre(const std::string& name, float out[2]);
+    // The shown texts under the shown object `name`, one a line; false when none is shown.
+    bool shownTexts(const std::string& name, std::string& out);
 
   private:
     // Fits the drawable to the canvas element's size; true when it changed (the browser then
@@ -279,9 +386,9 @@ class WebGame {
     std::unique_ptr<WebAudio> audio_;
     VibrateHaptics haptics_;
     WebSocial social_;
-    HttpRemoteSettings remoteSettings_;
-    CardReview review_;
     WebShareSheet share_;
+    // The service kits the desktop serves too (kits/service_kits.h).
+    std::unique_ptr<ServiceKits> kits_;
     std::unique_ptr<World> world_;
     Ref<PlayerControl> pc_;
     Renderer renderer_;
@@ -290,11 +397,13 @@ class WebGame {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
 
     int width_ = 0, height_ = 0;  // drawable pixels
+    CanvasShape pendingShape_;    // the screen's canvas, measured before the world exists
     double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 1;
     bool resizeAsked_ = true;
     int framesSinceResizeCheck_ = 0;
     double lastTick_ = 0;
     bool resumed_ = false;
+    bool hidden_ = false;
     int frames_ = 0;
     int passes_ = 0;
     double lastTouchMs_ = -1e9;
@@ -368,21 +477,23 @@ bool WebGame::start() {
 
     if (int level = tb_query_level()) store_->setInt("UIShowLevelCount", level);
 
-    Services s;
-    s.store = store_.get();
-    s.files = files_.get();
-    s.web = web_.get();
-    s.device = device_.get();
-    s.log = &log_;
-    s.settings = &settings_;
-    s.audio = audio_.get();
-    s.haptics = &haptics_;
-    s.social = &social_;
-    s.remoteSettings = &remoteSettings_;
-    s.review = &review_;
-    s.share = &share_;
-    world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
+    kits_ = std::make_unique<ServiceKits>(settings_);
+    PlatformParts p;
+    p.store = store_.get();
+    p.files = files_.get();
+    p.web = web_.get();
+    p.device = device_.get();
+    p.log = &log_;
+    p.settings = &settings_;
+    p.audio = audio_.get();
+    p.haptics = &haptics_;
+    p.social = &social_;
+    p.share = &share_;
+    world_ =
+        std::make_unique<World>(kits_->services(p), static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
+    // The scene is laid out for this screen from its first frame.
+    world.setCanvasShape(pendingShape_);
     world.beginBuild();
     registerScenes(world);
     const bool built = world.loadScene(kMainSceneName);
@@ -395,7 +506,40 @@ bool WebGame::start() {
         return false;
     }
     tb_install_tools();
+    tb_install_page_habits();
     lastTick_ = emscripten_get_now();
+    return true;
+}
+
+void WebGame::onVisibility(bool hidden) {
+    if (!world_ || hidden == hidden_) return;
+    hidden_ = hidden;
+    world_->setPaused(hidden);
+    tb_publish_paused(hidden ? 1 : 0);
+    // The time away is not played through: the clock goes on from where it stopped.
+    lastTick_ = emscripten_get_now();
+    resumed_ = false;
+    log_.info(hidden ? "web: the page is hidden; the game pauses" : "web: the page is back");
+}
+
+bool WebGame::onBack() {
+    return world_ && ui::pressBack(*world_);
+}
+
+bool WebGame::shownTexts(const std::string& name, std::string& out) {
+    if (!world_) return false;
+    GameObject* root = world_->find(name);
+    if (!root || !root->shownInTree()) return false;
+    ui::walk(*world_, [&](const ui::Element& e) {
+        for (const GameObject* o = e.object; o; o = o->parent())
+            if (o == root) {
+                if (const Text* t = e.object->getComponent<Text>(); t && !t->text.empty()) {
+                    if (!out.empty()) out += '\n';
+                    out += t->text;
+                }
+                break;
+            }
+    });
     return true;
 }
 
@@ -408,7 +552,7 @@ bool WebGame::buttonCentre(const std::string& name, float out[2]) {
             const ui::HitResult hit = ui::hitTest(*world_, at);
             if (!hit.button || &hit.button->gameObject() != found) return false;
             out[0] = at.x;
-            out[1] = Canvas::kReferenceHeight - at.y;
+            out[1] = world_->canvasShape().height - at.y;
             return true;
         }
     return false;
@@ -419,24 +563,38 @@ bool WebGame::resize() {
     framesSinceResizeCheck_ = 0;
     double w = 0, h = 0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
-    double ratio = tb_device_pixel_ratio();
     if (w <= 0 || h <= 0) return false;
+    double ratio = std::min(tb_device_pixel_ratio(), kMaxPixelRatio);
+    ratio = std::min(ratio, std::sqrt(kMaxDrawPixels / (w * h)));
+    if (!(ratio > 0.25)) ratio = 0.25;
     int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
     int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    double inset[4] = {0, 0, 0, 0};  // CSS pixels: top, right, bottom, left
+    tb_safe_area(inset);
     cssWidth_ = w;
     cssHeight_ = h;
-    ratio_ = ratio;
-    if (pw == width_ && ph == height_) return false;
+    // What the drawable really holds per CSS pixel, so touches land where they are drawn.
+    ratio_ = static_cast<double>(pw) / w;
+    auto px = [&](double v) { return static_cast<float>(v * ratio_); };
+    const CanvasShape shape =
+        ui::canvasShapeFor(pw, ph, px(inset[3]), px(inset[1]), px(inset[0]), px(inset[2]));
+    const CanvasShape& was = world_ ? world_->canvasShape() : shape;
+    const bool insetsChanged = was.safeLeft != shape.safeLeft || was.safeRight != shape.safeRight ||
+                               was.safeTop != shape.safeTop || was.safeBottom != shape.safeBottom;
+    if (world_) world_->setCanvasShape(shape);
+    pendingShape_ = shape;
+    if (pw == width_ && ph == height_) return insetsChanged;
     width_ = pw;
     height_ = ph;
     emscripten_set_canvas_element_size(kCanvas, pw, ph);
-    if (device_) device_->setScreen(pw, ph, static_cast<float>(96.0 * ratio));
+    if (device_) device_->setScreen(pw, ph, static_cast<float>(96.0 * ratio_));
     return true;
 }
 
 std::optional<Vec2> WebGame::toCanvas(double cssX, double cssY) const {
+    const CanvasShape& shape = world_->canvasShape();
     return canvasPointFromPixel(width_, height_, static_cast<float>(cssX * ratio_),
-                                static_cast<float>(cssY * ratio_));
+                                static_cast<float>(cssY * ratio_), shape.width, shape.height);
 }
 
 // The desktop's rule in CSS pixels, which is what the player's finger travels.
@@ -583,6 +741,14 @@ void WebGame::frame() {
     dt = std::max(dt, 0.0);
 
     world_->frame(dt);
+    // The first picture the player sees is the game itself: the level's black cover (it
+    // fades each load in) stays off for the very first one, so the page does not go from
+    // its loading note to black.
+    if (frames_ == 0)
+        if (GameObject* cover = world_->find("BlackScreen")) {
+            tween::killAll(*cover);
+            cover->hide();
+        }
     PlayerControl* pc = block();
     const bool turning = pc && pc->isTurning;
     if (turning && !wasTurning_) ++rolls_;
@@ -592,6 +758,7 @@ void WebGame::frame() {
     renderer_.setPressedPoint(pressed_);
     renderer_.render(*world_, width_, height_);
     ++frames_;
+    tb_history_open(ui::backTarget(*world_) ? 1 : 0);
 
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
@@ -599,7 +766,8 @@ void WebGame::frame() {
     LevelController* controller = pc ? pc->game.get() : nullptr;
     tb_publish(frames_, controller ? controller->CurrentLevelNumber() : 0, passes_, rolls_,
                SoundManager::volume, turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
-               static_cast<double>(mi.uordblks));
+               static_cast<double>(mi.uordblks), world_->canvasShape().width,
+               world_->canvasShape().height, world_->time(), world_->paused() ? 1 : 0);
 }
 
 WebGame* g_game = nullptr;
@@ -619,6 +787,25 @@ EM_BOOL resizeCallback(int, const EmscriptenUiEvent*, void*) {
 }
 
 }  // namespace
+
+// The texts for window.tipbox.texts: joined by newlines, malloc'd for the caller; null when
+// no object of that name is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tb_web_texts(const char* name) {
+    if (!g_game || !name) return nullptr;
+    std::string all;
+    if (!g_game->shownTexts(name, all)) return nullptr;
+    char* out = static_cast<char*>(std::malloc(all.size() + 1));
+    if (out) std::memcpy(out, all.c_str(), all.size() + 1);
+    return out;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tb_web_visibility(int hidden) {
+    if (g_game) g_game->onVisibility(hidden != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_back() {
+    return g_game && g_game->onBack() ? 1 : 0;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_button_centre(const char* name, float* out) {
     return g_game && name && out && g_game->buttonCentre(name, out) ? 1 : 0;

@@ -179,6 +179,27 @@ TEST(Camera, LooksAlongItsLocalPlusZWithPlusXOnTheRight) {
     EXPECT_LT(std::fabs(p.at(2, 2) * v.z + p.at(2, 3)), w);
 }
 
+// On a screen narrower than the framed picture the view keeps that picture's width (what it
+// frames stays across the screen) and shows more above and below; on a wider one the height.
+TEST(Camera, KeepsTheFramedWidthOnNarrowerScreens) {
+    World world;
+    auto& cam = world.createObject("Camera").addComponent<Camera>();
+    cam.fieldOfView = 40;
+    // The picture's half-width and half-height at unit distance: 1 / P00 and 1 / P11.
+    auto halfWidth = [&](float aspect) { return 1.0f / cam.projection(aspect).at(0, 0); };
+    auto halfHeight = [&](float aspect) { return 1.0f / cam.projection(aspect).at(1, 1); };
+    const float framed = 9.0f / 16.0f;
+    for (float aspect : {0.3f, 0.462f, 0.5f}) {
+        SCOPED_TRACE(aspect);
+        EXPECT_NEAR(halfWidth(aspect), halfWidth(framed), 1e-4f);
+        EXPECT_GT(halfHeight(aspect), halfHeight(framed));
+    }
+    for (float aspect : {framed, 1.0f, 2.16f}) {
+        SCOPED_TRACE(aspect);
+        EXPECT_NEAR(halfHeight(aspect), halfHeight(framed), 1e-4f);
+    }
+}
+
 TEST(Light, ShinesAlongItsForwardAxis) {
     World world;
     GameObject& o = world.createObject("Sun");

@@ -652,5 +652,128 @@ TEST_F(UiTest, PicturesMadeToBePaintedGetTheirPixelsWhenFirstShown) {
     EXPECT_EQ(b.version, version);
 }
 
+// The canvas takes the screen's shape: 1080 across on tall screens, 1920 high on wide ones,
+// exactly the reference at 9:16; the insets come back in canvas units.
+TEST(CanvasShape, FollowsTheScreensShape) {
+    struct Case {
+        const char* what;
+        int w, h;
+        float width, height;
+    } cases[] = {
+        {"9:16 at the reference", 1080, 1920, 1080, 1920},
+        {"9:16 at half", 540, 960, 1080, 1920},
+        {"9:16 within a pixel's rounding", 1170, 2079, 1080, 1920},
+        {"a tall phone grows in height", 1170, 2532, 1080, 2337.23f},
+        {"a wide window grows in width", 1280, 720, 3413.33f, 1920},
+        {"a square", 800, 800, 1920, 1920},
+        {"no screen keeps the reference", 0, 0, 1080, 1920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasShape s = ui::canvasShapeFor(c.w, c.h);
+        EXPECT_NEAR(s.width, c.width, 0.05f);
+        EXPECT_NEAR(s.height, c.height, 0.05f);
+    }
+    // 1170 pixels across carry 1080 units: 47 pixels of notch are 43.4 units.
+    CanvasShape s = ui::canvasShapeFor(1170, 2532, 0, 0, 141, 102);
+    EXPECT_NEAR(s.safeTop, 141 * 1080.0f / 1170, 1e-3f);
+    EXPECT_NEAR(s.safeBottom, 102 * 1080.0f / 1170, 1e-3f);
+    EXPECT_EQ(s.safeLeft, 0);
+    EXPECT_EQ(ui::canvasShapeFor(1170, 2532, -5, NAN, 0, 0).safeLeft, 0);
+}
+
+// On a taller screen, edge-anchored elements follow their edge, centred panels stay centred at
+// their size, full-screen backdrops cover it all; a SafeArea element keeps its children inside
+// the insets; taps meet the same places.
+TEST_F(UiTest, ATallerCanvasMovesEdgesAndKeepsPanelsCentred) {
+    CanvasShape shape;
+    shape.height = 2340;
+    shape.safeTop = 120;
+    shape.safeBottom = 60;
+    world.setCanvasShape(shape);
+    GameObject& c = canvas("Canvas");
+    GameObject& backdrop = world.createObject("Backdrop", &c);
+    backdrop.addComponent<RectTransform>().stretch();
+    GameObject& hud = world.createObject("HUD", &c);
+    hud.addComponent<RectTransform>().stretch();
+    hud.addComponent<SafeArea>();
+    GameObject& top = world.createObject("Top", &hud);
+    rectOn(top, {0, 1}, {0, 1}, {.5f, .5f}, {110, -130}, {120, 120});
+    GameObject& bottom = world.createObject("Bottom", &hud);
+    rectOn(bottom, {1, 0}, {1, 0}, {.5f, .5f}, {-140, 190}, {150, 150});
+    GameObject& centred = world.createObject("Panel", &backdrop);
+    rectOn(centred, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {900, 1200});
+
+    expectRect(backdrop.getComponent<RectTransform>()->rect(), {0, 0, 1080, 2340});
+    expectRect(hud.getComponent<RectTransform>()->rect(), {0, 60, 1080, 2160});
+    expectRect(top.getComponent<RectTransform>()->rect(), {50, 2340 - 120 - 130 - 60, 120, 120});
+    expectRect(bottom.getComponent<RectTransform>()->rect(),
+               {1080 - 140 - 75, 60 + 190 - 75, 150, 150});
+    expectRect(centred.getComponent<RectTransform>()->rect(), {90, 1170 - 600, 900, 1200});
+
+    top.addComponent<Image>();
+    top.addComponent<Button>();
+    EXPECT_EQ(tap(110, 2340 - 120 - 130), "Top");
+    EXPECT_EQ(tap(110, 1920 - 130), "");  // where it sat on the reference canvas
+
+    // At the reference shape nothing moves.
+    world.setCanvasShape({});
+    expectRect(top.getComponent<RectTransform>()->rect(), {50, 1920 - 130 - 60, 120, 120});
+}
+
+// A small button takes taps over its minimum tap size about its centre, and no further; a
+// button drawn above it still wins where they overlap.
+TEST_F(UiTest, SmallButtonsTakeTapsOverTheirMinimumSize) {
+    GameObject& c = canvas("Canvas");
+    GameObject& small = button("Small", c, 100, 100, 120, 120);
+    small.getComponent<Button>()->minTapSize = 144;
+    EXPECT_EQ(tap(160, 160), "Small");
+    EXPECT_EQ(tap(89, 160), "Small");   // 11 units left of its drawing
+    EXPECT_EQ(tap(87, 160), "");        // past the 144-unit target
+    EXPECT_EQ(tap(160, 231), "Small");  // above
+    EXPECT_EQ(tap(160, 233), "");
+    // A neighbour drawn before it keeps its own drawing; the gap goes to the small one.
+    button("Before", c, 270, 100, 120, 120);  // 270..390, drawn before Wide
+    GameObject& wide = button("Wide", c, 400, 100, 120, 120);
+    wide.getComponent<Button>()->minTapSize = 144;  // its target: 388..532
+    EXPECT_EQ(tap(222, 160), "Small");              // beside its drawing, inside its target
+    EXPECT_EQ(tap(245, 160), "");                   // nobody's
+    EXPECT_EQ(tap(395, 160), "Wide");               // beside its drawing
+    EXPECT_EQ(tap(389, 160), "Before");  // the earlier one's drawing, inside Wide's target
+    // A panel drawn over a small button's surroundings keeps its taps.
+    panel("Cover", c, 0, 0, 95, 300);
+    EXPECT_EQ(tap(90, 160), "Cover (swallowed)");
+    EXPECT_EQ(tap(100, 160), "Small");
+}
+
+// A back press taps the topmost back button a tap can reach: a panel's close over the HUD's
+// way home; none when only covered ones are shown, or none is shown at all.
+TEST_F(UiTest, BackPressesTheTopmostReachableBackButton) {
+    GameObject& c = canvas("Canvas");
+    GameObject& home = button("Home", c, 10, 1700, 120, 120);
+    home.addComponent<BackButton>();
+    button("Sound", c, 200, 1700, 120, 120);
+    EXPECT_EQ(ui::backTarget(world), home.getComponent<Button>());
+
+    GameObject& dim = panel("Dim", c, 0, 0, 1080, 1920);
+    EXPECT_EQ(ui::backTarget(world), nullptr) << "the dim covers the way home";
+    GameObject& close = button("Close", dim, 800, 1300, 100, 100);
+    close.addComponent<BackButton>();
+    int closed = 0;
+    close.getComponent<Button>()->onClick.add([&] {
+        ++closed;
+        dim.hide();
+    });
+    EXPECT_EQ(ui::backTarget(world), close.getComponent<Button>());
+    ASSERT_TRUE(ui::pressBack(world));
+    world.frame(0.02);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ui::backTarget(world), home.getComponent<Button>());
+
+    home.getComponent<Button>()->interactable = false;
+    EXPECT_EQ(ui::backTarget(world), nullptr);
+    EXPECT_FALSE(ui::pressBack(world));
+}
+
 }  // namespace
 }  // namespace tb

@@ -161,11 +161,14 @@ TEST(SettingsShipped, TheDefaultsFileReadsCleanly) {
               settings.getString("storePartURL") + settings.getString("packageName"));
     EXPECT_NE(settings.getString("storePartURL").find("/store/apps/details?id="),
               std::string::npos);
-    EXPECT_NE(settings.getString("levelConfigURL").find("/tipbox/LevelConfig.txt"),
-              std::string::npos);
-    for (const char* key :
-         {"adBannerId", "adInterstitialId", "adRewardedId", "leaderboardId", "remoteSettingsURL"})
+    for (const char* key : {"adBannerId", "adInterstitialId", "adRewardedId", "leaderboardId",
+                            "remoteSettingsURL", "levelConfigURL", "analyticsConfigURL"})
         EXPECT_TRUE(settings.has(key)) << key;
+    // The shipped build names no server of its own: the addresses the game fetches from are
+    // unset (off), so no start asks a placeholder host; a deployment sets them.
+    for (const char* key :
+         {"remoteSettingsURL", "levelConfigURL", "analyticsConfigURL", "analyticsUploadURL"})
+        EXPECT_EQ(settings.getString(key), "") << key;
 }
 
 TEST(SettingsPaths, UserFileFollowsXdgConfigHome) {

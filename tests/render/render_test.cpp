@@ -82,10 +82,10 @@ std::shared_ptr<Mesh> cubeMesh() {
 struct Pixel {
     int x, y;
 };
-Pixel project(float x, float y, float planeZ, int width = kW, int offsetX = 0) {
+Pixel project(float x, float y, float planeZ, int width = kW, int offsetX = 0,
+              float aspect = 1080.0f / 1920.0f) {
     float d = 10.0f + planeZ;
     float t = std::tan(30.0f * kDegToRad);
-    float aspect = 1080.0f / 1920.0f;
     float nx = x / (d * t * aspect), ny = y / (d * t);
     return {offsetX + static_cast<int>((nx * 0.5f + 0.5f) * width),
             static_cast<int>((1.0f - (ny * 0.5f + 0.5f)) * kH)};
@@ -291,26 +291,29 @@ TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
         << "hidden image " << str(png.at(gone.x, gone.y));
 }
 
-TEST_P(RenderTest, WideWindowLetterboxesTheCanvas) {
+// A window wider than 9:16 widens the canvas: no bars; the 3D view keeps its height and shows
+// more at the sides; UI anchored to the left edge stays there.
+TEST_P(RenderTest, AWideWindowWidensTheCanvas) {
     SKIP_WITHOUT_GL();
     auto world = buildScene();
     DesktopOptions o;
     o.gles = GetParam();
-    o.width = 800;  // wider than 9:16: bars left and right, the canvas 540 wide in the middle
+    o.width = 800;  // the canvas is 1600 x 1920 units, half a pixel each
     o.frames = 2;
     o.screenshotPath = shot("wide");
     ASSERT_EQ(runDesktop(*world, o), kDesktopOk);
+    EXPECT_NEAR(world->canvasShape().width, 1600, 0.5f);
+    EXPECT_EQ(world->canvasShape().height, 1920);
     Png png;
     ASSERT_TRUE(png.load(o.screenshotPath));
     ASSERT_EQ(png.width, 800);
-    const int off = (800 - kW) / 2;
-    for (Pixel bar : {Pixel{10, 480}, Pixel{790, 100}}) {
-        Rgb c = png.at(bar.x, bar.y);
-        EXPECT_TRUE(c.r < 8 && c.g < 8 && c.b < 8) << "bar " << str(c);
+    for (Pixel side : {Pixel{10, 480}, Pixel{790, 100}}) {
+        Rgb c = png.at(side.x, side.y);
+        EXPECT_FALSE(c.r < 8 && c.g < 8 && c.b < 8) << "a bar at the side " << str(c);
     }
-    Pixel mid = canvasPx(540, 200, off);
+    Pixel mid = canvasPx(540, 200);
     EXPECT_TRUE(near(png.at(mid.x, mid.y), kPanel)) << str(png.at(mid.x, mid.y));
-    Pixel red = project(-2, 2, -0.5f, kW, off);
+    Pixel red = project(-2, 2, -0.5f, 800, 0, 800.0f / 960.0f);
     EXPECT_TRUE(near(png.at(red.x, red.y), Color(1, 0, 0, 1))) << str(png.at(red.x, red.y));
 }
 
@@ -391,7 +394,8 @@ std::unique_ptr<World> buildPanelScene() {
 
 TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
     SKIP_WITHOUT_GL();
-    // Also in a window wider than the canvas, where the model views' boxes are offset by the bar.
+    // Also in a window wider than 9:16, whose wider canvas keeps these left-anchored elements
+    // where they were.
     for (int width : {kW, 800}) {
         SCOPED_TRACE("window width " + std::to_string(width));
         auto world = buildPanelScene();
@@ -404,7 +408,7 @@ TEST_P(RenderTest, TurnedCardAndModelInAPanel) {
         Png png;
         ASSERT_TRUE(png.load(o.screenshotPath));
         auto at = [&](float x, float y) {
-            Pixel p = canvasPx(x, y, (width - kW) / 2);
+            Pixel p = canvasPx(x, y);
             return png.at(p.x, p.y);
         };
         struct Probe {
@@ -839,7 +843,9 @@ TEST(DesktopInput, DragsSwipeClicksTapKeysSwipe) {
     auto& log = world.createObject("Log").addComponent<SwipeLog>();
     GameObject& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
-    // Canvas (100, 100)-(300, 300): window pixels x 180..280 (130 + 50..150), y 810..910.
+    // The 800 x 960 window's canvas is 1600 units wide (half a pixel each) and keeps this
+    // left-anchored button at its place: canvas (100, 100)-(300, 300) is window pixels
+    // x 50..150, y 810..910.
     GameObject& button = uiElement(world, canvas, "Button", 100, 100, 200, 200);
     button.addComponent<Image>();
     int clicks = 0;
@@ -859,16 +865,16 @@ TEST(DesktopInput, DragsSwipeClicksTapKeysSwipe) {
                 pushMouse(SDL_MOUSEBUTTONUP, cx + 40, cy + 3);
                 break;
             case 4:  // a click on the button (a few pixels of jitter is still a click)
-                pushMouse(SDL_MOUSEBUTTONDOWN, 230, 860);
-                pushMouse(SDL_MOUSEMOTION, 233, 861);
-                pushMouse(SDL_MOUSEBUTTONUP, 233, 861);
+                pushMouse(SDL_MOUSEBUTTONDOWN, 100, 860);
+                pushMouse(SDL_MOUSEMOTION, 103, 861);
+                pushMouse(SDL_MOUSEBUTTONUP, 103, 861);
                 break;
             case 7:  // up and to the left at 45 degrees: no axis
                 pushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
                 pushMouse(SDL_MOUSEMOTION, cx - 40, cy - 40);
                 pushMouse(SDL_MOUSEBUTTONUP, cx - 40, cy - 40);
                 break;
-            case 10:  // a click on the bar left of the canvas reaches nothing
+            case 10:  // a click left of the button reaches nothing
                 pushMouse(SDL_MOUSEBUTTONDOWN, 20, 860);
                 pushMouse(SDL_MOUSEBUTTONUP, 20, 860);
                 break;

@@ -326,6 +326,21 @@ TEST(RemoteSettingsOrigins, DefaultsThenCachedThenFresh) {
     EXPECT_TRUE(MyAds::instance->showMore);
 }
 
+// No address is no server: the defaults are reported and nothing is asked (the shipped
+// settings leave it unset, so no start asks a placeholder host).
+TEST(RemoteSettingsOrigins, NoAddressAsksNothingAndKeepsTheDefaults) {
+    ServiceWorldOptions o;
+    o.noRemoteAddress = true;
+    o.remoteDocument = R"({"showMore": true})";
+    ServiceWorld sw(o);
+    ASSERT_TRUE(sw.settle());
+    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    EXPECT_FALSE(MyAds::instance->showMore);
+    for (const LoopbackRequest& r : sw.server().requests()) EXPECT_NE(r.path, "/settings.json");
+    EXPECT_TRUE(sw.hw().log().contains(LogLevel::Info, "remote settings: no address set"));
+    EXPECT_FALSE(sw.hw().log().contains(LogLevel::Warning, "remote settings"));
+}
+
 TEST(RemoteSettingsOrigins, AMalformedDocumentIsAFailedFetchAndKeepsTheCopy) {
     const std::string good = R"({"showMore": true})";
     ServiceWorldOptions o;

@@ -60,8 +60,9 @@ ServiceWorld::ServiceWorld(ServiceWorldOptions options) : web_(nullptr) {
     o.web = &web_;
     o.settings = options.settings;
     o.settings.emplace_back("remoteSettingsURL",
-                            options.serverDown ? LoopbackServer::closedPortUrl("/settings.json")
-                                               : server_.url("/settings.json"));
+                            options.noRemoteAddress ? std::string()
+                            : options.serverDown ? LoopbackServer::closedPortUrl("/settings.json")
+                                                 : server_.url("/settings.json"));
     // Every address the game may fetch stays on the loopback server.
     o.settings.emplace_back("netTimeURL", server_.url("/time"));
     o.settings.emplace_back("levelConfigURL", server_.url("/tipbox/LevelConfig.txt"));

@@ -66,7 +66,8 @@ struct ServiceWorldOptions {
     std::string remoteDocument;
     // Sets up the server's other answers before the game starts (its url() is known then).
     std::function<void(LoopbackServer&)> serve;
-    bool serverDown = false;  // the settings address points where nothing listens
+    bool serverDown = false;       // the settings address points where nothing listens
+    bool noRemoteAddress = false;  // the settings address is not set: the feature is off
     std::vector<std::pair<std::string, std::string>> settings;
     std::uint64_t seed = 1;
 };

@@ -1,7 +1,8 @@
 // The page in headless Chromium on a phone viewport with touch: first frame, levels won by
 // swipes, the sound button, what a reload keeps, the offline copy, and no console errors.
 // Usage: node tests/web/run.mjs [--page build/web/page] [--screenshot docs/web-phone.png]
-//        [--screenshot-zh docs/web-phone-zh.png]
+//        [--screenshot-zh docs/web-phone-zh.png] [--screenshot-narrow docs/web-phone-360.png]
+//        [--screenshot-landscape docs/web-phone-landscape.png]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,22 +22,25 @@ const pageDir = path.resolve(option('--page', path.join(here, '../../build/web/p
 const kitDir = path.resolve(option('--kits', path.join(pageDir, '../kit-tests')));
 const screenshotPath = option('--screenshot', '');
 const chineseShotPath = option('--screenshot-zh', '');
+const narrowShotPath = option('--screenshot-narrow', '');
+const landscapeShotPath = option('--screenshot-landscape', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
   hasTouch: true };
-// The game's canvas and where the sound button sits on it (top-left anchored, 120 across).
-const CANVAS = { width: 1080, height: 1920 };
+// Where the sound button sits on the canvas (top-left anchored, 120 across, y from the top).
 const SOUND_BUTTON = { x: 250, yFromTop: 130 };
 // The link the game shares (content/settings.json's storeURL).
 const STORE_URL = JSON.parse(fs.readFileSync(path.join(here, '../../content/settings.json'),
   'utf8')).storeURL;
-// Where level 1's tip writes its words (left of its ">>"), in canvas units from the top left.
-const TIP_WORDS = { left: 200, right: 720, top: 1420, bottom: 1540 };
-// The gold mode's way in (main screen), its Collect button and its way home.
+// Where level 1's tip writes its words (left of its ">>"), in canvas units: the tip is anchored
+// to the bottom, so its rows count from there.
+const TIP_WORDS = { left: 200, right: 720, topFromBottom: 500, bottomFromBottom: 380 };
+// The gold mode's way in (main screen) and its way home, both anchored to the top left.
 const GOLD_BUTTON = { x: 110, yFromTop: 290 };
-const COLLECT_BUTTON = { x: 540, yFromTop: 1160 };
 const HOME_BUTTON = { x: 110, yFromTop: 130 };
+// Phones of three shapes (CSS pixels) on which the page must fill the screen.
+const SHAPES = [{ width: 390, height: 844 }, { width: 360, height: 800 }, { width: 412, height: 915 }];
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser']) {
@@ -140,32 +144,42 @@ async function waitForNoButton(page, name, timeout = 10000) {
   }
 }
 
-// A canvas point (y from the top) in CSS pixels of the page, through the letterbox.
+// The canvas's shape in canvas units as the game laid it out for this screen.
+const canvasShape = (page) => page.evaluate(() => (window.tipbox && window.tipbox.canvas) ||
+  { width: 1080, height: 1920 });
+
+// A canvas point (y from the top) in CSS pixels of the page; the canvas takes the screen's
+// shape, and bars are only left where it does not.
 async function canvasToPage(page, x, yFromTop) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };
   });
-  const scale = Math.min(box.width / CANVAS.width, box.height / CANVAS.height);
-  const ox = box.left + (box.width - CANVAS.width * scale) / 2;
-  const oy = box.top + (box.height - CANVAS.height * scale) / 2;
+  const c = await canvasShape(page);
+  const scale = Math.min(box.width / c.width, box.height / c.height);
+  const ox = box.left + (box.width - c.width * scale) / 2;
+  const oy = box.top + (box.height - c.height * scale) / 2;
   return { x: ox + x * scale, y: oy + yFromTop * scale };
 }
 
 // What the first frame must show: the board's tiles, the level title's ink, the dark hole.
-function checkFirstFrame(png) {
+// Bands in canvas units: the title 80..180 from the top, the board about the screen's middle.
+function checkFirstFrame(png, shape, cssWidth = 390, cssHeight = 844) {
   const { width, height, pixel } = png;
-  expect(width === 390 * 3 && height === 844 * 3, `screenshot is ${width}x${height}`);
+  expect(width === cssWidth * 3 && height === cssHeight * 3, `screenshot is ${width}x${height}`);
+  const unit = height / shape.height;  // pixels per canvas unit
+  const mid = shape.height / 2;
   let tiles = 0, ink = 0, dark = 0;
   const colours = new Set();
   for (let y = 0; y < height; y += 3) {
     for (let x = 0; x < width; x += 3) {
       const [r, g, b] = pixel(x, y);
       colours.add((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
-      const band = y / height;
-      if (band > 0.35 && band < 0.6 && r > 200 && g > 200 && b > 200) ++tiles;
-      if (band > 0.1 && band < 0.18 && r < 70 && g < 80 && b < 110 && b > r) ++ink;
-      if (band > 0.35 && band < 0.6 && r < 40 && g < 40 && b < 40) ++dark;
+      const cy = y / unit;
+      const board = cy > mid - 290 && cy < mid + 190;
+      if (board && r > 200 && g > 200 && b > 200) ++tiles;
+      if (cy > 80 && cy < 180 && r < 70 && g < 80 && b < 110 && b > r) ++ink;
+      if (board && r < 40 && g < 40 && b < 40) ++dark;
     }
   }
   expect(colours.size > 40, `only ${colours.size} colours: the canvas looks empty`);
@@ -191,18 +205,11 @@ if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
 // A persistent profile, so storage and the offline copy live across reloads as on a phone.
 const context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(),
   headless: true, args: launchArgs, ...PHONE });
-// Nothing leaves 127.0.0.1: the game's remote settings address (content/settings.json) gets an
-// empty settings document here, as a server with CORS would answer, and any other address is
-// refused and noted.
-const REMOTE_SETTINGS_URL = JSON.parse(fs.readFileSync(path.join(here,
-  '../../content/settings.json'), 'utf8')).remoteSettingsURL;
+// Nothing leaves 127.0.0.1: the shipped settings name no server (content/settings.json leaves
+// the addresses unset), so any request for another address is refused and noted.
 const elsewhere = [];
 await context.route((url) => url.hostname !== '127.0.0.1', (route) => {
-  const url = route.request().url();
-  if (url === REMOTE_SETTINGS_URL)
-    return route.fulfill({ status: 200, contentType: 'application/json', body: '{}',
-      headers: { 'Access-Control-Allow-Origin': '*' } });
-  elsewhere.push(url);
+  elsewhere.push(route.request().url());
   return route.abort();
 });
 const page = context.pages()[0] || await context.newPage();
@@ -247,46 +254,182 @@ try {
   await kitPage.close();
   kitServer.close();
 
+  // A first visit on a slow phone link, in a browser of its own (nothing cached): the first
+  // frame shows the game, each file comes once (the worker fills its cache from the HTTP cache).
+  await check('a first visit on a slow link downloads each file once', async () => {
+    const browser = await chromium.launch({ executablePath: findChromium(), headless: true,
+      args: launchArgs });
+    try {
+      const ctx = await browser.newContext(PHONE);
+      const p = await ctx.newPage();
+      const c = await ctx.newCDPSession(p);
+      await c.send('Network.enable');
+      // 1.6 Mbit/s down, 750 kbit/s up, 150 ms: a phone's slow 3G-like link.
+      await c.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+        downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+      server.clearLog();
+      const t0 = Date.now();
+      await p.goto(base);
+      const s = await waitFor(p, 'the first frame', (st) => st.frames >= 1, 60000);
+      const shot = await p.screenshot();
+      measured.slowFirstFrameMs = Math.round(s.firstFrameMs);
+      measured.slowFirstFrameWallMs = Date.now() - t0;
+      // The very first frame is the game: the board, the title, the hole, not a black cover.
+      checkFirstFrame(decodePng(shot), await canvasShape(p));
+      const ready = await p.evaluate(async () => {
+        const reg = await Promise.race([navigator.serviceWorker.ready,
+          new Promise((r) => setTimeout(() => r(null), 30000))]);
+        return !!(reg && reg.active);
+      });
+      expect(ready, 'the offline copy was not made');
+      await p.waitForTimeout(500);
+      const log = server.log().filter((r) => r.query !== '?now');
+      measured.slowFirstVisitBytes = log.reduce((n, r) => n + r.bytes, 0);
+      const counts = {};
+      for (const r of log) counts[r.file] = (counts[r.file] || 0) + 1;
+      measured.slowFirstVisitRequests = counts;
+      const twice = Object.entries(counts).filter(([, n]) => n > 1);
+      expect(twice.length === 0, `fetched more than once: ${JSON.stringify(twice)}`);
+      for (const f of ['index.html', 'tipbox.js', 'tipbox.wasm', 'tipbox.data'])
+        expect(counts[f] === 1, `${f} was fetched ${counts[f] || 0} times`);
+      // The worker's cache holds the page's files for an offline visit.
+      const cached = await p.evaluate(async () => {
+        const keys = await caches.keys();
+        const c = await caches.open(keys.find((k) => k.startsWith('tipbox-')));
+        return (await c.keys()).map((r) => new URL(r.url).pathname);
+      });
+      for (const f of ['/', '/tipbox.js', '/tipbox.wasm', '/tipbox.data'])
+        expect(cached.includes(f), `${f} is not in the offline copy (${cached.join(', ')})`);
+      await ctx.close();
+    } finally {
+      await browser.close();
+    }
+  });
+
   await check('the first frame is drawn', async () => {
     const t0 = Date.now();
     await page.goto(base);
     const s = await waitFor(page, 'the first frame', (s) => s.frames >= 1);
     measured.firstFrameMs = s.firstFrameMs;
     measured.firstFrameWallMs = Date.now() - t0;
-    await waitFor(page, 'a few frames', (s) => s.frames >= 5);
+    // The first frame is already the game: no black cover fading in.
+    checkFirstFrame(decodePng(await page.screenshot()), await canvasShape(page));
+    await page.waitForTimeout(300);
     const shot = await page.screenshot();
-    checkFirstFrame(decodePng(shot));
+    checkFirstFrame(decodePng(shot), await canvasShape(page));
     expect(s.level === 1, `a fresh page shows level ${s.level}`);
     if (screenshotPath) fs.writeFileSync(screenshotPath, shot);
   });
 
-  await check('the canvas is sharp and follows the window', async () => {
+  await check('the canvas is sharp within its pixel budget and follows the window', async () => {
     const size = () => page.evaluate(() => {
       const c = document.getElementById('canvas');
       return [c.width, c.height, window.scrollY];
     });
+    // At 3x the drawing buffer stops at 2 pixels per CSS pixel (780 x 1688, 1.3 million).
     let [w, h, scroll] = await size();
-    expect(w === 1170 && h === 2532, `canvas ${w}x${h}, want 1170x2532 at 3x`);
+    expect(w === 780 && h === 1688, `canvas ${w}x${h}, want 780x1688 (2x of 390x844)`);
     await page.setViewportSize({ width: 844, height: 390 });  // turned to landscape
     await page.waitForTimeout(300);
     [w, h] = await size();
-    expect(w === 2532 && h === 1170, `after rotation canvas ${w}x${h}`);
+    expect(w === 1688 && h === 780, `after rotation canvas ${w}x${h}`);
+    // In a tab on its side the phone asks to be turned upright.
+    const turn = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    expect(turn === 'flex', `in landscape the turn card is ${turn}`);
+    if (landscapeShotPath) fs.writeFileSync(landscapeShotPath, await page.screenshot());
     await page.setViewportSize(PHONE.viewport);
     await page.waitForTimeout(300);
     [w, h, scroll] = await size();
-    expect(w === 1170 && h === 2532 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
+    expect(w === 780 && h === 1688 && scroll === 0, `back in portrait ${w}x${h}, scrolled ${scroll}`);
+    const upright = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    expect(upright === 'none', `upright the turn card is ${upright}`);
     // A resized canvas starts blank: the idle game must still draw it again.
-    checkFirstFrame(decodePng(await page.screenshot()));
+    checkFirstFrame(decodePng(await page.screenshot()), await canvasShape(page));
+  });
+
+  await check('the game fills the screen of three phones, no bars', async () => {
+    try {
+      for (const v of SHAPES) {
+        await page.setViewportSize(v);
+        await page.waitForTimeout(400);
+        const shot = await page.screenshot();
+        if (narrowShotPath && v.width === 360) fs.writeFileSync(narrowShotPath, shot);
+        const png = decodePng(shot);
+        const shape = await canvasShape(page);
+        const want = v.height / v.width * 1080;
+        expect(Math.abs(shape.height - want) < 2 && shape.width === 1080,
+          `at ${v.width}x${v.height} the canvas is ${shape.width}x${shape.height}`);
+        // A bar is a row of the page's black (or the renderer's black clear) all across.
+        const blackRow = (y) => {
+          for (let x = 0; x < png.width; x += 4) {
+            const [r, g, b] = png.pixel(x, y);
+            if (r > 8 || g > 8 || b > 8) return false;
+          }
+          return true;
+        };
+        for (const y of [0, 1, 2, 5, png.height - 6, png.height - 3, png.height - 1])
+          expect(!blackRow(y), `at ${v.width}x${v.height} row ${y} is a black bar`);
+        checkFirstFrame(png, shape, v.width, v.height);
+      }
+    } finally {
+      await page.setViewportSize(PHONE.viewport);
+      await page.waitForTimeout(300);
+    }
+  });
+
+  await check('the HUD keeps inside the safe area, and its round buttons are 48 px targets', async () => {
+    // The skin button (bottom left) is shown once its feature is introduced.
+    await page.evaluate(() => localStorage.setItem('tipbox:hasSkin', 'i:2'));
+    await open(page, base);
+    const sound = async () => (await waitForButton(page, 'SoundBtn'));
+    const before = await sound();
+    // A notch of 47 CSS px at the top, a home bar of 34 at the bottom.
+    await page.evaluate(() => {
+      document.documentElement.style.setProperty('--tb-safe-top', '47px');
+      document.documentElement.style.setProperty('--tb-safe-bottom', '34px');
+      window.dispatchEvent(new Event('resize'));
+    });
+    try {
+      const unit = 1080 / 390;  // canvas units per CSS pixel
+      const t0 = Date.now();
+      let after = await sound();
+      while (Math.abs(after.yFromTop - before.yFromTop - 47 * unit) > 2 && Date.now() - t0 < 3000) {
+        await page.waitForTimeout(50);
+        after = await sound();
+      }
+      expect(Math.abs(after.yFromTop - before.yFromTop - 47 * unit) <= 2,
+        `the sound button moved from ${before.yFromTop} to ${after.yFromTop} for a 47 px inset`);
+      expect(after.x === before.x, 'the sound button moved sideways');
+      const skin = await waitForButton(page, 'SkinBtn');
+      const c = await canvasShape(page);
+      expect(c.height - skin.yFromTop >= 190 + 34 * unit - 2, `the skin button at ${skin.yFromTop}` +
+        ` of ${c.height} sits in the home bar's inset`);
+      // A tap 23 CSS px from the sound button's centre (outside its 43 px drawing) still
+      // reaches it: its target is 48 px across on a 360 px phone, more on this one.
+      const v0 = (await state(page)).volume;
+      const at = await canvasToPage(page, after.x, after.yFromTop);
+      await touchTap(cdp, { x: at.x + 23, y: at.y });
+      await waitFor(page, 'the sound switched by a tap beside the drawing', (s) => s.volume !== v0, 3000);
+      await touchTap(cdp, { x: at.x, y: at.y + 23 });
+      await waitFor(page, 'the sound switched back', (s) => s.volume === v0, 3000);
+    } finally {
+      await page.evaluate(() => {
+        document.documentElement.style.removeProperty('--tb-safe-top');
+        document.documentElement.style.removeProperty('--tb-safe-bottom');
+        window.dispatchEvent(new Event('resize'));
+      });
+    }
   });
 
   await check('?language=ChineseSimplified draws the Chinese tip', async () => {
     // The tip's light ink, pixel by pixel, in each language.
     const ink = async (language) => {
       await open(page, `${base}?language=${language}`);
-      await waitFor(page, 'a few frames', (s) => s.frames >= 5);
+      await page.waitForTimeout(300);
       const png = decodePng(await page.screenshot());
-      const a = await canvasToPage(page, TIP_WORDS.left, TIP_WORDS.top);
-      const b = await canvasToPage(page, TIP_WORDS.right, TIP_WORDS.bottom);
+      const c = await canvasShape(page);
+      const a = await canvasToPage(page, TIP_WORDS.left, c.height - TIP_WORDS.topFromBottom);
+      const b = await canvasToPage(page, TIP_WORDS.right, c.height - TIP_WORDS.bottomFromBottom);
       const k = PHONE.deviceScaleFactor;
       const lit = new Set();
       for (let y = Math.round(a.y * k); y < Math.round(b.y * k); ++y)
@@ -334,7 +477,7 @@ try {
   for (const c of levels) {
     await check(c.name, async () => {
       // ?level=N is the desktop's --level (stored as the current level).
-      const s = await open(page, `${base}?level=${c.level}`);
+      const s = await open(page, `${base}?test-level=${c.level}`);
       expect(s.level === c.level, `the page shows level ${s.level}`);
       const t0 = Date.now();
       await play(page, c.moves, c.send);
@@ -343,7 +486,7 @@ try {
 
   await check('level 1 by two swipes, the pass panel\'s Next, level 2 by right, right, down, down',
     async () => {
-      const s = await open(page, `${base}?level=1`);
+      const s = await open(page, `${base}?test-level=1`);
       expect(s.level === 1, `the page shows level ${s.level}`);
       await play(page, 'RR', (d) => touchSwipe(cdp, d));
       // The pass panel, then its button as a finger taps it.
@@ -364,7 +507,7 @@ try {
     // desktop's --seed) that offers Share. Level 9: level 8 asks for a review first.
     let at = null;
     for (let seed = 1; seed <= 12 && !at; ++seed) {
-      await open(page, `${base}?level=9&seed=${seed}`);
+      await open(page, `${base}?test-level=9&seed=${seed}`);
       at = await page.evaluate(() => window.tipbox.button('HomeUIShareBtn'));
     }
     expect(at, 'no seed from 1 to 12 offers the Share button on level 9');
@@ -385,7 +528,7 @@ try {
 
   await check('a tap on the sound button switches the sound off and on', async () => {
     // A pass counts the level and puts the pass panel over the HUD: start on level 2 afresh.
-    await open(page, `${base}?level=2`);
+    await open(page, `${base}?test-level=2`);
     const at = await canvasToPage(page, SOUND_BUTTON.x, SOUND_BUTTON.yFromTop);
     const before = (await state(page)).volume;
     expect(before === 1, `the sound starts at ${before}`);
@@ -404,6 +547,85 @@ try {
     expect(s.volume === 0, `after the reload the sound level is ${s.volume}, want 0`);
     measured.heapBytes = await page.evaluate(() => window.tipbox.heapBytes);
     measured.usedHeapBytes = await page.evaluate(() => window.tipbox.usedHeapBytes);
+  });
+
+  await check('a plain ?level=N link keeps the saved level', async () => {
+    const s = await open(page, `${base}?level=7`);
+    expect(s.level === 2, `?level=7 showed level ${s.level}; the saved level is 2`);
+    const again = await open(page, base);
+    expect(again.level === 2, `after ?level=7 a plain visit shows level ${again.level}`);
+  });
+
+  await check('the IQ panel\'s Ranking opens the leaderboard with the local score', async () => {
+    await page.evaluate(() => localStorage.setItem('tipbox:hasIQ', 'i:2'));
+    await open(page, base);
+    const iq = await waitForButton(page, 'IQBtn');
+    await touchTap(cdp, await canvasToPage(page, iq.x, iq.yFromTop));
+    const rank = await waitForButton(page, 'IQRankBtn');
+    await touchTap(cdp, await canvasToPage(page, rank.x, rank.yFromTop));
+    await waitForButton(page, 'CloseBtn');
+    const texts = await page.evaluate(() => window.tipbox.texts('LeaderboardPanel'));
+    expect(texts && texts.includes('Leaderboard'), `the panel shows ${JSON.stringify(texts)}`);
+    expect(texts.includes('Best') && texts.includes('Latest'),
+      `no rows of local scores: ${JSON.stringify(texts)}`);
+    // The back button closes the leaderboard, then the IQ panel under it; the game stays.
+    const url = page.url();
+    await page.evaluate(() => history.back());
+    await waitForNoButton(page, 'CloseBtn');
+    await waitForButton(page, 'CloseIQUIBtn');
+    await page.evaluate(() => history.back());
+    await waitForNoButton(page, 'CloseIQUIBtn');
+    await waitFor(page, 'the board taking swipes', (s) => s.takesInput);
+    expect(page.url() === url, `the back left the page for ${page.url()}`);
+    // A panel closed by its own button leaves no history entry behind it.
+    await touchTap(cdp, await canvasToPage(page, iq.x, iq.yFromTop));
+    const close = await waitForButton(page, 'CloseIQUIBtn');
+    const depth = await page.evaluate(() => history.length);
+    await touchTap(cdp, await canvasToPage(page, close.x, close.yFromTop));
+    await waitForNoButton(page, 'CloseIQUIBtn');
+    await page.waitForTimeout(300);
+    const standing = await page.evaluate(() => history.state && history.state.tipboxPanel);
+    expect(!standing, `the closed panel's history entry stands (${depth} entries)`);
+  });
+
+  await check('a hidden page stops the music and the game clock, and both come back', async () => {
+    await open(page, base);
+    await touchTap(cdp, { x: 195, y: 780 });  // sound needs a touch first
+    const look = () => page.evaluate(() => ({ ctx: window.Module.tbAudio.ctx &&
+      window.Module.tbAudio.ctx.state, time: window.tipbox.gameTime, paused: window.tipbox.paused }));
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true,
+        get: () => (h ? 'hidden' : 'visible') });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    let t0 = Date.now(), a = await look();
+    while (a.ctx !== 'running' && Date.now() - t0 < 3000) {
+      await page.waitForTimeout(50);
+      a = await look();
+    }
+    expect(a.ctx === 'running', `the sound is ${a.ctx} before hiding`);
+    await setHidden(true);
+    try {
+      await page.waitForTimeout(300);
+      const hid = await look();
+      // A frame keeps the picture moving (the star spins): the clock must still stand.
+      await touchSwipe(cdp, 'R');
+      await page.waitForTimeout(700);
+      const later = await look();
+      expect(hid.ctx === 'suspended', `hidden, the sound is ${hid.ctx}`);
+      expect(hid.paused && later.time === hid.time,
+        `hidden, game time went from ${hid.time} to ${later.time}`);
+    } finally {
+      await setHidden(false);
+    }
+    t0 = Date.now();
+    let back = await look();
+    while ((back.ctx !== 'running' || back.paused) && Date.now() - t0 < 3000) {
+      await page.waitForTimeout(50);
+      back = await look();
+    }
+    expect(back.ctx === 'running' && !back.paused, `shown again: ${JSON.stringify(back)}`);
   });
 
   await check('offline, a reload still plays', async () => {
@@ -462,13 +684,14 @@ try {
 
   await check('the gold mode opens from the main screen, plays, and leads home again', async () => {
     // Main level 3, so its level tells it from the gold mode's 1 and 2.
-    const main = await open(page, `${base}?level=3`);
+    const main = await open(page, `${base}?test-level=3`);
     expect(main.level === 3, `the main game shows level ${main.level}`);
     await touchTap(cdp, await canvasToPage(page, GOLD_BUTTON.x, GOLD_BUTTON.yFromTop));
     await waitFor(page, 'the gold mode on its level 1', (s) => s.level === 1 && s.takesInput);
     await play(page, 'RR', (d) => touchSwipe(cdp, d));
     await new Promise((r) => setTimeout(r, 1500));  // the pass panel comes up
-    await touchTap(cdp, await canvasToPage(page, COLLECT_BUTTON.x, COLLECT_BUTTON.yFromTop));
+    const collect = await waitForButton(page, 'NextLevelBtn');
+    await touchTap(cdp, await canvasToPage(page, collect.x, collect.yFromTop));
     await waitFor(page, 'gold level 2', (s) => s.level === 2 && s.takesInput);
     await touchTap(cdp, await canvasToPage(page, HOME_BUTTON.x, HOME_BUTTON.yFromTop));
     const back = await waitFor(page, 'the main game again', (s) => s.level === main.level &&
@@ -476,7 +699,7 @@ try {
     expect(back.level === main.level, `back on level ${back.level}, want ${main.level}`);
   });
 
-  await check('no request leaves the machine but the remote settings', async () => {
+  await check('no request leaves the machine (no placeholder server is asked)', async () => {
     expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });
 

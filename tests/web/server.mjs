@@ -51,9 +51,37 @@ function kitRoute(rel, res) {
   }
 }
 
-export function startServer(root, { kitRoutes = false } = {}) {
+// One slow link shared by every answer: `bytesPerSecond` in all and `latencyMs` before each
+// answer starts, so parallel downloads slow each other as on a phone's link.
+function makeLink({ bytesPerSecond, latencyMs = 0 }) {
+  let freeAt = 0;  // when the link has sent everything queued so far (ms)
+  const chunk = 16 * 1024;
+  return (res, body) => {
+    setTimeout(() => {
+      let sent = 0;
+      const next = () => {
+        if (res.destroyed) return;
+        if (sent >= body.length) {
+          res.end();
+          return;
+        }
+        const part = body.subarray(sent, sent + chunk);
+        sent += part.length;
+        const now = Date.now();
+        freeAt = Math.max(freeAt, now) + (part.length * 1000) / bytesPerSecond;
+        setTimeout(() => res.write(part, next), Math.max(0, freeAt - now));
+      };
+      next();
+    }, latencyMs);
+  };
+}
+
+export function startServer(root, { kitRoutes = false, link = null } = {}) {
+  const send = link ? makeLink(link) : null;
   root = path.resolve(root);
   const parts = kitRoutes ? ['index.html'] : PARTS;
+  // Every file answered: which, how many bytes of body, for the first-visit checks.
+  const log = [];
   for (const p of parts)
     if (!fs.existsSync(path.join(root, p))) throw new Error(`${p} is not in ${root}: run make web`);
   const server = http.createServer((req, res) => {
@@ -78,14 +106,19 @@ export function startServer(root, { kitRoutes = false } = {}) {
       return;
     }
     const body = fs.readFileSync(file);
+    log.push({ file: path.relative(root, file), query: new URL(req.url, 'http://x').search,
+      bytes: req.method === 'HEAD' ? 0 : body.length });
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length, 'Cache-Control': 'no-cache' });
-    res.end(req.method === 'HEAD' ? undefined : body);
+    if (send && req.method !== 'HEAD') send(res, body);
+    else res.end(req.method === 'HEAD' ? undefined : body);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         port: server.address().port,
+        log: () => log.slice(),
+        clearLog: () => { log.length = 0; },
         close: () => {
           server.closeAllConnections();
           server.close();

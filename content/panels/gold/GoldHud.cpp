@@ -43,10 +43,13 @@ void buildSettings(World& world, GameObject& hud, GameControl& control) {
 Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
                         LoadExamples& scenes) {
     auto& hud = fullScreen(world, "HUD", &canvas);
+    // What sits at the screen's edges keeps clear of notches and rounded corners.
+    hud.addComponent<SafeArea>();
 
     // Top: home (back to the main game), the level caption, the gold counter.
     Button& back = iconButton(world, "BackToMainBtn", &hud, kTopLeft, {110, -130}, 120,
                               Color(0.95f, 0.55f, 0.3f), goldArt().home);
+    back.gameObject().addComponent<BackButton>();  // the phone's back leads home too
     back.onClick.add([&control, &scenes] {
         control.PlayBtnSound();
         scenes.LoadExample("Main");
@@ -90,8 +93,8 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
         b->gameObject().hide();
 
     // Where there is no share sheet, the share goes to the clipboard and this says so.
-    auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {760, 110}, kDim, 55);
-    label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {740, 100},
+    auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
+    label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {860, 100},
           "Link copied: paste it to a friend!", 44, Color::white(), true);
     control.ShareTipsUI = &notice.gameObject();
     control.ShareTipsUI->hide();

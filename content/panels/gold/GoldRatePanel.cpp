@@ -16,6 +16,7 @@ void buildGoldRatePanel(World& world, GameObject& canvas, GameControl& control) 
         &button(world, "RateBtn", &c, kBottom, {-170, 120}, {300, 130}, kGreen, "Rate", 56);
     control.CloseRateBtn = &button(world, "CloseRateBtn", &c, kBottom, {170, 120}, {300, 130},
                                    Color(0.6f, 0.63f, 0.7f), "Later", 56);
+    control.CloseRateBtn->gameObject().addComponent<BackButton>();
     // The prompt goes as either button is tapped.
     GameObject* prompt = &rate;
     control.RateBtn->onClick.add([prompt] { prompt->hide(); });
