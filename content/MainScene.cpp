@@ -19,6 +19,7 @@
 #include "core/PlayerControl.h"
 #include "core/Star.h"
 #include "flow/Game.h"
+#include "services/MyAds.h"
 #include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
@@ -223,7 +224,7 @@ void buildCameraAndLight(World& world) {
 }  // namespace tb::content
 
 void buildMainScene(World& world) {
-    ensureKeptObjects(world);
+    const KeptObjects kept = ensureKeptObjects(world);
 
     world.beginBuild();
     buildCameraAndLight(world);
@@ -244,6 +245,8 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
+    // Fresh remote settings tell this controller where the level texts are.
+    if (auto* ads = kept.adsManager->getComponent<MyAds>()) ads->levelSources = Ref<Game>(game);
     gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] {
         game.OnSuccessRewarded();
     };

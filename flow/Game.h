@@ -18,12 +18,13 @@
 #include "platform/sequence.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "services/LevelSourcesLink.h"
 
 class PlayerControl;
 class CubeSet;
 enum class AdPlacement : std::int32_t;
 
-class Game : public LevelController {
+class Game : public LevelController, public LevelSourcesLink {
   public:
     using TypesID = ::TypesID;
 
@@ -274,7 +275,8 @@ class Game : public LevelController {
     void OnSuccessRewarded();
 
     // ---- Level sources and editor save ----
-    void DownloadLevelConfigTxt();
+    void SetLevelConfigURL(const std::string& url) override { LevelConfigURL = url; }
+    void DownloadLevelConfigTxt() override;
     tb::Sequence DownloadTxt(std::string url);
     tb::Sequence LoadLocalTxt(std::string url, std::string str);
     void SaveLevelData(int level);

@@ -37,9 +37,8 @@ constexpr long long kBaseFrameCap = 3600;
 constexpr long long kFramesPerMove = 120;
 
 const char* const kDirectionNames[4] = {"right", "left", "up", "down"};
-const char* const kRollNames[4] = {"TurningRight", "TurningLeft", "TurningUp", "TurningDown"};
-const char* const kWobbleNames[4] = {"CanNotTurnRight", "CanNotTurnLeft", "CanNotTurnUp",
-                                     "CanNotTurnDown"};
+const auto& kRollNames = PlayerControl::kRollSequences;
+const auto& kWobbleNames = PlayerControl::kWobbleSequences;
 
 const char* stateName(State s) {
     switch (s) {

@@ -10,10 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "content/MainScene.h"
-#include "core/PlayerControl.h"
-#include "flow/Game.h"
-#include "flow/shared/MyData.h"
+#include "content/GameFacing.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/render/renderer.h"
 #include "frontends/render/video_playback.h"
@@ -35,7 +32,6 @@
 #include "platform/settings.h"
 #include "platform/share.h"
 #include "platform/ui.h"
-#include "presentation/SoundManager.h"
 
 #ifndef TIPBOX_VERSION
 #define TIPBOX_VERSION "0"
@@ -257,15 +253,15 @@ class WebGame {
     // The block takes a swipe: it rests and the game lets touches through (the desktop's rule).
     bool takesInput() const {
         PlayerControl* pc = pc_.get();
-        return pc && !pc->isTurning && MyData::CanTouch;
+        return pc && game::takesInput(*pc);
     }
     // The block of the scene on screen, found again after a switch of scenes (into the gold
     // mode and back), so nothing holds on to a block that went with its scene.
     PlayerControl* block() {
         if (!pc_ && world_)
             if (GameObject* o = world_->find("Player")) {
-                pc_ = o->getComponent<PlayerControl>();
-                if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+                pc_ = game::blockOn(o);
+                if (pc_) game::onLevelPassed(*pc_, [this] { ++passes_; });
             }
         return pc_.get();
     }
@@ -384,10 +380,9 @@ bool WebGame::start() {
     world_ = std::make_unique<World>(s, static_cast<std::uint64_t>(tb_query_seed()));
     World& world = *world_;
     world.beginBuild();
-    registerScenes(world);
-    const bool built = world.loadScene(kMainSceneName);
-    if (GameObject* o = world.findAny("Player")) pc_ = o->getComponent<PlayerControl>();
-    if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+    const bool built = game::loadMainScene(world);
+    pc_ = game::blockOn(world.findAny("Player"));
+    if (pc_) game::onLevelPassed(*pc_, [this] { ++passes_; });
     world.endBuild();
     if (!built || !pc_) {
         log_.error("web: the main scene did not build a block");
@@ -584,7 +579,7 @@ void WebGame::frame() {
 
     world_->frame(dt);
     PlayerControl* pc = block();
-    const bool turning = pc && pc->isTurning;
+    const bool turning = pc && game::rolling(*pc);
     if (turning && !wasTurning_) ++rolls_;
     wasTurning_ = turning;
     audio_->pump();
@@ -596,9 +591,7 @@ void WebGame::frame() {
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
     // The level of whichever game is on screen (the main game or the gold mode).
-    LevelController* controller = pc ? pc->game.get() : nullptr;
-    tb_publish(frames_, controller ? controller->CurrentLevelNumber() : 0, passes_, rolls_,
-               SoundManager::volume, turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
+    tb_publish(frames_, pc ? game::levelShown(*pc) : 0, passes_, rolls_, game::soundLevel(), turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks));
 }
 
