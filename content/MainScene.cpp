@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content/AdsBinding.h"
 #include "content/BoardParts.h"
 #include "content/GoldScene.h"
-#include "content/AdsBinding.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
@@ -19,26 +19,21 @@
 #include "core/PlayerControl.h"
 #include "core/Star.h"
 #include "flow/Game.h"
-#include "services/MyAds.h"
 #include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "services/MyAds.h"
+#include "tools/board.h"
 
 using namespace tb;
 using namespace tb::content;
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kRows = 9;
-constexpr int kTiles = kColumns * kRows;
-
-// Tile i of a level line: column i mod 6 left to right, row i div 6 from the top.
-Vec3 tileCentre(int i) {
-    const int column = i % kColumns, row = i / kColumns;
-    return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
-}
+using levels::kColumns;
+using levels::kRows;
+constexpr int kTiles = levels::kCells;
 
 struct Board {
     GameObject* object = nullptr;
@@ -92,6 +87,11 @@ Board buildBoard(World& world) {
 
 // The board's pieces that the gold scene shares (content/BoardParts.h).
 namespace tb::content {
+
+Vec3 tileCentre(int cell) {
+    const int column = levels::columnOf(cell), row = levels::rowOf(cell);
+    return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
+}
 
 // The hole marker: a plate tinted with the block's colour, the "PassLevel" volume the block
 // recognises, and a ground slab deep enough that only a standing block's reach finds it.

@@ -19,6 +19,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "services/LevelSourcesLink.h"
+#include "tools/board.h"
 
 class PlayerControl;
 class CubeSet;
@@ -63,7 +64,7 @@ class Game : public LevelController, public LevelSourcesLink {
     bool isSpecialLevel = false;
     PlayerControl* playerControl = nullptr;
     tb::Transform* passLevelTriggerObj = nullptr;  // the hole marker
-    std::vector<std::string> GroundIDs = std::vector<std::string>(54);
+    std::vector<std::string> GroundIDs = std::vector<std::string>(tb::levels::kCells);
     tb::Transform* GroundRoot = nullptr;  // parent of the tiles; its parent is the board
     std::vector<CubeSet*> Grounds;        // all tiles, in level-text order
     std::vector<tb::GameObject*> OutGrounds;

@@ -31,15 +31,14 @@ GameObject& hostRoot(World& world, GameObject* host, const std::string& ownName)
 // A canvas object under the root, hidden until shown.
 GameObject& canvas(World& world, GameObject& root, const std::string& name, int sortOrder);
 
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size);
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
-Image& image(GameObject& o, Color color, float radius = 0);
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius = 0);
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false,
-            TextAlign align = TextAlign::Center);
+// The element builders the game's panels share (platform/ui.h).
+using ui::caption;
+using ui::element;
+using ui::fullScreen;
+using ui::image;
+using ui::label;
+using ui::panel;
+
 // A rounded button with a caption; the handler is its first listener.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize,

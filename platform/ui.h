@@ -194,6 +194,22 @@ HitResult hitTest(World& world, Vec2 canvasPoint);
 // inside a canvas are drawn inline with it. The renderer draws in this order, so taps and
 // pixels agree.
 std::vector<Canvas*> canvasesInDrawOrder(World& world);
+
+// Building elements, for the game's HUD and panels and the kits' screens alike.
+// A UI element anchored at one point of its parent, its centre at `position` from there.
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size);
+// A UI element filling its parent's rectangle.
+GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
+Image& image(GameObject& o, Color color, float radius = 0);
+Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+             Vec2 size, Color color, float radius = 0);
+Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false,
+            TextAlign align = TextAlign::Center);
+// A bold text filling its parent's rectangle, named "Caption".
+Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
+              Color color = Color::white());
 }  // namespace ui
 
 }  // namespace tb
