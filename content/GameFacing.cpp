@@ -14,7 +14,8 @@ bool loadMainScene(World& world) {
 }
 
 Ref<PlayerControl> blockOn(GameObject* object) {
-    return object ? Ref<PlayerControl>(object->getComponent<PlayerControl>()) : Ref<PlayerControl>();
+    return object ? Ref<PlayerControl>(object->getComponent<PlayerControl>())
+                  : Ref<PlayerControl>();
 }
 
 bool rolling(const PlayerControl& block) {

@@ -66,9 +66,9 @@ class PlayerControl : public tb::Component {
     static constexpr const char* kWobbleSequences[4] = {"CanNotTurnRight", "CanNotTurnLeft",
                                                         "CanNotTurnUp", "CanNotTurnDown"};
     static constexpr const char* kMoveSequences[9] = {
-        kRollSequences[0],   kRollSequences[1],   kRollSequences[2],   kRollSequences[3],
-        kWobbleSequences[0], kWobbleSequences[1], kWobbleSequences[2], kWobbleSequences[3],
-        "MovingUp"};
+        kRollSequences[0],   kRollSequences[1],   kRollSequences[2],
+        kRollSequences[3],   kWobbleSequences[0], kWobbleSequences[1],
+        kWobbleSequences[2], kWobbleSequences[3], "MovingUp"};
 
     // The block takes a swipe: it rests and the game lets touches through.
     bool TakesInput() const;

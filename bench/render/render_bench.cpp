@@ -71,9 +71,7 @@ DesktopStats runLevelOne(const std::string& moves, int frames,
     o.frames = frames;
     o.moves = moves;
     o.startTime = start;
-    o.takesInput = [&world, pc] {
-        return world.frameCount() > 0 && pc && pc->TakesInput();
-    };
+    o.takesInput = [&world, pc] { return world.frameCount() > 0 && pc && pc->TakesInput(); };
     DesktopStats stats;
     runDesktop(world, o, &stats);
     return stats;

@@ -591,7 +591,8 @@ void WebGame::frame() {
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
     // The level of whichever game is on screen (the main game or the gold mode).
-    tb_publish(frames_, pc ? game::levelShown(*pc) : 0, passes_, rolls_, game::soundLevel(), turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
+    tb_publish(frames_, pc ? game::levelShown(*pc) : 0, passes_, rolls_, game::soundLevel(),
+               turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks));
 }
 
