@@ -50,18 +50,9 @@ inline const Color kGreen = Color(0.35f, 0.75f, 0.4f);
 inline const Color kPurple = Color(0.6f, 0.4f, 0.95f);
 inline const Color kGrey = Color(0.62f, 0.65f, 0.7f);
 
-// Anchors of a parent as fractions: where an element's reference point sits.
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+// The anchors and element builders the kits' screens share (platform/ui.h).
+using namespace ui::builders;
 
-// The element builders the kits' screens share (platform/ui.h).
-using ui::caption;
-using ui::element;
-using ui::fullScreen;
-using ui::image;
-using ui::label;
-using ui::panel;
 // A pill-shaped button with a caption.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize);

@@ -222,6 +222,8 @@ HitResult hitTest(World& world, Vec2 canvasPoint) {
     return top;
 }
 
+namespace builders {
+
 GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                     Vec2 position, Vec2 size) {
     auto& o = world.createObject(name, parent);
@@ -272,5 +274,6 @@ Text& caption(World& world, GameObject& parent, const std::string& text, float f
     return t;
 }
 
+}  // namespace builders
 }  // namespace ui
 }  // namespace tb

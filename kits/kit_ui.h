@@ -19,8 +19,8 @@ inline const Color kBlue = Color(0.3f, 0.6f, 0.95f);
 inline const Color kRed = Color(0.92f, 0.3f, 0.3f);
 inline const Color kGold = Color(1.0f, 0.78f, 0.2f);
 
-inline constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-inline constexpr Vec2 kTopRight{1.0f, 1.0f};
+// The anchors and element builders the game's panels share (platform/ui.h).
+using namespace ui::builders;
 
 // Draw order of the kits' canvases: above the game's (0), the ad overlay above the panels.
 inline constexpr int kPanelSortOrder = 50;
@@ -30,14 +30,6 @@ inline constexpr int kAdSortOrder = 100;
 GameObject& hostRoot(World& world, GameObject* host, const std::string& ownName);
 // A canvas object under the root, hidden until shown.
 GameObject& canvas(World& world, GameObject& root, const std::string& name, int sortOrder);
-
-// The element builders the game's panels share (platform/ui.h).
-using ui::caption;
-using ui::element;
-using ui::fullScreen;
-using ui::image;
-using ui::label;
-using ui::panel;
 
 // A rounded button with a caption; the handler is its first listener.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,

@@ -195,7 +195,15 @@ HitResult hitTest(World& world, Vec2 canvasPoint);
 // pixels agree.
 std::vector<Canvas*> canvasesInDrawOrder(World& world);
 
-// Building elements, for the game's HUD and panels and the kits' screens alike.
+// Building elements, for the game's HUD and panels and the kits' screens alike: their files
+// say `using namespace tb::ui::builders;`.
+namespace builders {
+
+// Anchors of a parent as fractions: where an element's reference point sits.
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+
 // A UI element anchored at one point of its parent, its centre at `position` from there.
 GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                     Vec2 position, Vec2 size);
@@ -210,6 +218,8 @@ Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anch
 // A bold text filling its parent's rectangle, named "Caption".
 Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
               Color color = Color::white());
+
+}  // namespace builders
 }  // namespace ui
 
 }  // namespace tb
