@@ -714,6 +714,10 @@ std::int64_t World::earliestTimerMicros() const {
     return best;
 }
 
+void World::onSequenceStarted(std::function<void(Component&, const std::string&)> listener) {
+    state_->sequenceStarted = std::move(listener);
+}
+
 void World::post(std::function<void()> call) {
     if (!call) return;
     std::lock_guard<std::mutex> lock(state_->postedMutex);

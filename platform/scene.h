@@ -444,6 +444,9 @@ class World {
     bool idleButForConditionWaits() const;
     // The earliest timed wait (on either clock), tween start or delayed call; -1 when none.
     std::int64_t earliestTimerMicros() const;
+    // Told of every sequence started, by its owner and name (the trace of scripted runs); an
+    // empty one stops it.
+    void onSequenceStarted(std::function<void(Component& owner, const std::string& name)> listener);
 
     // Engine parts.
     Physics& physics();
