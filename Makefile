@@ -5,7 +5,7 @@ ARGS ?=
 # Extra cache settings for the configure step, e.g. CMAKE_ARGS=-DTIPBOX_WERROR=ON (CI).
 CMAKE_ARGS ?=
 
-.PHONY: play test setup build asan wasm-check web serve web-test bench bench-ratio format clean
+.PHONY: play test setup build asan wasm-check web serve web-test bench bench-ratio format docs-picture clean
 
 setup:
 	@scripts/setup.sh
@@ -51,6 +51,12 @@ bench: build
 # The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory.
 bench-ratio: build
 	@bench/ratio.sh build/$(PRESET)
+
+# The floors' picture in docs/architecture.md, drawn again from docs/architecture.dot (Graphviz).
+docs-picture:
+	@scripts/setup.sh --docs
+	@dot -Tsvg docs/architecture.dot -o docs/architecture.svg
+	@dot -Tpng -Gdpi=100 docs/architecture.dot -o docs/architecture.png
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

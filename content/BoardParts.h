@@ -1,12 +1,17 @@
 // The board pieces both scenes build alike: the hole marker, the block, camera and light.
 #pragma once
 
+#include "platform/math.h"
 #include "platform/scene.h"
 
 class PassLevelTrigger;
 class PlayerControl;
 
 namespace tb::content {
+
+// The centre of board cell `cell` (0..53, the level line's order: column cell mod 6 left to
+// right, row cell div 6 from the top) on the board's plane.
+Vec3 tileCentre(int cell);
 
 // The hole marker under the board: its plate, the "PassLevel" volume and the deep ground slab.
 PassLevelTrigger& buildHoleMarker(World& world, GameObject& board);

@@ -25,21 +25,15 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "presentation/LoadExamples.h"
+#include "tools/board.h"
 
 using namespace tb;
 using namespace tb::content;
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kTiles = 54;
+constexpr int kTiles = levels::kCells;
 constexpr const char* kLevelsPath = "Resources/TileLevels.txt";
-
-// Tile number n (1..54): column (n - 1) mod 6 left to right, row (n - 1) div 6 from the top.
-Vec3 tileCentre(int n) {
-    const int i = n - 1, column = i % kColumns, row = i / kColumns;
-    return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
-}
 
 // The builder with the 54 tiles as its only children, in row order from the top left.
 SetLevels& buildTiles(World& world, const std::string& levelsText) {
@@ -49,7 +43,7 @@ SetLevels& buildTiles(World& world, const std::string& levelsText) {
     for (int n = 1; n <= kTiles; ++n) {
         auto& tile = world.createObject("Ground", &root);
         tile.setLayer(layers::Ground);
-        tile.transform().setLocalPosition(tileCentre(n));
+        tile.transform().setLocalPosition(tileCentre(n - 1));
         tile.addComponent<MeshRenderer>(a.tileCube, tileMaterial);
         tile.addComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1}, false);
         auto& cube = tile.addComponent<CubeSet>();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content/AdsBinding.h"
 #include "content/BoardParts.h"
 #include "content/GoldScene.h"
-#include "content/AdsBinding.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
@@ -23,21 +23,17 @@
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "services/MyAds.h"
+#include "tools/board.h"
 
 using namespace tb;
 using namespace tb::content;
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kRows = 9;
-constexpr int kTiles = kColumns * kRows;
-
-// Tile i of a level line: column i mod 6 left to right, row i div 6 from the top.
-Vec3 tileCentre(int i) {
-    const int column = i % kColumns, row = i / kColumns;
-    return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
-}
+using levels::kColumns;
+using levels::kRows;
+constexpr int kTiles = levels::kCells;
 
 struct Board {
     GameObject* object = nullptr;
@@ -91,6 +87,11 @@ Board buildBoard(World& world) {
 
 // The board's pieces that the gold scene shares (content/BoardParts.h).
 namespace tb::content {
+
+Vec3 tileCentre(int cell) {
+    const int column = levels::columnOf(cell), row = levels::rowOf(cell);
+    return {static_cast<float>(column) - 2.5f, 0.0f, 4.0f - static_cast<float>(row)};
+}
 
 // The hole marker: a plate tinted with the block's colour, the "PassLevel" volume the block
 // recognises, and a ground slab deep enough that only a standing block's reach finds it.
@@ -223,7 +224,7 @@ void buildCameraAndLight(World& world) {
 }  // namespace tb::content
 
 void buildMainScene(World& world) {
-    ensureKeptObjects(world);
+    const KeptObjects kept = ensureKeptObjects(world);
 
     world.beginBuild();
     buildCameraAndLight(world);
@@ -244,6 +245,8 @@ void buildMainScene(World& world) {
     music.clip = s.bgm;
     music.loop = true;
     auto& game = gameObject.addComponent<Game>();
+    // Fresh remote settings tell this controller where the level texts are.
+    if (auto* ads = kept.adsManager->getComponent<MyAds>()) ads->levelSources = Ref<Game>(game);
     gameObject.addComponent<RewardReceiverBinding>().receiver = [&game] {
         game.OnSuccessRewarded();
     };

@@ -34,55 +34,6 @@ Sequence Spin::turn() {
     }
 }
 
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
-    auto& o = world.createObject(name, parent);
-    o.addComponent<RectTransform>().stretch();
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius) {
-    return image(element(world, name, parent, anchor, position, size), color, radius);
-}
-
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
-              Color color) {
-    auto& o = fullScreen(world, "Caption", &parent);
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = true;
-    return t;
-}
-
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize) {
     auto& o = element(world, name, parent, anchor, position, size);

@@ -54,24 +54,9 @@ inline const Color kGrey = Color(0.62f, 0.65f, 0.7f);
 // is 1080 units across.
 constexpr float kMinThumbTarget = 144.0f;
 
-// Anchors of a parent as fractions: where an element's reference point sits.
-constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+// The anchors and element builders the kits' screens share (platform/ui.h).
+using namespace ui::builders;
 
-// A UI element anchored at one point of its parent, its centre at `position` from there.
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size);
-// A UI element filling its parent's rectangle.
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
-Image& image(GameObject& o, Color color, float radius = 0);
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius = 0);
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false);
-// A bold text filling its parent's rectangle.
-Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
-              Color color = Color::white());
 // A pill-shaped button with a caption.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize);

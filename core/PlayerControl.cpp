@@ -13,13 +13,9 @@
 
 using namespace tb;
 
-namespace {
-// Every sequence a roll, a wobble or a pass runs under; a placement ends them.
-const char* const kMoveSequences[] = {
-    "TurningRight",   "TurningLeft",  "TurningUp",      "TurningDown", "CanNotTurnRight",
-    "CanNotTurnLeft", "CanNotTurnUp", "CanNotTurnDown", "MovingUp",
-};
-}  // namespace
+bool PlayerControl::TakesInput() const {
+    return !isTurning && MyData::CanTouch;
+}
 
 void PlayerControl::onCreate() {
     if (!instance) instance = this;

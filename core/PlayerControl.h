@@ -58,6 +58,20 @@ class PlayerControl : public tb::Component {
     float colorH = 0, colorS = 0, colorV = 0;
     std::shared_ptr<tb::AudioClip> jumpSound, launchSound, dieSound, moveSound, warnSound;
     static inline PlayerControl* instance = nullptr;
+
+    // The sequences of a roll and of a wobble, by direction (right, left, up, down), and every
+    // sequence a move runs under: those eight and the pass's rise.
+    static constexpr const char* kRollSequences[4] = {"TurningRight", "TurningLeft", "TurningUp",
+                                                      "TurningDown"};
+    static constexpr const char* kWobbleSequences[4] = {"CanNotTurnRight", "CanNotTurnLeft",
+                                                        "CanNotTurnUp", "CanNotTurnDown"};
+    static constexpr const char* kMoveSequences[9] = {
+        kRollSequences[0],   kRollSequences[1],   kRollSequences[2],
+        kRollSequences[3],   kWobbleSequences[0], kWobbleSequences[1],
+        kWobbleSequences[2], kWobbleSequences[3], "MovingUp"};
+
+    // The block takes a swipe: it rests and the game lets touches through.
+    bool TakesInput() const;
     int level2Step = 1;
     bool level2CanMove = true;
     float moveDis = 0.2f;

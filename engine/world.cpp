@@ -668,6 +668,56 @@ std::int64_t World::nextRealtimeWakeMicros() const {
     return best;
 }
 
+// What the desktop loop asks before it sleeps with web requests in flight: nothing on screen
+// changes until a transfer ends, so waiting on the network is no reason to draw. isIdle()
+// counts such waits as work.
+bool World::idleButForConditionWaits() const {
+    const State& s = *state_;
+    if (!s.pendingStarts.empty() || !s.pendingRemoval.empty() || s.pendingLoad) return false;
+    bool conditions = false;
+    for (const auto& r : s.runs) {
+        if (r->dead || r->finished || r->stopped) continue;
+        if (r->wait == detail::SequenceRun::Wait::Until) {
+            // A condition met already is due at the next frame: no waiting for it.
+            try {
+                if (!r->cond || r->cond()) return false;
+            } catch (...) {
+                return false;  // the frame reports it
+            }
+            conditions = true;
+        } else if (r->wait != detail::SequenceRun::Wait::Micros) {
+            return false;
+        }
+    }
+    if (!conditions) return false;
+    for (const auto& t : s.tweens) {
+        if (t->dead || t->kind == TweenRecord::Kind::DelayedCall) continue;
+        if (t->unscaled || timeMicros_ >= t->startMicros + t->delayMicros) return false;
+    }
+    return true;
+}
+
+std::int64_t World::earliestTimerMicros() const {
+    const State& s = *state_;
+    std::int64_t best = -1;
+    auto consider = [&](std::int64_t at) {
+        if (best < 0 || at < best) best = at;
+    };
+    for (const auto& r : s.runs)
+        if (!r->dead && !r->finished && !r->stopped && r->wait == detail::SequenceRun::Wait::Micros)
+            consider(r->wakeAt);
+    for (const auto& t : s.tweens) {
+        if (t->dead) continue;
+        std::int64_t begin = t->startMicros + t->delayMicros;
+        consider(t->kind == TweenRecord::Kind::DelayedCall ? begin + t->durationMicros : begin);
+    }
+    return best;
+}
+
+void World::onSequenceStarted(std::function<void(Component&, const std::string&)> listener) {
+    state_->sequenceStarted = std::move(listener);
+}
+
 void World::post(std::function<void()> call) {
     if (!call) return;
     std::lock_guard<std::mutex> lock(state_->postedMutex);

@@ -18,12 +18,14 @@
 #include "platform/sequence.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "services/LevelSourcesLink.h"
+#include "tools/board.h"
 
 class PlayerControl;
 class CubeSet;
 enum class AdPlacement : std::int32_t;
 
-class Game : public LevelController {
+class Game : public LevelController, public LevelSourcesLink {
   public:
     using TypesID = ::TypesID;
 
@@ -62,7 +64,7 @@ class Game : public LevelController {
     bool isSpecialLevel = false;
     PlayerControl* playerControl = nullptr;
     tb::Transform* passLevelTriggerObj = nullptr;  // the hole marker
-    std::vector<std::string> GroundIDs = std::vector<std::string>(54);
+    std::vector<std::string> GroundIDs = std::vector<std::string>(tb::levels::kCells);
     tb::Transform* GroundRoot = nullptr;  // parent of the tiles; its parent is the board
     std::vector<CubeSet*> Grounds;        // all tiles, in level-text order
     std::vector<tb::GameObject*> OutGrounds;
@@ -282,7 +284,8 @@ class Game : public LevelController {
     void OnSuccessRewarded();
 
     // ---- Level sources and editor save ----
-    void DownloadLevelConfigTxt();
+    void SetLevelConfigURL(const std::string& url) override { LevelConfigURL = url; }
+    void DownloadLevelConfigTxt() override;
     tb::Sequence DownloadTxt(std::string url);
     tb::Sequence LoadLocalTxt(std::string url, std::string str);
     void SaveLevelData(int level);

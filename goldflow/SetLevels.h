@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "tools/board.h"
 
 class SetLevels : public tb::Component {
   public:
@@ -38,7 +39,7 @@ class SetLevels : public tb::Component {
     float CameraPosZOffset = 0;
     float CameraPosXOffset = 0;
 
-    static constexpr int kTileCount = 54;
+    static constexpr int kTileCount = tb::levels::kCells;
 
     void onCreate() override;
     void onDestroy() override;

@@ -23,46 +23,6 @@ GameObject& canvas(World& world, GameObject& root, const std::string& name, int 
     return o;
 }
 
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    auto& o = world.createObject(name, parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent) {
-    auto& o = world.createObject(name, parent);
-    o.addComponent<RectTransform>().stretch();
-    return o;
-}
-
-Image& image(GameObject& o, Color color, float radius) {
-    auto& i = o.addComponent<Image>();
-    i.color = color;
-    i.cornerRadius = radius;
-    return i;
-}
-
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius) {
-    return image(element(world, name, parent, anchor, position, size), color, radius);
-}
-
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold,
-            TextAlign align) {
-    auto& t = element(world, name, parent, anchor, position, size).addComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    t.align = align;
-    return t;
-}
-
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize,
                std::function<void()> onClick) {
@@ -70,11 +30,7 @@ Button& button(World& world, const std::string& name, GameObject* parent, Vec2 a
     image(o, color, std::min(size.x, size.y) * 0.5f);
     auto& b = o.addComponent<Button>();
     b.minTapSize = 144;  // 48 CSS px on a 360 px phone: a slim button still takes a thumb's tap
-    auto& caption = fullScreen(world, "Caption", &o).addComponent<Text>();
-    caption.text = text;
-    caption.fontSize = fontSize;
-    caption.color = Color::white();
-    caption.bold = true;
+    caption(world, o, text, fontSize);
     if (onClick) b.onClick.add(std::move(onClick));
     return b;
 }

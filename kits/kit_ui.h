@@ -19,8 +19,8 @@ inline const Color kBlue = Color(0.3f, 0.6f, 0.95f);
 inline const Color kRed = Color(0.92f, 0.3f, 0.3f);
 inline const Color kGold = Color(1.0f, 0.78f, 0.2f);
 
-inline constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-inline constexpr Vec2 kTopRight{1.0f, 1.0f};
+// The anchors and element builders the game's panels share (platform/ui.h).
+using namespace ui::builders;
 
 // Draw order of the kits' canvases: above the game's (0), the ad overlay above the panels.
 inline constexpr int kPanelSortOrder = 50;
@@ -31,15 +31,6 @@ GameObject& hostRoot(World& world, GameObject* host, const std::string& ownName)
 // A canvas object under the root, hidden until shown.
 GameObject& canvas(World& world, GameObject& root, const std::string& name, int sortOrder);
 
-GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 position, Vec2 size);
-GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
-Image& image(GameObject& o, Color color, float radius = 0);
-Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-             Vec2 size, Color color, float radius = 0);
-Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false,
-            TextAlign align = TextAlign::Center);
 // A rounded button with a caption; the handler is its first listener.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                Vec2 position, Vec2 size, Color color, const std::string& text, float fontSize,

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kits/kit_ui.h"
+#include "platform/calendar.h"
 #include "platform/device.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
@@ -116,16 +117,8 @@ std::string LocalGameServices::dateText(std::int64_t unixSeconds) const {
         unixSeconds + (world_ ? world_->device().localOffsetSeconds(unixSeconds) : 0);
     std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
     std::int64_t secs = local - days * 86400;
-    // Days to a civil date (proleptic Gregorian).
-    std::int64_t z = days + 719468;
-    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    std::int64_t doe = z - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    int year = 0, month = 0, day = 0;
+    civilFromDays(days, year, month, day);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, day,
                   static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60));

@@ -446,6 +446,15 @@ class World {
     // Earliest unscaled time at which a real-time wait or timer is due; -1 when none. The
     // frontends wake for it also while the time scale is 0.
     std::int64_t nextRealtimeWakeMicros() const;
+    // Idle apart from sequences waiting on conditions (a request's end, typically): at least
+    // one such wait, none of them met already, every other sequence in a timed wait, no tween
+    // past its delay, no pending start, removal or scene load. Input is not looked at.
+    bool idleButForConditionWaits() const;
+    // The earliest timed wait (on either clock), tween start or delayed call; -1 when none.
+    std::int64_t earliestTimerMicros() const;
+    // Told of every sequence started, by its owner and name (the trace of scripted runs); an
+    // empty one stops it.
+    void onSequenceStarted(std::function<void(Component& owner, const std::string& name)> listener);
 
     // Engine parts.
     Physics& physics();

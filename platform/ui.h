@@ -218,6 +218,32 @@ bool pressBack(World& world);
 // inside a canvas are drawn inline with it. The renderer draws in this order, so taps and
 // pixels agree.
 std::vector<Canvas*> canvasesInDrawOrder(World& world);
+
+// Building elements, for the game's HUD and panels and the kits' screens alike: their files
+// say `using namespace tb::ui::builders;`.
+namespace builders {
+
+// Anchors of a parent as fractions: where an element's reference point sits.
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
+
+// A UI element anchored at one point of its parent, its centre at `position` from there.
+GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 position, Vec2 size);
+// A UI element filling its parent's rectangle.
+GameObject& fullScreen(World& world, const std::string& name, GameObject* parent);
+Image& image(GameObject& o, Color color, float radius = 0);
+Image& panel(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+             Vec2 size, Color color, float radius = 0);
+Text& label(World& world, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, float fontSize, Color color, bool bold = false,
+            TextAlign align = TextAlign::Center);
+// A bold text filling its parent's rectangle, named "Caption".
+Text& caption(World& world, GameObject& parent, const std::string& text, float fontSize,
+              Color color = Color::white());
+
+}  // namespace builders
 }  // namespace ui
 
 }  // namespace tb

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
-# Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check,
-# fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's playwright-core
-# for the browser tests)
+# Usage: scripts/setup.sh [--web | --docs]   (--web adds emscripten for the browser build and its
+# check, fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's
+# playwright-core for the browser tests; --docs adds Graphviz for the pictures drawn from text)
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,8 @@ packages=(
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)
+elif [[ "${1:-}" == "--docs" ]]; then
+  packages+=(graphviz)
 fi
 
 # playwright-core (the pinned version in tests/web/package-lock.json) drives Debian's chromium.

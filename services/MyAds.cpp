@@ -2,7 +2,6 @@
 // random pick of a cached slot for the level-passed screen, and the taps on the two panels.
 #include "services/MyAds.h"
 
-#include "flow/Game.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -152,8 +151,8 @@ void MyAds::ApplyRemoteSettings(const ConfigResponse& response) {
             showMore = false;
             showUpdate = false;
             if (more) more->ApplyBuiltInDefaults();
-            if (Game::instance)
-                Game::instance->LevelConfigURL = world().settings().getString(kLevelConfigUrlKey);
+            if (LevelSourcesLink* sources = levelSources.get())
+                sources->SetLevelConfigURL(world().settings().getString(kLevelConfigUrlKey));
             return;
         }
         case ConfigOrigin::Cached:
@@ -186,9 +185,9 @@ void MyAds::ApplyRemoteSettings(const ConfigResponse& response) {
         more->hestleID = ids[6], more->ambrelID = ids[7], more->briskoID = ids[8];
     }
     std::string levelConfigURL = remote.getString("LevelConfigURL", "");
-    if (Game::instance) {
-        Game::instance->LevelConfigURL = levelConfigURL;
-        Game::instance->DownloadLevelConfigTxt();
+    if (LevelSourcesLink* sources = levelSources.get()) {
+        sources->SetLevelConfigURL(levelConfigURL);
+        sources->DownloadLevelConfigTxt();
     }
     for (int n = 1; n <= 5; ++n)
         if (*slot(n).show) RequestAd(n);

@@ -12,6 +12,7 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "platform/ui.h"
+#include "services/LevelSourcesLink.h"
 
 class MyAds : public tb::Component {
   public:
@@ -57,6 +58,9 @@ class MyAds : public tb::Component {
     tb::Text* SPADTitleText = nullptr;
     std::string currentAdAppID;
     std::shared_ptr<tb::AudioClip> buttonSound;
+    // Where fresh remote settings send the level texts' address (the main scene's controller,
+    // while there is one).
+    tb::Ref<LevelSourcesLink> levelSources;
 
     void onCreate() override;
     void onShow() override;

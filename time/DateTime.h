@@ -6,15 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/calendar.h"
+
 namespace tb {
 
 class Device;
 
 enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (Hinnant's algorithms).
-std::int64_t daysFromCivil(int year, int month, int day);
-void civilFromDays(std::int64_t days, int& year, int& month, int& day);
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
 

@@ -14,7 +14,6 @@
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
-#include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
@@ -127,7 +126,7 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.beforeLoop = sceneReady;
     o.takesInput = [&world, currentBlock] {
         PlayerControl* pc = world.frameCount() > 0 ? currentBlock() : nullptr;
-        return pc && !pc->isTurning && MyData::CanTouch;
+        return pc && pc->TakesInput();
     };
     // A look at a kit's screen without playing up to it: --set preview=interstitial or
     // rewarded (with ads: as soon as one has loaded, the way the game flows call them),

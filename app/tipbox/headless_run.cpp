@@ -16,7 +16,6 @@
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
-#include "engine/world_state.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
@@ -37,9 +36,8 @@ constexpr long long kBaseFrameCap = 3600;
 constexpr long long kFramesPerMove = 120;
 
 const char* const kDirectionNames[4] = {"right", "left", "up", "down"};
-const char* const kRollNames[4] = {"TurningRight", "TurningLeft", "TurningUp", "TurningDown"};
-const char* const kWobbleNames[4] = {"CanNotTurnRight", "CanNotTurnLeft", "CanNotTurnUp",
-                                     "CanNotTurnDown"};
+const auto& kRollNames = PlayerControl::kRollSequences;
+const auto& kWobbleNames = PlayerControl::kWobbleSequences;
 
 const char* stateName(State s) {
     switch (s) {
@@ -118,9 +116,9 @@ class BlockWatch {
 // The game flow's sequences by name, as they start (the block's rolls have events of their own).
 void traceSequences(World& world, Tracer& tracer) {
     if (!tracer.enabled()) return;
-    world.state().sequenceStarted = [&tracer](Component& owner, const std::string& name) {
+    world.onSequenceStarted([&tracer](Component& owner, const std::string& name) {
         if (dynamic_cast<Game*>(&owner)) tracer.emit("sequence", {{"name", name}});
-    };
+    });
 }
 
 // Frames a script may take without --frames: a minute of slack, two seconds a move, its waits,

@@ -8,7 +8,6 @@
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
 #include "core/PlayerControl.h"
-#include "flow/shared/MyData.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -103,17 +102,14 @@ GameObject* findButtonIn(GameObject& object, std::string_view name) {
 }  // namespace
 
 bool blockBusy(const PlayerControl& pc) {
-    static const char* const kNames[] = {"TurningRight", "TurningLeft",     "TurningUp",
-                                         "TurningDown",  "CanNotTurnRight", "CanNotTurnLeft",
-                                         "CanNotTurnUp", "CanNotTurnDown",  "MovingUp"};
     if (pc.isTurning || pc.isPlayerDie) return true;
-    for (const char* name : kNames)
+    for (const char* name : PlayerControl::kMoveSequences)
         if (pc.isSequenceRunning(name)) return true;
     return tween::countOf(pc.gameObject()) > 0;
 }
 
 bool blockTakesInput(const PlayerControl& pc) {
-    return !pc.isTurning && MyData::CanTouch;
+    return pc.TakesInput();
 }
 
 ScriptParse parseScript(std::string_view text) {

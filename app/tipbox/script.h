@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gestures.h"
+#include "tools/board.h"
 
 namespace tb {
 
@@ -41,7 +42,7 @@ struct ScriptParse {
 inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
 inline constexpr std::size_t kMaxScriptSteps = 100000;
 inline constexpr double kMaxWaitSeconds = 3600.0;
-inline constexpr int kScriptTiles = 54;
+inline constexpr int kScriptTiles = tb::levels::kCells;
 
 // Steps are separated by ';' or line feeds; blank steps are skipped. A step is a move string
 // (R, L, U, D), "tap NAME", "wait SECONDS" (a decimal number, at most an hour) or "tile K"

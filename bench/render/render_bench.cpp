@@ -20,7 +20,6 @@
 
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
-#include "flow/shared/MyData.h"
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "kits/disk_files.h"
@@ -72,9 +71,7 @@ DesktopStats runLevelOne(const std::string& moves, int frames,
     o.frames = frames;
     o.moves = moves;
     o.startTime = start;
-    o.takesInput = [&world, pc] {
-        return world.frameCount() > 0 && pc && !pc->isTurning && MyData::CanTouch;
-    };
+    o.takesInput = [&world, pc] { return world.frameCount() > 0 && pc && pc->TakesInput(); };
     DesktopStats stats;
     runDesktop(world, o, &stats);
     return stats;

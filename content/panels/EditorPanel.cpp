@@ -9,6 +9,7 @@
 #include "content/LevelEditor.h"
 #include "content/SceneHelpers.h"
 #include "platform/ui.h"
+#include "tools/board.h"
 
 namespace tb::content {
 
@@ -42,7 +43,7 @@ void buildEditorPanel(World& world, GameObject& canvas, LevelEditor& editor) {
     // hidden, so an empty cell can be tapped too.
     auto& board = world.createObject("EditorBoard", &root);
     board.addComponent<RectTransform>().stretch();
-    for (int i = 0; i < 54; ++i) {
+    for (int i = 0; i < levels::kCells; ++i) {
         const int k = i + 1;
         auto& target = element(world, editorTileName(k), &board, kBottomLeft, {0, 0}, {100, 100});
         image(target, Color(1, 1, 1, 0));

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/world_state.h"
 #include "frontends/desktop/ffmpeg_video.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/desktop/screenshot.h"
@@ -334,54 +333,19 @@ bool Loop::idle() const {
 
 // Not idle only because sequences wait on conditions (a request's end, typically) while web
 // requests are in flight: nothing on screen changes until a transfer ends, so waiting on the
-// network is no reason to draw. The engine's isIdle() counts such waits as work; this looks
-// at the same records, and anything else that is busy (input, tweens past their delay,
-// frame waits, starts, removals, loads) keeps the frames coming.
+// network is no reason to draw. The engine's isIdle() counts such waits as work; its
+// idleButForConditionWaits() does not, and anything else that is busy (input, tweens past
+// their delay, frame waits, starts, removals, loads) keeps the frames coming.
 bool Loop::waitingOnTheWeb() const {
     if (world_.web().inFlight() == 0) return false;
     if (!world_.input().empty() || world_.gestures().hasGesture()) return false;
     if (nextMove_ < moves_.size() || keyInFlight_) return false;
-    World::State& s = world_.state();
-    if (!s.pendingStarts.empty() || !s.pendingRemoval.empty() || s.pendingLoad) return false;
-    bool conditions = false;
-    for (const auto& r : s.runs) {
-        if (r->dead || r->finished || r->stopped) continue;
-        if (r->wait == detail::SequenceRun::Wait::Until) {
-            // A condition met already is due at the next frame: no waiting for it.
-            try {
-                if (!r->cond || r->cond()) return false;
-            } catch (...) {
-                return false;  // the frame reports it
-            }
-            conditions = true;
-        } else if (r->wait != detail::SequenceRun::Wait::Micros) {
-            return false;
-        }
-    }
-    if (!conditions) return false;
-    for (const auto& t : s.tweens) {
-        if (t->dead || t->kind == TweenRecord::Kind::DelayedCall) continue;
-        if (t->unscaled || world_.timeMicros() >= t->startMicros + t->delayMicros) return false;
-    }
-    return true;
+    return world_.idleButForConditionWaits();
 }
 
 // The earliest timed wait, tween start or delayed call; -1 when none.
 std::int64_t Loop::timerWakeMicros() const {
-    World::State& s = world_.state();
-    std::int64_t best = -1;
-    auto consider = [&](std::int64_t at) {
-        if (best < 0 || at < best) best = at;
-    };
-    for (const auto& r : s.runs)
-        if (!r->dead && !r->finished && !r->stopped && r->wait == detail::SequenceRun::Wait::Micros)
-            consider(r->wakeAt);
-    for (const auto& t : s.tweens) {
-        if (t->dead) continue;
-        std::int64_t begin = t->startMicros + t->delayMicros;
-        consider(t->kind == TweenRecord::Kind::DelayedCall ? begin + t->durationMicros : begin);
-    }
-    return best;
+    return world_.earliestTimerMicros();
 }
 
 // Sleeps until an event, a timer or sound due, or a web transfer ending. conditionsWait: the

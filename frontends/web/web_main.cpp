@@ -11,10 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "content/MainScene.h"
-#include "core/PlayerControl.h"
-#include "flow/Game.h"
-#include "flow/shared/MyData.h"
+#include "content/GameFacing.h"
 #include "frontends/desktop/input_mapping.h"
 #include "frontends/render/renderer.h"
 #include "frontends/render/video_playback.h"
@@ -36,7 +33,6 @@
 #include "platform/share.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
-#include "presentation/SoundManager.h"
 
 #ifndef TIPBOX_VERSION
 #define TIPBOX_VERSION "0"
@@ -364,15 +360,15 @@ class WebGame {
     // The block takes a swipe: it rests and the game lets touches through (the desktop's rule).
     bool takesInput() const {
         PlayerControl* pc = pc_.get();
-        return pc && !pc->isTurning && MyData::CanTouch;
+        return pc && game::takesInput(*pc);
     }
     // The block of the scene on screen, found again after a switch of scenes (into the gold
     // mode and back), so nothing holds on to a block that went with its scene.
     PlayerControl* block() {
         if (!pc_ && world_)
             if (GameObject* o = world_->find("Player")) {
-                pc_ = o->getComponent<PlayerControl>();
-                if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+                pc_ = game::blockOn(o);
+                if (pc_) game::onLevelPassed(*pc_, [this] { ++passes_; });
             }
         return pc_.get();
     }
@@ -495,10 +491,9 @@ bool WebGame::start() {
     // The scene is laid out for this screen from its first frame.
     world.setCanvasShape(pendingShape_);
     world.beginBuild();
-    registerScenes(world);
-    const bool built = world.loadScene(kMainSceneName);
-    if (GameObject* o = world.findAny("Player")) pc_ = o->getComponent<PlayerControl>();
-    if (pc_) pc_->PassLevelEvent.add([this] { ++passes_; });
+    const bool built = game::loadMainScene(world);
+    pc_ = game::blockOn(world.findAny("Player"));
+    if (pc_) game::onLevelPassed(*pc_, [this] { ++passes_; });
     world.endBuild();
     if (!built || !pc_) {
         log_.error("web: the main scene did not build a block");
@@ -750,7 +745,7 @@ void WebGame::frame() {
             cover->hide();
         }
     PlayerControl* pc = block();
-    const bool turning = pc && pc->isTurning;
+    const bool turning = pc && game::rolling(*pc);
     if (turning && !wasTurning_) ++rolls_;
     wasTurning_ = turning;
     audio_->pump();
@@ -763,9 +758,8 @@ void WebGame::frame() {
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
     // The level of whichever game is on screen (the main game or the gold mode).
-    LevelController* controller = pc ? pc->game.get() : nullptr;
-    tb_publish(frames_, controller ? controller->CurrentLevelNumber() : 0, passes_, rolls_,
-               SoundManager::volume, turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
+    tb_publish(frames_, pc ? game::levelShown(*pc) : 0, passes_, rolls_, game::soundLevel(),
+               turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks), world_->canvasShape().width,
                world_->canvasShape().height, world_->time(), world_->paused() ? 1 : 0);
 }

@@ -204,6 +204,49 @@ TEST(Frame, IdleAndNextWake) {
     EXPECT_FALSE(world.isIdle());
 }
 
+// What the desktop loop sleeps on while web requests are in flight: only sequences waiting on
+// conditions not met yet, beside timers; anything that needs a frame says no.
+TEST(Frame, IdleButForConditionWaits) {
+    World world;
+    GameObject& o = world.createObject("O");
+    struct Waits : Component {
+        bool done = false;
+        Sequence onCondition() {
+            auto ready = [this] { return done; };
+            co_await until(ready);
+        }
+        Sequence timed() { co_await wait(0.5); }
+        Sequence frameByFrame() {
+            for (;;) co_await nextFrame();
+        }
+    };
+    auto& w = o.addComponent<Waits>();
+    EXPECT_FALSE(world.idleButForConditionWaits());  // its start is pending
+    world.frame(kFrame);
+    EXPECT_FALSE(world.idleButForConditionWaits());  // nothing waits on a condition
+    EXPECT_EQ(world.earliestTimerMicros(), -1);
+
+    w.startSequence("cond", w.onCondition());
+    w.startSequence("timed", w.timed());
+    world.frame(kFrame);
+    EXPECT_FALSE(world.isIdle());  // a condition wait is work to isIdle()
+    EXPECT_TRUE(world.idleButForConditionWaits());
+    EXPECT_EQ(world.earliestTimerMicros(), 16667 + 500000);
+    tween::delayedCall(o, 0.2f, [] {});
+    EXPECT_TRUE(world.idleButForConditionWaits());  // a timer, not work
+    EXPECT_EQ(world.earliestTimerMicros(), 2 * 16667 + 200000);
+
+    TweenHandle move = tween::moveLocalBy(o.transform(), Axis::X, 1, 1);
+    EXPECT_FALSE(world.idleButForConditionWaits());  // animating from now
+    move.kill();
+    w.done = true;
+    EXPECT_FALSE(world.idleButForConditionWaits());  // the condition holds: due next frame
+    w.done = false;
+    w.startSequence("frames", w.frameByFrame());
+    world.frame(kFrame);
+    EXPECT_FALSE(world.idleButForConditionWaits());  // a frame wait needs the next frame
+}
+
 TEST(Frame, DefaultServicesAreHarmless) {
     World world;
     // Web: every request fails as a connection error, completed on the frame loop.

@@ -1,0 +1,42 @@
+// The game as the front ends see it (content/GameFacing.h).
+#include "content/GameFacing.h"
+
+#include "content/MainScene.h"
+#include "core/LevelController.h"
+#include "core/PlayerControl.h"
+#include "presentation/SoundManager.h"
+
+namespace tb::game {
+
+bool loadMainScene(World& world) {
+    registerScenes(world);
+    return world.loadScene(kMainSceneName);
+}
+
+Ref<PlayerControl> blockOn(GameObject* object) {
+    return object ? Ref<PlayerControl>(object->getComponent<PlayerControl>())
+                  : Ref<PlayerControl>();
+}
+
+bool rolling(const PlayerControl& block) {
+    return block.isTurning;
+}
+
+bool takesInput(const PlayerControl& block) {
+    return block.TakesInput();
+}
+
+int levelShown(const PlayerControl& block) {
+    LevelController* controller = block.game.get();
+    return controller ? controller->CurrentLevelNumber() : 0;
+}
+
+void onLevelPassed(PlayerControl& block, std::function<void()> passed) {
+    block.PassLevelEvent.add(std::move(passed));
+}
+
+float soundLevel() {
+    return SoundManager::volume;
+}
+
+}  // namespace tb::game
