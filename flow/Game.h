@@ -341,7 +341,7 @@ class Game : public LevelController {
     std::string levelCacheText_;
     std::string pendingLevelConfig_;
     bool hasPendingLevelConfig_ = false;
-    std::string fetchedChecked_;     // the fetched text that passed, until its read-back
-    int loadedLevel_ = 0;            // the level number of the latest load
+    std::string fetchedChecked_;       // the fetched text that passed, until its read-back
+    int loadedLevel_ = 0;              // the level number of the latest load
     bool mayTakeFetchedText_ = false;  // set by a load that changes the level number
 };

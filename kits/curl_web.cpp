@@ -268,8 +268,8 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
         r.error = "more than " + std::to_string(t.options.maxRedirects) + " redirects";
     } else if (t.deadlinePassed > 0) {
         r.outcome = WebOutcome::ConnectionError;
-        r.error = "cancelled: not done within its deadline of " +
-                  std::to_string(t.deadlinePassed) + " ms";
+        r.error = "cancelled: not done within its deadline of " + std::to_string(t.deadlinePassed) +
+                  " ms";
         r.body.clear();
         r.headers.clear();
         r.status = 0;

@@ -81,8 +81,8 @@ void HttpRemoteSettings::fetchConfigs(const UserAttributes&, const AppAttributes
         w.settings().getInt64(kMaxBytesKey, static_cast<std::int64_t>(kDefaultMaxBytes));
     if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
     const std::int64_t deadline = w.settings().getInt64(kDeadlineKey, kDefaultDeadlineMs);
-    options.totalTimeoutMs = deadline > 0 && deadline < 600000 ? static_cast<long>(deadline)
-                                                                : kDefaultDeadlineMs;
+    options.totalTimeoutMs =
+        deadline > 0 && deadline < 600000 ? static_cast<long>(deadline) : kDefaultDeadlineMs;
     if (request_) request_->cancel();
     request_ = w.web().get(w.settings().getString(kUrlKey), options);
     watch();

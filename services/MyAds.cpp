@@ -6,9 +6,9 @@
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/files.h"
-#include "platform/random.h"
 #include "platform/graphics.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "platform/web.h"
@@ -330,9 +330,8 @@ Sequence MyAds::DownloadVideo(std::string url, std::string path) {
     auto bounded = [](std::int64_t v, long def) {
         return v > 0 && v < 600000 ? static_cast<long>(v) : def;
     };
-    options.totalTimeoutMs =
-        bounded(settings.getInt64(kVideoDeadlineKey, kDefaultVideoDeadlineMs),
-                kDefaultVideoDeadlineMs);
+    options.totalTimeoutMs = bounded(settings.getInt64(kVideoDeadlineKey, kDefaultVideoDeadlineMs),
+                                     kDefaultVideoDeadlineMs);
     options.totalTimeoutMsPerMiB =
         bounded(settings.getInt64(kVideoDeadlinePerMiBKey, kDefaultVideoDeadlineMsPerMiB),
                 kDefaultVideoDeadlineMsPerMiB);

@@ -143,11 +143,12 @@ void Game::SettingLevelConfigString() {
                 std::optional<std::string> text = files.readText(path);
                 std::optional<std::string> mark = files.readText(LevelConfigMarkPath());
                 if (!text) {
-                    world().log().warn("Game: the cached level text is not used: it cannot be read");
+                    world().log().warn(
+                        "Game: the cached level text is not used: it cannot be read");
                 } else if (text->size() > LevelTextCheck::kMaxTextBytes) {
-                    world().log().warn("Game: the cached level text is not used: " +
-                                       std::to_string(text->size()) + " bytes, more than " +
-                                       std::to_string(LevelTextCheck::kMaxTextBytes));
+                    world().log().warn(
+                        "Game: the cached level text is not used: " + std::to_string(text->size()) +
+                        " bytes, more than " + std::to_string(LevelTextCheck::kMaxTextBytes));
                     files.remove(path);
                     files.remove(LevelConfigMarkPath());
                 } else if (mark && *mark == MarkOf(*text)) {
@@ -218,7 +219,7 @@ Sequence Game::DownloadTxt(std::string url) {
     const std::int64_t deadline =
         world().settings().getInt64(kLevelConfigDeadlineKey, kDefaultLevelConfigDeadlineMs);
     options.totalTimeoutMs = deadline > 0 && deadline < 600000 ? static_cast<long>(deadline)
-                                                                : kDefaultLevelConfigDeadlineMs;
+                                                               : kDefaultLevelConfigDeadlineMs;
     // Released with the sequence's frame, also when the sequence is stopped: the web layer
     // lets go of a request nobody holds.
     std::shared_ptr<WebRequest> request = world().web().get(url, options);

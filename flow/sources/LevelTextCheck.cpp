@@ -30,11 +30,11 @@ Checker::Checker(std::string_view text) {
     const auto feeds = std::count(text.begin(), text.end(), '\n');
     if (text.size() > kMaxTextBytes || feeds > kMaxLevels) {
         done_ = true;
-        result_ = Bad(0, feeds > kMaxLevels
-                             ? std::to_string(feeds) + " levels, more than the " +
-                                   std::to_string(kMaxLevels) + " a text may hold"
-                             : std::to_string(text.size()) + " bytes, more than the " +
-                                   std::to_string(kMaxTextBytes) + " a text may hold");
+        result_ =
+            Bad(0, feeds > kMaxLevels ? std::to_string(feeds) + " levels, more than the " +
+                                            std::to_string(kMaxLevels) + " a text may hold"
+                                      : std::to_string(text.size()) + " bytes, more than the " +
+                                            std::to_string(kMaxTextBytes) + " a text may hold");
         return;
     }
     pieces_ = tb::levels::splitLines(text);

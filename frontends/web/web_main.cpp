@@ -377,6 +377,7 @@ bool WebGame::start() {
     s.settings = &settings_;
     s.audio = audio_.get();
     s.haptics = &haptics_;
+    s.video = &videoDecoder_;
     s.social = &social_;
     s.remoteSettings = &remoteSettings_;
     s.review = &review_;

@@ -3,6 +3,7 @@
 // taps and the update button.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -324,6 +325,23 @@ TEST(RemoteSettingsOrigins, DefaultsThenCachedThenFresh) {
     EXPECT_EQ(first->remote().origins,
               (std::vector<ConfigOrigin>{ConfigOrigin::Cached, ConfigOrigin::Remote}));
     EXPECT_TRUE(MyAds::instance->showMore);
+}
+
+TEST(RemoteSettingsOrigins, ASettingsServerThatTricklesIsGivenUpWithinSeconds) {
+    // Five bytes a second: the low-speed bound never ends it; the fetch's own deadline does,
+    // and the built-in defaults hold.
+    ServiceWorldOptions o;
+    o.serve = [](LoopbackServer& srv) {
+        srv.on("/settings.json", LoopbackReply::trickle(document({{"showMore", true}}),
+                                                        std::chrono::milliseconds(200)));
+    };
+    ServiceWorld sw(o);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sw.settle(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    EXPECT_TRUE(sw.hw().log().contains("deadline"));
+    EXPECT_FALSE(MyAds::instance->showMore);
 }
 
 TEST(RemoteSettingsOrigins, AMalformedDocumentIsAFailedFetchAndKeepsTheCopy) {

@@ -69,6 +69,8 @@ struct ServiceWorldOptions {
     bool serverDown = false;  // the settings address points where nothing listens
     std::vector<std::pair<std::string, std::string>> settings;
     std::uint64_t seed = 1;
+    // What asks whether a downloaded file plays; none: only its first bytes are looked at.
+    VideoDecoder* video = nullptr;
 };
 
 class ServiceWorld {
