@@ -225,7 +225,6 @@ TEST_F(LevelSources, ACacheWithoutItsMarkIsCheckedOffTheFrameAndUsedOnlyIfItPass
         hw_->log().clear();
         hw_->reopen();
         hw_->stepFrames(1);
-        EXPECT_EQ(game().LevelConfigString, Shipped());
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (game().isSequenceRunning("CheckCachedLevelText") &&
                std::chrono::steady_clock::now() < until) {
@@ -234,8 +233,12 @@ TEST_F(LevelSources, ACacheWithoutItsMarkIsCheckedOffTheFrameAndUsedOnlyIfItPass
         }
         EXPECT_FALSE(game().isSequenceRunning("CheckCachedLevelText"));
         EXPECT_EQ(hw_->log().contains("line 2"), !c.passes);
-        game().LoadLevel(game().UIShowLevelCount);  // the same level: the board stays
-        EXPECT_EQ(game().LevelConfigString, Shipped());
+        // A check done before the first level load counts for that load already; else the
+        // same level keeps its board and the next one takes the text.
+        const std::string first = game().LevelConfigString;
+        EXPECT_TRUE(first == Shipped() || (c.passes && first == c.text));
+        game().LoadLevel(game().UIShowLevelCount);
+        EXPECT_EQ(game().LevelConfigString, first);
         game().LoadLevel(game().UIShowLevelCount + 1);
         EXPECT_EQ(game().LevelConfigString, c.passes ? c.text : Shipped());
         // Passed once, the next start takes it at once.

@@ -332,8 +332,10 @@ TEST(RemoteSettingsOrigins, ASettingsServerThatTricklesIsGivenUpWithinSeconds) {
     // and the built-in defaults hold.
     ServiceWorldOptions o;
     o.serve = [](LoopbackServer& srv) {
-        srv.on("/settings.json", LoopbackReply::trickle(document({{"showMore", true}}),
-                                                        std::chrono::milliseconds(200)));
+        srv.on("/settings.json",
+               LoopbackReply::trickle(
+                   document({{"showMore", true}, {"version", std::string(200, '9')}}),
+                   std::chrono::milliseconds(200)));
     };
     ServiceWorld sw(o);
     auto start = std::chrono::steady_clock::now();
