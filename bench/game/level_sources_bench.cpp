@@ -159,4 +159,21 @@ BENCHMARK(BM_StartWithAFetchedTextCached)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// A level load (a restart after a fall) in a run that started with the text cached.
+void BM_LevelLoadWithAFetchedTextCached(benchmark::State& state) {
+    const std::string text = levelsText(static_cast<int>(state.range(0)));
+    const std::string none;
+    TempFolder folder;
+    { Run(folder.path, &text).fetch(); }
+    Run run(folder.path, &none);
+    Game& game = *Game::instance;
+    for (auto _ : state) game.LoadLevel(game.UIShowLevelCount);
+    state.counters["levels"] = game.maxLevelCount;
+}
+BENCHMARK(BM_LevelLoadWithAFetchedTextCached)
+    ->Arg(200)
+    ->Arg(10000)
+    ->Arg(77672)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
