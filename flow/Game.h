@@ -177,6 +177,16 @@ class Game : public LevelController, public LevelSourcesLink {
     std::string LevelConfigURL;
     bool isInEditorMode = false;
     std::string fileName;  // the project's level file, for the editor save
+    // A fetched level text is checked on a worker thread; the page has none, so there it is
+    // checked a few lines at a time across frames. Tests may choose either.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    bool levelCheckOnWorker = false;
+#else
+    bool levelCheckOnWorker = true;
+#endif
+    // Deployment setting: the fetch of the level text is given up after this long in all.
+    static constexpr const char* kLevelConfigDeadlineKey = "levelConfigDeadlineMs";
+    static constexpr long kDefaultLevelConfigDeadlineMs = 10000;
 
     // ---- Home screen ----
     tb::GameObject* RateUI = nullptr;
@@ -292,6 +302,9 @@ class Game : public LevelController, public LevelSourcesLink {
     // The cache file of a fetched level text: the persistent data folder +
     // "/Config/LevelConfig.txt".
     std::string LevelConfigCachePath();
+    // Beside the cache: the length and digest of the text as it passed its check, so a later
+    // start takes that text in without checking it again.
+    std::string LevelConfigMarkPath();
 
     // ---- Home screen ----
     tb::Sequence ChechIfShouldShowSkipBtn();
@@ -328,12 +341,18 @@ class Game : public LevelController, public LevelSourcesLink {
     bool levelFileWarned_ = false;  // a missing level file is logged once
     tb::Subscription passLevel_;    // on the block's PassLevelEvent while shown
 
-    // Level sources (flow/sources): a checked fetched text waits here for the next rebuild of
-    // the level list; the cache is looked at once, at the first rebuild.
+    // Level sources (flow/sources): a checked fetched text waits here until the level number
+    // changes; the cache is looked at once, at the first rebuild.
+    tb::Sequence CheckCachedLevelText(std::string text);
+    // The checked text's number of levels, or a reason to refuse it (empty when it is taken).
+    std::string RefusalOfCheckedText(int levels) const;
     bool levelConfigFetchStarted_ = false;
     bool levelCacheLooked_ = false;
     bool levelCacheInUse_ = false;
     std::string levelCacheText_;
     std::string pendingLevelConfig_;
     bool hasPendingLevelConfig_ = false;
+    std::string fetchedChecked_;       // the fetched text that passed, until its read-back
+    int loadedLevel_ = 0;              // the level number of the latest load
+    bool mayTakeFetchedText_ = false;  // set by a load that changes the level number
 };

@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 #include "kits/web_common.h"
@@ -33,8 +35,11 @@ struct CurlWeb::Transfer {
     WebOptions options;
     WebResponse response;
     std::size_t headerBytes = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    long long announcedBytes = -1;  // the final answer's Content-Length; -1 while none
     bool bodyOverCap = false;
     bool headersOverCap = false;
+    long deadlinePassed = 0;  // set when poll() gave it up: the deadline in ms
     char errorText[CURL_ERROR_SIZE] = {};
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -67,6 +72,7 @@ struct CurlWeb::Transfer {
                 // A new answer (after a redirect or an interim 1xx): only the last one counts.
                 t->response.headers.clear();
                 t->headerBytes = len;
+                t->announcedBytes = -1;
                 return len;
             }
             if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
@@ -82,6 +88,12 @@ struct CurlWeb::Transfer {
                 return len;  // blank line ends a block
             t->response.headers.emplace_back(trim(line.substr(0, colon)),
                                              trim(line.substr(colon + 1)));
+            if (webAsciiEqualNoCase(t->response.headers.back().first, "content-length")) {
+                const std::string& v = t->response.headers.back().second;
+                char* end = nullptr;
+                long long n = std::strtoll(v.c_str(), &end, 10);
+                if (end && *end == '\0' && !v.empty() && n >= 0) t->announcedBytes = n;
+            }
         } catch (...) {
             t->headersOverCap = true;
             return 0;
@@ -156,8 +168,9 @@ std::shared_ptr<WebRequest> CurlWeb::get(std::string url, WebOptions options) {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, options.connectTimeoutMs));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options.lowSpeedBytesPerSecond));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.lowSpeedSeconds));
-        if (options.totalTimeoutMs > 0)
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+        // The deadline itself is kept by poll() (it grows with the announced length); curl's
+        // own limit is only the backstop, past the longest deadline the request can have.
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.deadlineMs() + 1000L);
         // Refuses at once when the announced length is over the cap; the body callback
         // catches answers that do not announce one.
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
@@ -207,6 +220,18 @@ void CurlWeb::poll() {
                 break;
             }
         }
+        // Past its deadline a request is given up, however slowly its bytes still come.
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = transfers_.size(); i-- > 0;) {
+            Transfer& t = *transfers_[i];
+            const long limit = t.options.deadlineMs(t.announcedBytes);
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - t.start).count();
+            if (spent <= limit) continue;
+            t.deadlinePassed = limit;
+            finish(t, CURLE_OPERATION_TIMEDOUT);
+            release(i);
+        }
     } catch (...) {
         if (log_) log_->error("web: poll failed");
     }
@@ -241,6 +266,13 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         r.outcome = WebOutcome::ProtocolError;
         r.error = "more than " + std::to_string(t.options.maxRedirects) + " redirects";
+    } else if (t.deadlinePassed > 0) {
+        r.outcome = WebOutcome::ConnectionError;
+        r.error = "cancelled: not done within its deadline of " + std::to_string(t.deadlinePassed) +
+                  " ms";
+        r.body.clear();
+        r.headers.clear();
+        r.status = 0;
     } else {
         r.outcome = WebOutcome::ConnectionError;
         r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);

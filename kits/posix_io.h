@@ -34,33 +34,33 @@ enum class ReadStatus {
     Failed,      // could not be opened or read (see the reason)
 };
 
-// The one way the kits read a file the player can replace (settings, level texts): only a
-// regular file, at most maxBytes, and never blocking. The open itself does not wait (a FIFO
-// would block a plain open until a writer came), the kind is checked on the open descriptor
-// (no race with a rename), and a file that grows past the cap while read is refused.
-// On anything but Ok, `out` is left empty and `why` (when given) says what was wrong.
-inline ReadStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out,
-                                  std::string* why = nullptr) {
-    out.clear();
+// The one way the kits open a file the player can replace (settings, level texts, cached
+// videos): only a regular file, at most maxBytes, and never blocking. The open itself does not
+// wait (a FIFO would block a plain open until a writer came) and the kind is checked on the
+// open descriptor (no race with a rename). On Ok, `fd` is open for reading (the caller closes
+// it) and `size` is the file's length; otherwise `fd` is -1 and `why` says what was wrong.
+inline ReadStatus openRegularFile(const std::string& path, std::size_t maxBytes, int& fd,
+                                  std::size_t& size, std::string* why = nullptr) {
+    fd = -1;
+    size = 0;
     auto fail = [&](ReadStatus status, std::string text) {
-        out.clear();
         if (why) *why = std::move(text);
         return status;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (f < 0) {
         int e = errno;
         if (e == ENOENT || e == ENOTDIR) return fail(ReadStatus::Missing, "no such file");
         return fail(ReadStatus::Failed, std::strerror(e));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(f, &st) != 0) {
         int e = errno;
-        ::close(fd);
+        ::close(f);
         return fail(ReadStatus::Failed, std::strerror(e));
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+        ::close(f);
         const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
                            : S_ISFIFO(st.st_mode) ? "a named pipe"
                            : S_ISSOCK(st.st_mode) ? "a socket"
@@ -69,11 +69,30 @@ inline ReadStatus readRegularFile(const std::string& path, std::size_t maxBytes,
                     std::string("not a regular file (") + kind + "); only regular files are read");
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        ::close(fd);
+        ::close(f);
         return fail(ReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
     }
+    fd = f;
+    size = static_cast<std::size_t>(st.st_size);
+    return ReadStatus::Ok;
+}
+
+// The whole of such a file; a file that grows past the cap while read is refused. On anything
+// but Ok, `out` is left empty and `why` (when given) says what was wrong.
+inline ReadStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out,
+                                  std::string* why = nullptr) {
+    out.clear();
+    auto fail = [&](ReadStatus status, std::string text) {
+        out.clear();
+        if (why) *why = std::move(text);
+        return status;
+    };
+    int fd = -1;
+    std::size_t size = 0;
+    ReadStatus opened = openRegularFile(path, maxBytes, fd, size, why);
+    if (opened != ReadStatus::Ok) return opened;
     try {
-        out.reserve(static_cast<std::size_t>(st.st_size));
+        out.reserve(size);
         char buf[65536];
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);

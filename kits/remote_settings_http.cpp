@@ -90,6 +90,9 @@ void HttpRemoteSettings::fetchConfigs(const UserAttributes&, const AppAttributes
     std::int64_t cap =
         w.settings().getInt64(kMaxBytesKey, static_cast<std::int64_t>(kDefaultMaxBytes));
     if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
+    const std::int64_t deadline = w.settings().getInt64(kDeadlineKey, kDefaultDeadlineMs);
+    options.totalTimeoutMs =
+        deadline > 0 && deadline < 600000 ? static_cast<long>(deadline) : kDefaultDeadlineMs;
     request_ = w.web().get(url, options);
     watch();
 }

@@ -19,6 +19,9 @@ class HttpRemoteSettings : public RemoteSettings {
     static constexpr const char* kUrlKey = "remoteSettingsURL";
     static constexpr const char* kMaxBytesKey = "remoteSettingsMaxBytes";
     static constexpr std::size_t kDefaultMaxBytes = 256u * 1024u;
+    // The fetch's whole deadline: a few seconds, then the cached copy or the defaults hold.
+    static constexpr const char* kDeadlineKey = "remoteSettingsDeadlineMs";
+    static constexpr long kDefaultDeadlineMs = 5000;
     static constexpr const char* kCacheFileName = "remote-settings.json";
 
     void attach(World& world) override;

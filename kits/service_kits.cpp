@@ -32,6 +32,7 @@ Services ServiceKits::services(const PlatformParts& p) const {
     s.audio = p.audio;
     s.haptics = p.haptics;
     s.share = p.share;
+    s.video = p.video;
     s.social = p.social;
     s.remoteSettings = remoteSettings_.get();
     s.review = review_.get();

@@ -28,6 +28,7 @@ struct PlatformParts {
     Settings* settings = nullptr;
     Audio* audio = nullptr;
     Haptics* haptics = nullptr;
+    VideoDecoder* video = nullptr;  // null where nothing plays video (headless runs)
     ShareSheet* share = nullptr;
     Social* social = nullptr;
 };

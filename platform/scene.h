@@ -40,6 +40,7 @@ class Social;
 class GameServices;
 class RemoteSettings;
 class Review;
+class VideoDecoder;
 class WorldKit;
 
 namespace detail {
@@ -373,6 +374,9 @@ struct Services {
     GameServices* gameServices = nullptr;
     RemoteSettings* remoteSettings = nullptr;
     Review* review = nullptr;
+    // What plays the video surfaces, also asked whether a downloaded file is a video at all;
+    // none where nothing plays them (headless runs, tools).
+    VideoDecoder* video = nullptr;
 };
 
 // The UI canvas on this screen, in canvas units: 1080 across and taller on a screen narrower
@@ -480,6 +484,8 @@ class World {
     GameServices& gameServices();
     RemoteSettings& remoteSettings();
     Review& review();
+    // Null when the host plays no video.
+    VideoDecoder* videoDecoder() { return services_.video; }
     const Services& services() const { return services_; }
 
     // Queues a call for the game loop: it runs in the next frame, beside the web poll (a

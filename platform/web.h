@@ -111,14 +111,33 @@ struct WebResponse {
 
 // Bounds that keep every request finite.
 struct WebOptions {
+    static constexpr long kDefaultTotalTimeoutMs = 30000;
+
     long connectTimeoutMs = 10000;
     // Given up when slower than lowSpeedBytesPerSecond for lowSpeedSeconds in a row.
     long lowSpeedBytesPerSecond = 1;
     long lowSpeedSeconds = 15;
-    // 0 means no overall limit beyond the two above.
-    long totalTimeoutMs = 0;
+    // The whole request, from get() to its last byte; past it the request is cancelled (a
+    // connection error) and logged. Every request has one: 0 or less stands for the default.
+    long totalTimeoutMs = kDefaultTotalTimeoutMs;
+    // More time for a larger answer: this many ms per MiB of the length the answer announces
+    // (of maxBodyBytes while none is announced), added to totalTimeoutMs.
+    long totalTimeoutMsPerMiB = 0;
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
     long maxRedirects = 5;
+
+    // The overall deadline in ms for an answer that announces `announcedBytes` (negative: none
+    // announced yet, so the cap is allowed for).
+    long deadlineMs(long long announcedBytes = -1) const {
+        long long total = totalTimeoutMs > 0 ? totalTimeoutMs : kDefaultTotalTimeoutMs;
+        if (totalTimeoutMsPerMiB > 0) {
+            long long cap = static_cast<long long>(maxBodyBytes);
+            long long bytes = announcedBytes < 0 || announcedBytes > cap ? cap : announcedBytes;
+            const long long mib = 1024 * 1024;
+            total += static_cast<long long>(totalTimeoutMsPerMiB) * ((bytes + mib - 1) / mib);
+        }
+        return total > 0x7fffffffLL ? 0x7fffffffL : static_cast<long>(total);
+    }
 };
 
 // One GET. Shared by the caller and the web kit; either may let go first.

@@ -5,8 +5,11 @@
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
+#include "platform/video.h"
 #include "platform/web.h"
 #include "presentation/SoundManager.h"
 #include "services/Ads.h"
@@ -51,6 +54,58 @@ std::u16string utf16Units(const std::string& text) {
     }
     return out;
 }
+
+// A file opened by the video player until its first picture shows, a few frames at most on the
+// desktop, longer in the browser, whose element loads it by itself. Without a player (headless
+// runs) only its first bytes are looked at.
+class VideoTrial {
+  public:
+    VideoTrial(VideoDecoder* decoder, Files& files, const std::string& path, std::int64_t now)
+        : start_(now), last_(now) {
+        if (!decoder) {
+            std::optional<std::string> bytes = files.readText(path);
+            if (!bytes)
+                refusal_ = "it cannot be read";
+            else if (!MyAds::LooksLikeVideo(*bytes))
+                refusal_ = "it does not start like a video file";
+            done_ = true;
+            return;
+        }
+        std::string why;
+        clip_ = decoder->open(path, &why);
+        if (!clip_) {
+            refusal_ = "the video player cannot open it (" + why + ")";
+            done_ = true;
+        }
+    }
+
+    // Asked once a frame with the real time: true once it is known.
+    bool poll(std::int64_t now) {
+        if (done_) return true;
+        const double dt = static_cast<double>(now - last_) / 1e6;
+        last_ = now;
+        if (!clip_->advance(dt < 0 ? 0 : dt, picture_)) {
+            refusal_ = "the video player cannot decode it";
+            done_ = true;
+        } else if (picture_.width > 0 && picture_.height > 0) {
+            done_ = true;
+        } else if (static_cast<double>(now - start_) / 1e6 > MyAds::kVideoCheckSeconds) {
+            refusal_ = "no picture from it within " +
+                       std::to_string(static_cast<int>(MyAds::kVideoCheckSeconds)) + " s";
+            done_ = true;
+        }
+        if (done_) clip_.reset();
+        return done_;
+    }
+    const std::string& refusal() const { return refusal_; }
+
+  private:
+    std::unique_ptr<VideoClip> clip_;
+    Texture picture_;
+    std::int64_t start_, last_;
+    std::string refusal_;
+    bool done_ = false;
+};
 
 MyMoreGames* moreGamesOf(MyAds& ads) {
     if (Ads::instance && Ads::instance->myMoreGames) return Ads::instance->myMoreGames;
@@ -206,6 +261,46 @@ void MyAds::RequestAd(int n) {
     *s.fileInfo = *s.cachedPath;
     if (!files.exists(*s.fileInfo))
         startSequence("DownloadVideo", DownloadVideo(*s.videoURL, *s.fileInfo));
+    else if (checking_[n] == 0)
+        startSequence("CheckCachedVideo", CheckCachedVideo(n, *s.videoURL, *s.fileInfo));
+}
+
+bool MyAds::LooksLikeVideo(std::string_view b) {
+    // MP4 and QuickTime open with a box whose type is at bytes 4..7; Matroska and WebM with
+    // the EBML magic.
+    if (b.size() >= 8) {
+        std::string_view type = b.substr(4, 4);
+        if (type == "ftyp" || type == "moov" || type == "mdat" || type == "free" ||
+            type == "wide" || type == "skip")
+            return true;
+    }
+    return b.size() >= 4 && b.substr(0, 4) == std::string_view("\x1A\x45\xDF\xA3", 4);
+}
+
+std::string MyAds::RefusalOfVideoAnswer(const WebResponse& r) {
+    if (r.outcome != WebOutcome::Success) {
+        std::string why = webOutcomeName(r.outcome);
+        if (!r.error.empty()) why += " (" + r.error + ")";
+        return why;
+    }
+    // 204, 304 and a redirect that was not followed are answers, but no video.
+    if (r.status != 200) return "HTTP " + std::to_string(r.status) + ", not 200";
+    if (r.body.empty()) return "an empty body";
+    if (auto length = r.header("Content-Length")) {
+        // A body the web layer decoded from gzip or the like has a length of its own.
+        auto encoding = r.header("Content-Encoding");
+        if (!encoding || webAsciiEqualNoCase(*encoding, "identity")) {
+            if (*length != std::to_string(r.body.size()))
+                return std::to_string(r.body.size()) + " bytes where " + *length +
+                       " were announced";
+        }
+    }
+    if (auto type = r.header("Content-Type")) {
+        std::string t = type->substr(0, 5);
+        if (webAsciiEqualNoCase(t, "text/")) return "a text (" + *type + ")";
+    }
+    if (!LooksLikeVideo(r.body)) return "it does not start like a video file";
+    return {};
 }
 
 void MyAds::RequestAd1() {
@@ -226,23 +321,71 @@ void MyAds::RequestAd5() {
 
 Sequence MyAds::DownloadVideo(std::string url, std::string path) {
     WebOptions options;
-    std::int64_t cap = world().settings().getInt64(
-        kVideoMaxBytesKey, static_cast<std::int64_t>(kDefaultVideoMaxBytes));
+    const Settings& settings = world().settings();
+    std::int64_t cap =
+        settings.getInt64(kVideoMaxBytesKey, static_cast<std::int64_t>(kDefaultVideoMaxBytes));
     if (cap > 0) options.maxBodyBytes = static_cast<std::size_t>(cap);
+    // By size: a few seconds, and more for each MiB the answer announces.
+    auto bounded = [](std::int64_t v, long def) {
+        return v > 0 && v < 600000 ? static_cast<long>(v) : def;
+    };
+    options.totalTimeoutMs = bounded(settings.getInt64(kVideoDeadlineKey, kDefaultVideoDeadlineMs),
+                                     kDefaultVideoDeadlineMs);
+    options.totalTimeoutMsPerMiB =
+        bounded(settings.getInt64(kVideoDeadlinePerMiBKey, kDefaultVideoDeadlineMsPerMiB),
+                kDefaultVideoDeadlineMsPerMiB);
     auto request = world().web().get(url, options);
-    co_await until([&] { return request->done(); });
-    // Only a whole answer is kept, and it appears under its name in one step: a download cut
-    // short must never be taken for a cached video on a later run.
-    if (request->response().outcome == WebOutcome::Success)
-        world().files().writeAtomic(path, request->response().body);
+    WebRequest* pending = request.get();
+    co_await until([pending] { return pending->done(); });
+    const std::string where = webAddressForLog(url);
+    std::string refusal = RefusalOfVideoAnswer(request->response());
+    if (!refusal.empty()) {
+        world().log().info("house ads: the video from " + where + " is not kept: " + refusal);
+        co_return;
+    }
+    std::string body = request->response().body;
+    request.reset();
+    // Tried under a name of its own first: only a file the player opens as a video becomes
+    // the slot's cached video, and it appears under that name in one step.
+    Files& files = world().files();
+    const std::string trial = path + ".new";
+    if (!files.writeAtomic(trial, body)) {
+        world().log().warn("house ads: the video cannot be written: " + trial);
+        co_return;
+    }
+    auto check = std::make_shared<VideoTrial>(world().videoDecoder(), files, trial,
+                                              world().unscaledTimeMicros());
+    VideoTrial* checking = check.get();
+    co_await until([this, checking] { return checking->poll(world().unscaledTimeMicros()); });
+    refusal = check->refusal();
+    check.reset();
+    if (refusal.empty() && !files.writeAtomic(path, body))
+        refusal = "it cannot be written to " + path;
+    files.remove(trial);
+    if (!refusal.empty())
+        world().log().info("house ads: the video from " + where + " is not kept: " + refusal);
+}
+
+Sequence MyAds::CheckCachedVideo(int n, std::string url, std::string path) {
+    ++checking_[n];
+    auto check = std::make_shared<VideoTrial>(world().videoDecoder(), world().files(), path,
+                                              world().unscaledTimeMicros());
+    VideoTrial* checking = check.get();
+    co_await until([this, checking] { return checking->poll(world().unscaledTimeMicros()); });
+    --checking_[n];
+    if (check->refusal().empty()) co_return;
+    world().log().info("house ads: the cached " + path + " is removed: " + check->refusal());
+    world().files().remove(path);
+    startSequence("DownloadVideo", DownloadVideo(url, path));
 }
 
 int MyAds::DownloadsRunning() const {
-    return runningSequenceCount("DownloadVideo");
+    return runningSequenceCount("DownloadVideo") + runningSequenceCount("CheckCachedVideo");
 }
 
 bool MyAds::AdLoaded(int n) {
     Slot s = slot(n);
+    if (n >= 1 && n <= 5 && checking_[n] > 0) return false;  // not before its check is over
     return !s.cachedPath->empty() && world().files().exists(*s.cachedPath);
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/audio.h"
 #include "platform/remote_settings.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 #include "services/LevelSourcesLink.h"
 
 class MyAds : public tb::Component {
@@ -23,11 +25,23 @@ class MyAds : public tb::Component {
     static constexpr const char* kLevelConfigUrlKey = "levelConfigURL";
     static constexpr const char* kVideoMaxBytesKey = "houseAdVideoMaxBytes";
     static constexpr std::size_t kDefaultVideoMaxBytes = 16u * 1024u * 1024u;
+    // A video's download is given up after this long plus this much per MiB it announces.
+    static constexpr const char* kVideoDeadlineKey = "houseAdVideoDeadlineMs";
+    static constexpr long kDefaultVideoDeadlineMs = 10000;
+    static constexpr const char* kVideoDeadlinePerMiBKey = "houseAdVideoDeadlineMsPerMiB";
+    static constexpr long kDefaultVideoDeadlineMsPerMiB = 4000;
+    // How long the video player may take to show a downloaded file's first picture.
+    static constexpr double kVideoCheckSeconds = 10.0;
     static constexpr const char* kCustomUserId = "some-user-id";
 
     // The file name of a slot's cached video: the two-lane hash of its address, then ".mp4".
     static std::int32_t VideoUrlHash(const std::string& url);
     static std::string CacheFileName(const std::string& url);
+    // Why a finished download is no video to keep (empty: it may be): not a whole 200 answer,
+    // shorter or longer than it announced, a text, or no video container at its start.
+    static std::string RefusalOfVideoAnswer(const tb::WebResponse& response);
+    // Whether bytes begin like an MP4/QuickTime or a Matroska/WebM file.
+    static bool LooksLikeVideo(std::string_view bytes);
     // The store's details page of a package; the identifier is percent-encoded so that it
     // cannot reach beyond the query value.
     static std::string StoreDetailsURL(const std::string& storeAddress, const std::string& appID);
@@ -106,6 +120,10 @@ class MyAds : public tb::Component {
     void ShowSlot(int n);
     void OnClickPanel(tb::Button* panel, const char* event);
     tb::Sequence DownloadVideo(std::string url, std::string path);
+    // A file already in the cache, opened as a video before the slot counts as loaded; one
+    // that does not play is removed and fetched again.
+    tb::Sequence CheckCachedVideo(int n, std::string url, std::string path);
+    int checking_[6] = {};  // per slot: a check of its cached file is running
 
     bool enabled_ = false;
 };

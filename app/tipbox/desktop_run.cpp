@@ -15,6 +15,7 @@
 #include "content/MainScene.h"
 #include "core/PlayerControl.h"
 #include "frontends/desktop/desktop.h"
+#include "frontends/desktop/ffmpeg_video.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
 #include "goldflow/GameControl.h"
@@ -38,6 +39,9 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     services.haptics = &haptics;
     ClipboardShareSheet share(copyTextToClipboard);
     services.share = &share;
+    // The house ads ask it whether a downloaded file plays before they keep it.
+    FfmpegVideoDecoder video;
+    services.video = &video;
 
     // The editor opens its level without touching the player's progress; the gold mode keeps
     // its level under a key of its own.

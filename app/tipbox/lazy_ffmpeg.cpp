@@ -45,6 +45,12 @@ struct Ffmpeg {
     decltype(&avformat_close_input) closeInput = nullptr;
     decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
     decltype(&avformat_open_input) openInput = nullptr;
+    decltype(&avformat_alloc_context) formatAlloc = nullptr;
+    decltype(&avio_alloc_context) ioAlloc = nullptr;
+    decltype(&avio_context_free) ioFree = nullptr;
+    decltype(&av_malloc) malloc = nullptr;
+    decltype(&av_free) free = nullptr;
+    decltype(&av_freep) freep = nullptr;
     decltype(&sws_freeContext) swsFree = nullptr;
     decltype(&sws_getCachedContext) swsGetCached = nullptr;
     decltype(&sws_scale) swsScale = nullptr;
@@ -96,6 +102,12 @@ const Ffmpeg& ffmpeg() {
         get(format, f.closeInput, "avformat_close_input");
         get(format, f.findStreamInfo, "avformat_find_stream_info");
         get(format, f.openInput, "avformat_open_input");
+        get(format, f.formatAlloc, "avformat_alloc_context");
+        get(format, f.ioAlloc, "avio_alloc_context");
+        get(format, f.ioFree, "avio_context_free");
+        get(util, f.malloc, "av_malloc");
+        get(util, f.free, "av_free");
+        get(util, f.freep, "av_freep");
         get(scale, f.swsFree, "sws_freeContext");
         get(scale, f.swsGetCached, "sws_getCachedContext");
         get(scale, f.swsScale, "sws_scale");
@@ -185,6 +197,29 @@ int avformat_find_stream_info(AVFormatContext* ic, AVDictionary** options) {
 int avformat_open_input(AVFormatContext** ps, const char* url, const AVInputFormat* fmt,
                         AVDictionary** options) {
     return ffmpeg().ok ? ffmpeg().openInput(ps, url, fmt, options) : kMissing;
+}
+AVFormatContext* avformat_alloc_context(void) {
+    return ffmpeg().ok ? ffmpeg().formatAlloc() : nullptr;
+}
+AVIOContext* avio_alloc_context(unsigned char* buffer, int buffer_size, int write_flag,
+                                void* opaque, int (*read_packet)(void*, uint8_t*, int),
+                                int (*write_packet)(void*, uint8_t*, int),
+                                int64_t (*seek)(void*, int64_t, int)) {
+    return ffmpeg().ok ? ffmpeg().ioAlloc(buffer, buffer_size, write_flag, opaque, read_packet,
+                                          write_packet, seek)
+                       : nullptr;
+}
+void avio_context_free(AVIOContext** s) {
+    if (ffmpeg().ok) ffmpeg().ioFree(s);
+}
+void* av_malloc(size_t size) {
+    return ffmpeg().ok ? ffmpeg().malloc(size) : nullptr;
+}
+void av_free(void* ptr) {
+    if (ffmpeg().ok) ffmpeg().free(ptr);
+}
+void av_freep(void* ptr) {
+    if (ffmpeg().ok) ffmpeg().freep(ptr);
 }
 void sws_freeContext(struct SwsContext* swsContext) {
     if (ffmpeg().ok) ffmpeg().swsFree(swsContext);

@@ -1,5 +1,7 @@
 // What the house ads cost: decoding one display frame of the shipped clip (and of a larger clip
-// when TIPBOX_BENCH_VIDEO names one), opening a clip, and ShowMyAd's pick in the main scene.
+// when TIPBOX_BENCH_VIDEO names one), opening a clip, ShowMyAd's pick in the main scene, and the
+// video's share of a pass-screen frame for the shipped clip and for a small file of a huge
+// picture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,10 +13,15 @@
 #include "content/MainScene.h"
 #include "engine/defaults.h"
 #include "frontends/desktop/ffmpeg_video.h"
+#include "frontends/render/video_playback.h"
 #include "kits/disk_files.h"
 #include "platform/graphics.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "services/MyAds.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -50,6 +57,37 @@ void BM_VideoOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VideoOpen);
+
+// One display frame of a shown house-ad surface: the world's frame and the player's update,
+// which opens the clip on the first frame and decodes the picture due on each one.
+void BM_HouseAdSurfaceFrame(benchmark::State& state) {
+    const std::string path =
+        state.range(0) == 0
+            ? std::string(TIPBOX_CONTENT_DIR) + "/Resources/HouseAdTest.mp4"
+            : std::string(TIPBOX_SOURCE_DIR) + "/tests/services/clips/huge-8192x8192.mp4";
+    tb::World world;
+    auto& canvas = world.createObject("Canvas");
+    canvas.addComponent<tb::Canvas>();
+    auto& o = world.createObject("HPAD", &canvas);
+    o.addComponent<tb::RectTransform>();
+    auto& surface = o.addComponent<tb::VideoSurface>();
+    surface.playing = true;
+    surface.path = path;
+    tb::FfmpegVideoDecoder decoder;
+    tb::VideoPlayback playback(&decoder);
+    double longest = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        world.frame(1.0 / 60.0);
+        playback.update(world);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - t0)
+                                        .count());
+    }
+    state.counters["longest_ms"] = longest;
+    state.SetLabel(state.range(0) == 0 ? "160x90" : "8192x8192");
+}
+BENCHMARK(BM_HouseAdSurfaceFrame)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void BM_ShowMyAd(benchmark::State& state) {
     char folder[] = "/tmp/tipbox-bench-XXXXXX";

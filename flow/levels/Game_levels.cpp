@@ -80,7 +80,12 @@ void Game::DecideSpecialLevelKind(int level) {
 }
 
 void Game::LoadLevel(int level) {
+    // A fetched level text comes in only where the level number changes: a restart after a
+    // fall or a replay puts the same board back.
+    mayTakeFetchedText_ = level != loadedLevel_;
+    loadedLevel_ = level;
     if (!isNewLevelConfig) ReadLevelsData();
+    mayTakeFetchedText_ = false;
     if (BGAudioSource) BGAudioSource->play();
 
     GameObject* board =

@@ -1,6 +1,8 @@
 // Checking a level text line by line with the level tools' reader and solver.
 #include "flow/sources/LevelTextCheck.h"
 
+#include <algorithm>
+
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -23,24 +25,70 @@ bool Blank(std::string_view s) {
 
 }  // namespace
 
-Result Check(std::string_view text) {
-    using namespace tb::levels;
-    const std::vector<std::string_view> pieces = splitLines(text);
-    const int lines = static_cast<int>(pieces.size()) - 1;
-    if (!Blank(pieces.back()))
-        return Bad(lines + 1, "no line feed after the last line, so it would never be loaded");
-    if (lines < 1) return Bad(0, "no level at all");
-    for (int i = 0; i < lines; ++i) {
-        BoardResult read = readLevelLine(pieces[static_cast<std::size_t>(i)]);
-        if (!read) return Bad(i + 1, read.error);
-        const std::string problem = boardProblem(*read.board);
-        if (!problem.empty()) return Bad(i + 1, problem);
-        if (!solve(*read.board).solvable) return Bad(i + 1, "no way from the start into the hole");
+Checker::Checker(std::string_view text) {
+    // Counted before anything is split: an oversized text costs one pass over its bytes.
+    const auto feeds = std::count(text.begin(), text.end(), '\n');
+    if (text.size() > kMaxTextBytes || feeds > kMaxLevels) {
+        done_ = true;
+        result_ =
+            Bad(0, feeds > kMaxLevels ? std::to_string(feeds) + " levels, more than the " +
+                                            std::to_string(kMaxLevels) + " a text may hold"
+                                      : std::to_string(text.size()) + " bytes, more than the " +
+                                            std::to_string(kMaxTextBytes) + " a text may hold");
+        return;
     }
-    Result r;
-    r.ok = true;
-    r.levels = lines;
-    return r;
+    pieces_ = tb::levels::splitLines(text);
+    lines_ = static_cast<int>(pieces_.size()) - 1;
+    if (!Blank(pieces_.back())) {
+        done_ = true;
+        result_ = Bad(lines_ + 1, "no line feed after the last line, so it would never be loaded");
+    } else if (lines_ < 1) {
+        done_ = true;
+        result_ = Bad(0, "no level at all");
+    }
+}
+
+bool Checker::step(int lines) {
+    using namespace tb::levels;
+    for (int n = 0; !done_ && n < lines; ++n) {
+        if (next_ >= lines_) {
+            done_ = true;
+            result_.ok = true;
+            result_.levels = lines_;
+            break;
+        }
+        const int i = next_++;
+        BoardResult read = readLevelLine(pieces_[static_cast<std::size_t>(i)]);
+        if (!read) {
+            done_ = true;
+            result_ = Bad(i + 1, read.error);
+            break;
+        }
+        const std::string problem = boardProblem(*read.board);
+        if (!problem.empty()) {
+            done_ = true;
+            result_ = Bad(i + 1, problem);
+            break;
+        }
+        if (!solve(*read.board).solvable) {
+            done_ = true;
+            result_ = Bad(i + 1, "no way from the start into the hole");
+            break;
+        }
+    }
+    if (!done_ && next_ >= lines_) {
+        done_ = true;
+        result_.ok = true;
+        result_.levels = lines_;
+    }
+    return done_;
+}
+
+Result Check(std::string_view text) {
+    Checker checker(text);
+    while (!checker.step(1 << 20)) {
+    }
+    return checker.result();
 }
 
 }  // namespace LevelTextCheck

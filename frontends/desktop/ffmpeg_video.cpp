@@ -8,9 +8,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 
+#include "kits/posix_io.h"
 #include "platform/graphics.h"
 
 namespace tb {
@@ -23,6 +28,35 @@ std::string errorText(int code) {
     return buf;
 }
 
+// The file the demuxer reads, through our own descriptor.
+struct FileInput {
+    int fd = -1;
+    std::int64_t size = 0;
+
+    static int read(void* opaque, std::uint8_t* buf, int size) {
+        auto* in = static_cast<FileInput*>(opaque);
+        for (;;) {
+            ssize_t n = ::read(in->fd, buf, static_cast<std::size_t>(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return AVERROR(errno);
+            if (n == 0) return AVERROR_EOF;
+            return static_cast<int>(n);
+        }
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* in = static_cast<FileInput*>(opaque);
+        if (whence & AVSEEK_SIZE) return in->size;
+        off_t at = ::lseek(in->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+    }
+};
+
+std::string tooLarge(int w, int h) {
+    return "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
+           std::to_string(FfmpegVideoDecoder::kMaxDecodedWidth) + "x" +
+           std::to_string(FfmpegVideoDecoder::kMaxDecodedHeight);
+}
+
 class FfmpegClip : public VideoClip {
   public:
     ~FfmpegClip() override {
@@ -31,6 +65,11 @@ class FfmpegClip : public VideoClip {
         av_packet_free(&packet_);
         avcodec_free_context(&codec_);
         avformat_close_input(&format_);
+        if (io_) {
+            av_freep(&io_->buffer);
+            avio_context_free(&io_);
+        }
+        if (input_.fd >= 0) ::close(input_.fd);
     }
 
     bool open(const std::string& path, std::string* error) {
@@ -38,16 +77,42 @@ class FfmpegClip : public VideoClip {
             if (error) *error = why;
             return false;
         };
+        // Opened as the kits open every file the player can replace: a regular file only, and
+        // without waiting (a named pipe in the cache would block the frame loop for good).
+        std::size_t size = 0;
+        std::string why;
+        if (openRegularFile(path, FfmpegVideoDecoder::kMaxFileBytes, input_.fd, size, &why) !=
+            ReadStatus::Ok)
+            return fail("cannot open: " + why);
+        input_.size = static_cast<std::int64_t>(size);
+        // The demuxer reads through that descriptor only: it may not send itself off to other
+        // files or the network.
+        format_ = avformat_alloc_context();
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+        if (buffer) {
+            io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, &input_, &FileInput::read, nullptr,
+                                     &FileInput::seek);
+            if (!io_) av_free(buffer);
+        }
+        if (!format_ || !io_) return fail("out of memory");
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         AVDictionary* options = nullptr;
-        // Only the local file itself, and only the containers our videos come in: a file may
-        // not send the demuxer off to other files or the network.
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        // Only the containers our videos come in.
         av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
         av_dict_set(&options, "probesize", "1000000", 0);
         av_dict_set(&options, "analyzeduration", "1000000", 0);
         int rc = avformat_open_input(&format_, path.c_str(), nullptr, &options);
         av_dict_free(&options);
         if (rc < 0) return fail("cannot open: " + errorText(rc));
+        // The container's header gives the picture size: one too large is refused before the
+        // stream search below decodes a frame of it.
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            const AVCodecParameters* par = format_->streams[i]->codecpar;
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width > 0 && par->height > 0 &&
+                !FfmpegVideoDecoder::decodableSize(par->width, par->height))
+                return fail(tooLarge(par->width, par->height));
+        }
         if ((rc = avformat_find_stream_info(format_, nullptr)) < 0)
             return fail("no stream info: " + errorText(rc));
         const AVCodec* codec = nullptr;
@@ -59,10 +124,18 @@ class FfmpegClip : public VideoClip {
         if ((rc = avcodec_parameters_to_context(codec_, st->codecpar)) < 0)
             return fail("bad codec parameters: " + errorText(rc));
         codec_->thread_count = 1;  // the frame loop's own share; no threads of its own
+        // A picture larger than the panels can show costs the frame loop its frame rate to
+        // decode, however small the file: refused before the first frame, and a stream that
+        // grows past it later fails in the decoder.
+        const AVCodecParameters* par = st->codecpar;
+        if (!FfmpegVideoDecoder::decodableSize(par->width, par->height))
+            return fail(tooLarge(par->width, par->height));
+        codec_->max_pixels = static_cast<std::int64_t>(FfmpegVideoDecoder::kMaxDecodedWidth) *
+                             FfmpegVideoDecoder::kMaxDecodedHeight;
         if ((rc = avcodec_open2(codec_, codec, nullptr)) < 0)
             return fail("cannot open the decoder: " + errorText(rc));
-        if (codec_->width <= 0 || codec_->height <= 0 || codec_->width > 16384 ||
-            codec_->height > 16384)
+        if (codec_->width <= 0 || codec_->height <= 0 ||
+            !FfmpegVideoDecoder::decodableSize(codec_->width, codec_->height))
             return fail("bad picture size");
         // Everything else in the file is skipped unread by the decoder.
         for (unsigned i = 0; i < format_->nb_streams; ++i)
@@ -87,7 +160,15 @@ class FfmpegClip : public VideoClip {
         clock_ += std::max(0.0, seconds);
         int frames = 0;
         int packets = 0;
+        // Bounded in time too: what is not done within the budget waits for the next frame.
+        const auto start = std::chrono::steady_clock::now();
+        const auto budget = std::chrono::microseconds(FfmpegVideoDecoder::kAdvanceBudgetMicros);
+        bool overBudget = false;
         while (frames < FfmpegVideoDecoder::kMaxFramesPerAdvance) {
+            if (std::chrono::steady_clock::now() - start > budget) {
+                overBudget = true;
+                break;
+            }
             if (havePending_) {
                 if (pendingTime_ > clock_) break;  // not due yet
                 if (!convert(picture)) return fail();
@@ -127,6 +208,9 @@ class FfmpegClip : public VideoClip {
                 av_packet_unref(packet_);
             }
         }
+        // A clip that cannot keep up even so is given up rather than slowing every frame.
+        slowAdvances_ = overBudget ? slowAdvances_ + 1 : 0;
+        if (slowAdvances_ > FfmpegVideoDecoder::kMaxSlowAdvances) return fail();
         return true;
     }
 
@@ -172,6 +256,10 @@ class FfmpegClip : public VideoClip {
         return false;
     }
 
+    static constexpr int kIoBufferBytes = 64 * 1024;
+    FileInput input_;
+    AVIOContext* io_ = nullptr;
+    int slowAdvances_ = 0;  // advances in a row that used up their whole budget
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;

@@ -483,6 +483,7 @@ bool WebGame::start() {
     p.settings = &settings_;
     p.audio = audio_.get();
     p.haptics = &haptics_;
+    p.video = &videoDecoder_;
     p.social = &social_;
     p.share = &share_;
     world_ =

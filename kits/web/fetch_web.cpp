@@ -52,6 +52,7 @@ struct FetchWeb::Transfer {
     double startMs = 0;
     double lastByteMs = 0;
     std::uint64_t bytesSeen = 0;
+    long long announcedBytes = -1;  // the answer's announced length; -1 while none
     bool headersSeen = false;
     bool finished = false;     // a callback ended it; `response` holds the result
     bool closing = false;      // we are closing it: the abort's error callback is ours, ignore it
@@ -145,6 +146,7 @@ struct FetchWeb::Transfer {
             t->bytesSeen = got;
             t->lastByteMs = emscripten_get_now();
         }
+        if (f->totalBytes > 0) t->announcedBytes = static_cast<long long>(f->totalBytes);
         // An announced length over the cap ends it at once, as the desktop kit does.
         if (f->totalBytes > t->options.maxBodyBytes || got > t->options.maxBodyBytes)
             t->bodyOverCap = true;
@@ -196,9 +198,9 @@ std::shared_ptr<WebRequest> FetchWeb::get(std::string url, WebOptions options) {
     attr.onerror = &Transfer::onError;
     attr.onprogress = &Transfer::onProgress;
     attr.onreadystatechange = &Transfer::onState;
-    // The browser's own overall limit; poll() applies the connect and low-speed ones.
-    attr.timeoutMSecs =
-        options.totalTimeoutMs > 0 ? static_cast<unsigned long>(options.totalTimeoutMs) : 0;
+    // poll() keeps the deadline (it grows with the announced length) and the connect and
+    // low-speed limits; the browser's own limit is only the backstop past the longest one.
+    attr.timeoutMSecs = static_cast<unsigned long>(options.deadlineMs()) + 1000UL;
     t->fetch = emscripten_fetch(&attr, url.c_str());
     if (!t->fetch) return failedAtOnce(std::move(url), "the request could not be started");
     auto request = t->request;
@@ -255,10 +257,10 @@ void FetchWeb::poll() {
                        1000.0 * static_cast<double>(std::max(1L, t.options.lowSpeedSeconds))) {
             abort(t, WebOutcome::ConnectionError,
                   "no data for " + std::to_string(t.options.lowSpeedSeconds) + " s");
-        } else if (t.options.totalTimeoutMs > 0 &&
-                   now - t.startMs > static_cast<double>(t.options.totalTimeoutMs)) {
+        } else if (now - t.startMs > static_cast<double>(t.options.deadlineMs(t.announcedBytes))) {
             abort(t, WebOutcome::ConnectionError,
-                  "over " + std::to_string(t.options.totalTimeoutMs) + " ms in all");
+                  "cancelled: not done within its deadline of " +
+                      std::to_string(t.options.deadlineMs(t.announcedBytes)) + " ms");
         } else {
             over = false;
         }

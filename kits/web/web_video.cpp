@@ -46,12 +46,24 @@ EM_JS(int, tb_video_open, (const char* path, const char* type), {
     return id;
 });
 
-// -1 the file cannot be played, 0 no new frame, 1 a new frame of *w x *h (already scaled).
-EM_JS(int, tb_video_poll, (int id, int maxWidth, int* w, int* h), {
+// -1 the file cannot be played (or its picture is larger than maxPixels), 0 no new frame, 1 a
+// new frame of *w x *h (already scaled).
+EM_JS(int, tb_video_poll, (int id, int maxWidth, int maxSide, int maxPixels, int* w, int* h), {
     var clip = Module.tbVideos && Module.tbVideos.clips[id];
     if (!clip) return -1;
     var el = clip.el;
     if (clip.failed || el.error) return -1;
+    if (el.videoWidth && el.videoHeight &&
+        (el.videoWidth * el.videoHeight > maxPixels || Math.max(el.videoWidth, el.videoHeight) > maxSide)) {
+        clip.failed = true;
+        try {
+            el.pause();
+            el.removeAttribute("src");
+            el.load();
+        } catch (e) {
+        }
+        return -1;
+    }
     if (el.paused) {
         var p = el.play();
         if (p && p.catch) p.catch(function() {});
@@ -118,7 +130,9 @@ class WebVideoClip : public tb::VideoClip {
     bool advance(double, tb::Texture& picture) override {
         if (failed_) return false;
         int w = 0, h = 0;
-        const int state = tb_video_poll(id_, tb::WebVideoDecoder::kMaxPictureWidth, &w, &h);
+        const int state = tb_video_poll(
+            id_, tb::WebVideoDecoder::kMaxPictureWidth, tb::WebVideoDecoder::kMaxDecodedWidth,
+            tb::WebVideoDecoder::kMaxDecodedWidth * tb::WebVideoDecoder::kMaxDecodedHeight, &w, &h);
         if (state < 0) {
             failed_ = true;
             return false;

@@ -14,6 +14,10 @@ class WebVideoDecoder : public VideoDecoder {
   public:
     // Pictures wider than this are scaled down as they are read: bounded work each frame.
     static constexpr int kMaxPictureWidth = 720;
+    // A larger stream is refused, as on the desktop: the browser would decode every frame of
+    // it for a panel that shows far less.
+    static constexpr int kMaxDecodedWidth = 1920;
+    static constexpr int kMaxDecodedHeight = 1088;
 
     std::unique_ptr<VideoClip> open(const std::string& path, std::string* error) override;
 

@@ -59,13 +59,18 @@ std::string Shipped() {
 
 class LevelSources : public ::testing::Test {
   protected:
-    LevelSources() {
+    LevelSources() { build(); }
+
+    void build(std::vector<std::pair<std::string, std::string>> settings = {}) {
         HeadlessWorld::Options o;
         o.scene = buildMainScene;
         o.sceneName = kMainSceneName;
         o.web = &web_;
+        o.folder = dir_.path();
         // The server time asks nobody outside.
-        o.settings = {{"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
+        o.settings = std::move(settings);
+        o.settings.emplace_back("netTimeURL", LoopbackServer::closedPortUrl("/time"));
+        hw_.reset();
         hw_ = std::make_unique<HeadlessWorld>(std::move(o));
         hw_->stepFrames(1);
     }
@@ -91,6 +96,7 @@ class LevelSources : public ::testing::Test {
         settle();
     }
 
+    TempDir dir_{"tipbox-sources"};
     Log log_;
     CurlWeb web_{&log_};
     LoopbackServer server_;
@@ -202,13 +208,159 @@ TEST_F(LevelSources, ARefusedOrFailedFetchChangesNothing) {
     EXPECT_EQ(game().Levels, shipped);
 }
 
-TEST_F(LevelSources, ABadCacheFromAnEarlierRunIsNotUsed) {
-    std::filesystem::create_directories(hw_->folder() + "/Config");
-    std::ofstream(cachePath()) << TextOf({RowLevel(1), RowLevel(2, '0')});
+TEST_F(LevelSources, ACacheWithoutItsMarkIsCheckedOffTheFrameAndUsedOnlyIfItPasses) {
+    // Left by an earlier build (no mark beside it) or replaced by hand: used from the start
+    // only once checked, and then from the next level on.
+    struct Case {
+        std::string text;
+        bool passes;
+    } cases[] = {
+        {TextOf({RowLevel(1), RowLevel(2, '0')}), false},
+        {TextOf({RowLevel(4), RowLevel(5), RowLevel(6)}), true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(hw_->folder() + "/Config");
+        std::filesystem::remove(hw_->folder() + "/Config/LevelConfig.checked");
+        std::ofstream(cachePath()) << c.text;
+        hw_->log().clear();
+        hw_->reopen();
+        hw_->stepFrames(1);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (game().isSequenceRunning("CheckCachedLevelText") &&
+               std::chrono::steady_clock::now() < until) {
+            hw_->stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(game().isSequenceRunning("CheckCachedLevelText"));
+        EXPECT_EQ(hw_->log().contains("line 2"), !c.passes);
+        // A check done before the first level load counts for that load already; else the
+        // same level keeps its board and the next one takes the text.
+        const std::string first = game().LevelConfigString;
+        EXPECT_TRUE(first == Shipped() || (c.passes && first == c.text));
+        game().LoadLevel(game().UIShowLevelCount);
+        EXPECT_EQ(game().LevelConfigString, first);
+        game().LoadLevel(game().UIShowLevelCount + 1);
+        EXPECT_EQ(game().LevelConfigString, c.passes ? c.text : Shipped());
+        // Passed once, the next start takes it at once.
+        hw_->reopen();
+        hw_->stepFrames(1);
+        EXPECT_EQ(game().LevelConfigString, c.passes ? c.text : Shipped());
+        std::filesystem::remove(cachePath());
+    }
+}
+
+TEST_F(LevelSources, AFetchedTextWaitsForTheLevelNumberToChange) {
+    const std::string fetched = TextOf({RowLevel(1), RowLevel(2), RowLevel(3), RowLevel(4)});
+    server_.on("/levels.txt", LoopbackReply::answer(fetched));
+    game().UIShowLevelCount = 3;
+    game().LoadLevel(3);
+    const auto board = game().GroundIDs;
+    fetch(server_.url("/levels.txt"));
+    EXPECT_TRUE(hw_->log().contains("in use from the next level"));
+    // A fall on level 3 restarts level 3 on the board the player fell from.
+    game().LoadLevel(3);
+    EXPECT_EQ(game().GroundIDs, board);
+    EXPECT_EQ(game().LevelConfigString, Shipped());
+    game().UIShowLevelCount = 4;
+    game().LoadLevel(4);
+    EXPECT_EQ(game().LevelConfigString, fetched);
+    EXPECT_EQ(game().GroundIDs, LevelText::SplitAt(RowLevel(4), ','));
+
+    // The same text as the one in use is no news: nothing is said to change.
+    server_.on("/same.txt", LoopbackReply::answer(Shipped()));
     hw_->reopen();
     hw_->stepFrames(1);
-    EXPECT_EQ(game().LevelConfigString, Shipped());
-    EXPECT_TRUE(hw_->log().contains("line 2"));
+    std::filesystem::remove(cachePath());
+    hw_->reopen();
+    hw_->stepFrames(1);
+    hw_->log().clear();
+    ASSERT_EQ(game().LevelConfigString, Shipped());
+    fetch(server_.url("/same.txt"));
+    EXPECT_FALSE(hw_->log().contains("in use from the next level"));
+    EXPECT_TRUE(hw_->log().contains("is the one in use"));
+}
+
+TEST_F(LevelSources, ATextShorterThanThePlayersLevelIsRefused) {
+    // The shipped text has 200 levels; a server that sends half of its file gives 100.
+    std::vector<std::string> hundred, longer;
+    for (int i = 0; i < 100; ++i) hundred.push_back(RowLevel(1 + i % 7));
+    for (int i = 0; i < 160; ++i) longer.push_back(RowLevel(1 + i % 7));
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;
+        int playerLevel;
+        bool taken;
+    } cases[] = {
+        {"half", hundred, 150, false},
+        {"enough", longer, 150, true},
+        {"early", hundred, 40, true},
+    };
+    for (const Case& c : cases) {
+        server_.on("/" + c.name, LoopbackReply::answer(TextOf(c.lines)));
+        std::filesystem::remove(cachePath());
+        hw_->reopen();
+        hw_->stepFrames(1);
+        hw_->log().clear();
+        game().UIShowLevelCount = c.playerLevel;
+        fetch(server_.url("/" + c.name));
+        EXPECT_EQ(std::filesystem::exists(cachePath()), c.taken) << c.name;
+        if (!c.taken) {
+            EXPECT_TRUE(hw_->log().contains("100 levels, but the player is on level 150"))
+                << c.name;
+        }
+        game().LoadLevel(c.playerLevel);
+        EXPECT_EQ(game().maxLevelCount, c.taken ? static_cast<int>(c.lines.size()) : 200) << c.name;
+    }
+}
+
+TEST_F(LevelSources, ALongTextIsCheckedAcrossFramesAndCappedAtWhatAPlayerCanReach) {
+    // The shipped levels over and over, up to the cap: real levels for the solver.
+    std::vector<std::string> shipped = LevelText::SplitAt(Shipped(), '\n'), many;
+    shipped.pop_back();
+    while (many.size() < static_cast<std::size_t>(LevelTextCheck::kMaxLevels))
+        many.push_back(shipped[many.size() % shipped.size()]);
+    const std::string atCap = TextOf(many);
+    many.push_back(RowLevel(2));
+    server_.on("/long.txt", LoopbackReply::answer(atCap));
+    server_.on("/huge.txt", LoopbackReply::answer(TextOf(many)));
+    // Worker thread (the desktop) and slices of frames (the page): the answer and the end of
+    // its check are frames apart, and the frames go on meanwhile.
+    for (bool onWorker : {true, false}) {
+        std::filesystem::remove(cachePath());
+        hw_->reopen();
+        hw_->stepFrames(1);
+        game().levelCheckOnWorker = onWorker;
+        game().LevelConfigURL = server_.url("/long.txt");
+        game().DownloadLevelConfigTxt();
+        int framesAfterAnswer = -1;
+        for (int i = 0; i < 20000 && game().isSequenceRunning("DownloadTxt"); ++i) {
+            hw_->stepFrames(1);
+            if (framesAfterAnswer >= 0) ++framesAfterAnswer;
+            if (framesAfterAnswer < 0 && web_.inFlight() == 0) framesAfterAnswer = 0;
+            if (framesAfterAnswer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GT(framesAfterAnswer, 1) << onWorker;
+        EXPECT_TRUE(hw_->log().contains("10000 levels fetched")) << onWorker;
+    }
+    // Over the cap: refused before it is read line by line.
+    std::filesystem::remove(cachePath());
+    hw_->reopen();
+    hw_->stepFrames(1);
+    fetch(server_.url("/huge.txt"));
+    EXPECT_FALSE(std::filesystem::exists(cachePath()));
+    EXPECT_TRUE(hw_->log().contains("more than the 10000 a text may hold"));
+}
+
+TEST_F(LevelSources, AFetchThatTricklesIsGivenUpByItsDeadline) {
+    server_.on("/slow.txt",
+               LoopbackReply::trickle(TextOf({RowLevel(1)}), std::chrono::milliseconds(100)));
+    build({{"levelConfigDeadlineMs", "1000"}});
+    auto start = std::chrono::steady_clock::now();
+    fetch(server_.url("/slow.txt"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(game().isSequenceRunning("DownloadTxt"));
+    EXPECT_TRUE(hw_->log().contains("no level text from"));
+    EXPECT_FALSE(std::filesystem::exists(cachePath()));
 }
 
 namespace {

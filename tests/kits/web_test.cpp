@@ -194,6 +194,39 @@ TEST_F(CurlWebTest, AStalledServerIsGivenUpWithinTheBound) {
     EXPECT_LT(took, 6s);
 }
 
+TEST_F(CurlWebTest, ATricklingServerIsCancelledAtTheDeadlineAndLoggedOnce) {
+    // Five bytes a second: never slow enough for the low-speed bound, never done either.
+    struct Case {
+        std::string path;
+        long totalMs;
+        long perMiB;  // the 400 announced bytes count as one MiB
+        std::chrono::milliseconds atLeast, below;
+    } cases[] = {
+        {"/trickle1", 1000, 0, 900ms, 4s},
+        {"/trickle2", 1000, 1500, 2400ms, 6s},
+    };
+    for (const Case& c : cases) {
+        server.on(c.path, LoopbackReply::trickle(std::string(400, 't'), 200ms));
+        log.clear();
+        WebOptions o = quick();
+        o.totalTimeoutMs = c.totalMs;
+        o.totalTimeoutMsPerMiB = c.perMiB;
+        auto start = Clock::now();
+        const WebResponse& r = fetch(c.path, o);
+        auto took = Clock::now() - start;
+        EXPECT_EQ(r.outcome, WebOutcome::ConnectionError) << r.error;
+        EXPECT_NE(r.error.find("deadline"), std::string::npos) << r.error;
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+        EXPECT_EQ(web.inFlight(), 0u);
+        int lines = 0;
+        for (const auto& l : log.entries())
+            if (l.level >= LogLevel::Info && l.text.find("deadline") != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1);
+    }
+}
+
 TEST_F(CurlWebTest, TheFrameLoopKeepsRunningWhileRequestsAreInFlight) {
     server.on("/slow", LoopbackReply::answer("late").withDelay(1500ms));
     server.on("/stall", LoopbackReply::stall());

@@ -3,6 +3,7 @@
 // taps and the update button.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -339,6 +340,25 @@ TEST(RemoteSettingsOrigins, NoAddressAsksNothingAndKeepsTheDefaults) {
     for (const LoopbackRequest& r : sw.server().requests()) EXPECT_NE(r.path, "/settings.json");
     EXPECT_TRUE(sw.hw().log().contains(LogLevel::Info, "remote settings: no address set"));
     EXPECT_FALSE(sw.hw().log().contains(LogLevel::Warning, "remote settings"));
+}
+
+TEST(RemoteSettingsOrigins, ASettingsServerThatTricklesIsGivenUpWithinSeconds) {
+    // Five bytes a second: the low-speed bound never ends it; the fetch's own deadline does,
+    // and the built-in defaults hold.
+    ServiceWorldOptions o;
+    o.serve = [](LoopbackServer& srv) {
+        srv.on("/settings.json",
+               LoopbackReply::trickle(
+                   document({{"showMore", true}, {"version", std::string(200, '9')}}),
+                   std::chrono::milliseconds(200)));
+    };
+    ServiceWorld sw(o);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sw.settle(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    EXPECT_TRUE(sw.hw().log().contains("deadline"));
+    EXPECT_FALSE(MyAds::instance->showMore);
 }
 
 TEST(RemoteSettingsOrigins, AMalformedDocumentIsAFailedFetchAndKeepsTheCopy) {

@@ -66,7 +66,8 @@ ServiceWorld::ServiceWorld(ServiceWorldOptions options) : web_(nullptr) {
     // Every address the game may fetch stays on the loopback server.
     o.settings.emplace_back("netTimeURL", server_.url("/time"));
     o.settings.emplace_back("levelConfigURL", server_.url("/tipbox/LevelConfig.txt"));
-    o.services = [this](Services& s) {
+    o.services = [this, video = options.video](Services& s) {
+        s.video = video;
         s.analytics = &analytics_;
         s.remoteSettings = &remote_;
         s.review = &review_;

@@ -70,6 +70,8 @@ struct ServiceWorldOptions {
     bool noRemoteAddress = false;  // the settings address is not set: the feature is off
     std::vector<std::pair<std::string, std::string>> settings;
     std::uint64_t seed = 1;
+    // What asks whether a downloaded file plays; none: only its first bytes are looked at.
+    VideoDecoder* video = nullptr;
 };
 
 class ServiceWorld {

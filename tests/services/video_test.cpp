@@ -6,9 +6,17 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +43,11 @@ namespace {
 
 std::string testClip() {
     return testpaths::sourceDir() + "/content/Resources/HouseAdTest.mp4";
+}
+
+// 30 frames of 8192x8192 H.264, 72 KB: a small file of a picture far larger than any panel.
+std::string hugeClip() {
+    return testpaths::sourceDir() + "/tests/services/clips/huge-8192x8192.mp4";
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -120,6 +133,40 @@ TEST(FfmpegVideo, FilesThatAreNoVideoAreRefused) {
     EXPECT_EQ(decoder.open(dir.file("missing.mp4"), &why), nullptr);
 }
 
+TEST(FfmpegVideo, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    const std::string fifo = dir.file("123.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FfmpegVideoDecoder decoder;
+    std::string why;
+    auto opening = std::async(std::launch::async, [&] { return decoder.open(fifo, &why); });
+    const bool returned = opening.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the open waits on the pipe";
+    if (!returned) {
+        // Let the blocked open go: a writer that comes and goes gives it the end of the file.
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(opening.get(), nullptr);
+    if (returned) {
+        EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    }
+}
+
+TEST(FfmpegVideo, PicturesLargerThanThePanelsCanShowAreRefused) {
+    FfmpegVideoDecoder decoder;
+    std::string why;
+    EXPECT_EQ(decoder.open(hugeClip(), &why), nullptr);
+    EXPECT_NE(why.find("8192x8192"), std::string::npos) << why;
+    struct Case {
+        int w, h;
+        bool ok;
+    } cases[] = {{160, 90, true},     {1920, 1080, true}, {1080, 1920, true},  {1920, 1088, true},
+                 {2048, 1080, false}, {1921, 1, false},   {8192, 8192, false}, {0, 90, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FfmpegVideoDecoder::decodableSize(c.w, c.h), c.ok) << c.w << "x" << c.h;
+}
+
 TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
     TempDir dir;
     writeFile(dir.file("bad.mp4"), "not a video");
@@ -171,6 +218,153 @@ TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
     hw.stepFrames(1);
     playback.update(w);
     EXPECT_FALSE(playback.active());
+}
+
+namespace {
+
+std::string settingsDocument(const std::map<std::string, nlohmann::json>& keys) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : keys) doc[k] = v;
+    return doc.dump();
+}
+
+}  // namespace
+
+TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
+    const std::string video = ServiceWorld::testVideo();
+    LoopbackReply html = LoopbackReply::answer("<html><body>Welcome to our CDN</body></html>");
+    html.contentType = "text/html";
+    LoopbackReply text = LoopbackReply::answer("video moved, see the new page");
+    text.contentType = "text/plain";
+    // Starts like an MP4 file, plays like none.
+    std::string junk = std::string(
+                           "\0\0\0\x18"
+                           "ftypisom\0\0\x02\0isomiso2",
+                           24) +
+                       std::string(4000, 'x');
+    struct Case {
+        std::string path;
+        LoopbackReply reply;
+        std::string says;  // the reason in the log line
+    };
+    const std::vector<Case> cases = {
+        {"/empty.mp4", LoopbackReply::answer(""), "empty body"},
+        {"/204.mp4", LoopbackReply::answer("", 204), "HTTP 204"},
+        {"/304.mp4", LoopbackReply::answer("", 304), "HTTP 304"},
+        {"/302.mp4", LoopbackReply::answer("", 302), "HTTP 302"},  // no Location to follow
+        {"/page.mp4", html, "a text"},
+        {"/note.mp4", text, "a text"},
+        {"/cut.mp4", LoopbackReply::cut(video), "connection error"},
+        {"/junk.mp4", LoopbackReply::answer(junk), "video player"},
+        {"/good.mp4", LoopbackReply::answer(video), ""},
+    };
+    FfmpegVideoDecoder decoder;
+    // Five slots a run.
+    for (std::size_t first = 0; first < cases.size(); first += 5) {
+        ServiceWorldOptions o;
+        o.video = &decoder;
+        o.serve = [&](LoopbackServer& srv) {
+            std::map<std::string, nlohmann::json> keys;
+            for (std::size_t i = first; i < cases.size() && i < first + 5; ++i) {
+                const std::string n = std::to_string(i - first + 1);
+                srv.on(cases[i].path, cases[i].reply);
+                keys["showAd" + n] = true;
+                keys["ad" + n + "VideoURL"] = srv.url(cases[i].path);
+            }
+            srv.on("/settings.json", LoopbackReply::answer(settingsDocument(keys)));
+        };
+        ServiceWorld sw(o);
+        ASSERT_TRUE(sw.settle());
+        MyAds& ads = *MyAds::instance;
+        std::vector<std::string> kept;
+        for (std::size_t i = first; i < cases.size() && i < first + 5; ++i) {
+            const int n = static_cast<int>(i - first + 1);
+            const bool loaded = n == 1   ? ads.AD1Loaded()
+                                : n == 2 ? ads.AD2Loaded()
+                                : n == 3 ? ads.AD3Loaded()
+                                : n == 4 ? ads.AD4Loaded()
+                                         : ads.AD5Loaded();
+            EXPECT_EQ(loaded, cases[i].says.empty()) << cases[i].path;
+            if (cases[i].says.empty()) {
+                kept.push_back(MyAds::CacheFileName(sw.server().url(cases[i].path)));
+            } else {
+                bool logged = false;
+                for (const auto& l : sw.hw().log().lines())
+                    logged = logged || (l.find("is not kept") != std::string::npos &&
+                                        l.find(cases[i].path) != std::string::npos &&
+                                        l.find(cases[i].says) != std::string::npos);
+                EXPECT_TRUE(logged) << cases[i].path;
+            }
+        }
+        // Nothing else in the cache folder, no trial file either.
+        EXPECT_EQ(sw.world().files().list(ads.CacheFolder()), kept);
+    }
+}
+
+TEST(HouseAdDownloads, ACachedFileThatDoesNotPlayIsRemovedAndFetchedAgain) {
+    // A file left by an earlier build that kept anything, a named pipe, and a good video.
+    FfmpegVideoDecoder decoder;
+    ServiceWorldOptions o;
+    o.video = &decoder;
+    o.serve = [&](LoopbackServer& srv) {
+        srv.on("/a.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
+        srv.on("/b.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
+        srv.on("/c.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
+        srv.on("/settings.json",
+               LoopbackReply::answer(settingsDocument({{"showAd1", true},
+                                                       {"ad1VideoURL", srv.url("/a.mp4")},
+                                                       {"showAd2", true},
+                                                       {"ad2VideoURL", srv.url("/b.mp4")},
+                                                       {"showAd3", true},
+                                                       {"ad3VideoURL", srv.url("/c.mp4")}})));
+    };
+    {
+        // The first run caches the three videos; then their files are spoilt as a broken
+        // download or a stray pipe would leave them.
+        ServiceWorld sw(o);
+        ASSERT_TRUE(sw.settle());
+        MyAds& ads = *MyAds::instance;
+        ASSERT_TRUE(ads.AD1Loaded() && ads.AD2Loaded() && ads.AD3Loaded());
+        writeFile(ads.ad1CachedPathURL, "<html>502 Bad Gateway</html>");
+        std::filesystem::remove(ads.ad2CachedPathURL);
+        ASSERT_EQ(::mkfifo(ads.ad2CachedPathURL.c_str(), 0600), 0);
+        const std::size_t before = sw.server().requestCount("/c.mp4");
+
+        sw.restart();
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(sw.settle());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        MyAds& again = *MyAds::instance;
+        EXPECT_TRUE(again.AD1Loaded());
+        EXPECT_TRUE(again.AD2Loaded());
+        EXPECT_TRUE(again.AD3Loaded());
+        EXPECT_EQ(sw.server().requestCount("/a.mp4"), 2u);
+        EXPECT_EQ(sw.server().requestCount("/b.mp4"), 2u);
+        EXPECT_EQ(sw.server().requestCount("/c.mp4"), before);  // the good one is not fetched
+        EXPECT_TRUE(sw.world().files().readText(again.ad1CachedPathURL) ==
+                    ServiceWorld::testVideo());
+        EXPECT_TRUE(std::filesystem::is_regular_file(again.ad2CachedPathURL));
+        EXPECT_TRUE(sw.hw().log().contains("is removed"));
+    }
+}
+
+TEST(HouseAdDownloads, AVideoThatTricklesIsGivenUpByItsDeadline) {
+    FfmpegVideoDecoder decoder;
+    ServiceWorldOptions o;
+    o.video = &decoder;
+    o.settings = {{"houseAdVideoDeadlineMs", "1000"}, {"houseAdVideoDeadlineMsPerMiB", "500"}};
+    o.serve = [](LoopbackServer& srv) {
+        srv.on("/slow.mp4",
+               LoopbackReply::trickle(ServiceWorld::testVideo(), std::chrono::milliseconds(100)));
+        srv.on("/settings.json", LoopbackReply::answer(settingsDocument(
+                                     {{"showAd4", true}, {"ad4VideoURL", srv.url("/slow.mp4")}})));
+    };
+    ServiceWorld sw(o);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sw.settle(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_FALSE(MyAds::instance->AD4Loaded());
+    EXPECT_TRUE(sw.hw().log().contains("deadline"));
 }
 
 namespace {

@@ -80,6 +80,16 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
                                          sleepUnlessStopping(std::chrono::seconds(60));
                                          return false;
                                      });
+        } else if (reply->mode == LoopbackReply::Mode::Trickle) {
+            auto body = std::make_shared<std::string>(reply->body);
+            const auto every = reply->every;
+            res.set_content_provider(
+                body->size(), reply->contentType,
+                [this, body, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset >= body->size() || !sleepUnlessStopping(every)) return false;
+                    sink.write(body->data() + offset, 1);
+                    return true;
+                });
         } else if (reply->mode == LoopbackReply::Mode::Cut) {
             auto body = std::make_shared<std::string>(reply->body);
             res.set_content_provider(

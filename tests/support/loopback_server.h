@@ -31,11 +31,13 @@ struct LoopbackReply {
         Stall,   // status and headers (announcing the body's length, 1024 when empty), then nothing
         Drop,    // the connection is closed without an answer
         Cut,     // status and headers announcing the whole body, half of it, then the close
+        Trickle,  // status and headers announcing the whole body, then one byte per `every`
     };
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::chrono::milliseconds delay{0};  // before answering
+    std::chrono::milliseconds every{0};  // Trickle: the wait before each byte
     Mode mode = Mode::Answer;
     bool chunked = false;  // send the body chunked, without a Content-Length
     std::string contentType = "application/octet-stream";
@@ -54,6 +56,13 @@ struct LoopbackReply {
     static LoopbackReply cut(std::string body) {
         LoopbackReply r = answer(std::move(body));
         r.mode = Mode::Cut;
+        return r;
+    }
+    // A server that never stops sending and never finishes: a byte per `every`.
+    static LoopbackReply trickle(std::string body, std::chrono::milliseconds every) {
+        LoopbackReply r = answer(std::move(body));
+        r.mode = Mode::Trickle;
+        r.every = every;
         return r;
     }
     static LoopbackReply drop() {

@@ -241,6 +241,8 @@ void runVideos() {
                           true, WebVideoDecoder::kMaxPictureWidth, 405);
     g_videos.emplace_back("a file that is no video turns out so, and stops", "/clips/garbled.mp4",
                           false, 0, 0);
+    g_videos.emplace_back("a small file of a huge (8192x8192) picture is refused", "/clips/huge.mp4",
+                          false, 0, 0);
     for (VideoCase& c : g_videos) {
         c.clip = decoder.open(c.path, &why);
         if (!c.clip) {
@@ -407,6 +409,10 @@ int main() {
     quick.lowSpeedSeconds = 1;
     WebOptions total;
     total.totalTimeoutMs = 400;
+    // 600 ms and 600 more for the (first) MiB announced: cancelled at 1.2 s, however it trickles.
+    WebOptions bySize;
+    bySize.totalTimeoutMs = 600;
+    bySize.totalTimeoutMsPerMiB = 600;
     g_cases = {
         {"an answer with its body", base + "kit/ok", {}, WebOutcome::Success, 200, "hello"},
         {"404 is a protocol error with the status",
@@ -426,6 +432,8 @@ int main() {
         {"headers then silence: the low-speed limit", base + "kit/stall", quick,
          WebOutcome::ConnectionError, 0, ""},
         {"the overall limit", base + "kit/silent", total, WebOutcome::ConnectionError, 0, ""},
+        {"a trickled answer: the deadline by its announced size", base + "kit/trickle", bySize,
+         WebOutcome::ConnectionError, 0, ""},
         {"not an http address", "file:///etc/passwd", {}, WebOutcome::ConnectionError, 0, ""},
     };
     for (const FetchCase& c : g_cases) g_requests.push_back(g_web->get(c.url, c.options));

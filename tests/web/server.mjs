@@ -41,6 +41,20 @@ function kitRoute(rel, res) {
     case '/kit/silent':
       setTimeout(() => res.destroy(), 10000);
       return true;
+    case '/kit/trickle': {
+      // A byte every 200 ms of an announced 400: never slow enough for the low-speed limit.
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 400 });
+      let n = 0;
+      const t = setInterval(() => {
+        if (res.destroyed || ++n > 400) {
+          clearInterval(t);
+          res.end();
+        } else {
+          res.write('t');
+        }
+      }, 200);
+      return true;
+    }
     case '/kit/stall':
       res.writeHead(200, { 'Content-Type': 'text/plain' });
       res.write('0123456789');
