@@ -25,14 +25,16 @@ TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
     EXPECT_EQ(w.storedInt("starCount"), 13);
 }
 
-TEST(Completion, AnAppClosedOnThePassPanelKeepsOnlyTheEarlierStars) {
+TEST(Completion, AnAppClosedOnThePassPanelKeepsTheRewardItShowed) {
     FlowWorld w(StoreSeed{{{"starCount", 40}}});
+    w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
     ASSERT_TRUE(w.isShown("PassLevelUI"));
     w.hw().reopen();
     w.frames(1);
-    EXPECT_EQ(w.game().starCount, 40);
+    // Paid at the start from the record the pass wrote (pending_reward_test.cpp has the rest).
+    EXPECT_EQ(w.game().starCount, 53);
     // The level counts as passed: the next start is on level 2.
     EXPECT_EQ(w.game().UIShowLevelCount, 2);
 }
