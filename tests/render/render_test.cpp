@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "tests/support/offscreen_shot.h"
+#include "tests/support/temp_dir.h"
 
 namespace tb {
 namespace {
@@ -217,11 +218,11 @@ std::unique_ptr<World> buildScene() {
 
 class RenderTest : public ::testing::TestWithParam<bool> {
   protected:
+    // In this test's own folder: two runs of the suite at once must not share pictures.
     std::string shot(const char* name) {
-        auto dir = std::filesystem::temp_directory_path() / "tipbox_render_test";
-        std::filesystem::create_directories(dir);
-        return (dir / (std::string(name) + (GetParam() ? "_gles.png" : "_core.png"))).string();
+        return dir_.file(std::string(name) + (GetParam() ? "_gles.png" : "_core.png"));
     }
+    TempDir dir_{"tipbox-render"};
 };
 
 TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
@@ -775,9 +776,8 @@ TEST(DesktopNoDisplay, ExitsWithStatusTwo) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     // Wayland would otherwise try its default socket in the runtime folder.
-    auto empty = std::filesystem::temp_directory_path() / "tipbox_no_display";
-    std::filesystem::create_directories(empty);
-    setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+    TempDir empty("tipbox-no-display");
+    setenv("XDG_RUNTIME_DIR", empty.path().c_str(), 1);
     for (const char* driver : {"x11", ""}) {
         SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver);
         if (*driver)
