@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -899,4 +903,34 @@ TEST(DesktopMoves, BadMovesAreRejectedBeforeAWindowOpens) {
 }
 
 }  // namespace
+// Two runs of the suite at once on one machine must not write the same files: the drawing
+// tests, run again as a child with a temp folder of their own, leave nothing behind in it (a
+// picture under a fixed name would stay, and the other run would overwrite it).
+TEST(RenderSuite, WritesOnlyIntoFoldersOfItsOwn) {
+    if (std::getenv("TIPBOX_RENDER_CHILD")) GTEST_SKIP() << "the child run itself";
+    TempDir tmp("tipbox-render-tmp");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        setenv("TIPBOX_RENDER_CHILD", "1", 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl(exe.c_str(), exe.c_str(), "--gtest_filter=Contexts/RenderTest.*:DesktopNoDisplay.*",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in the temp folder: " << ::testing::PrintToString(left);
+}
+
 }  // namespace tb
