@@ -115,6 +115,9 @@ struct TraceLedger {
             } else if (event == "store_write" && key == "starCount" && number) {
                 owned = recordedStars = j["value"].get<int>();
                 owed = 0;
+                // Written in one batch with the record's removal, whose line may not have
+                // come out before the kill.
+                record = 0;
                 if (!loaded && startPayout < 0) startPayout = owned;
             } else if (event == "store_write" && key == "pendingStarReward" && number) {
                 record = j["value"].get<int>();
@@ -153,6 +156,8 @@ Killed RunAndKill(const tb::TempDir& dir, const std::string& dataDir, const std:
                   unsigned seed, std::chrono::microseconds delay) {
     const std::string exe = tb::tipboxPath(), outPath = dir.file("trace.jsonl");
     const std::string seedText = std::to_string(seed);
+    // A child killed before it opens its trace must not leave the last run's trace to be read.
+    std::filesystem::remove(outPath);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

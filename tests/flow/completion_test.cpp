@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/MainScene.h"
+#include "kits/sqlite_store.h"
 #include "platform/coinfly.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
@@ -114,4 +115,31 @@ TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
     house->HPADBtn->gameObject().show();  // as a loaded house ad would be
     ASSERT_TRUE(w.tap("NextLevelBtn"));
     EXPECT_FALSE(house->HPADBtn->gameObject().shown());
+}
+
+// A count stored as a real (by hand, by another build) is the player's all the same; an IQ score
+// that is not a whole number is kept aside and named in the log, and play starts from 10.
+TEST(Completion, AStarCountStoredAsARealIsTakenAndGrows) {
+    StoreSeed seed;
+    seed.options = [](tb::HeadlessWorld::Options& o) {
+        auto before = o.beforeScene;
+        o.beforeScene = [before](tb::HeadlessWorld& h) {
+            if (before) before(h);
+            h.store().setFloat("starCount", 500.0f);
+            h.store().setFloat("IQCount", 12.5f);
+        };
+    };
+    FlowWorld w(seed);
+    Game& g = w.game();
+    EXPECT_EQ(g.starCount, 500);
+    EXPECT_EQ(g.IQCount, 10);
+    EXPECT_FALSE(w.hw().store().hasKey("IQCount"));
+    EXPECT_TRUE(w.hw().log().contains(tb::LogLevel::Warning, "\"IQCount\""));
+    w.world().random().script({13});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    w.seconds(1.6);
+    EXPECT_EQ(g.starCount, 513);
+    EXPECT_EQ(w.storedInt("starCount"), 513);
 }

@@ -3,6 +3,7 @@
 // and its SQLite store, closed at each moment of the pass and the next-level sequence.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/flow/flow_world.h"
@@ -18,6 +19,7 @@ struct CloseMoment {
     bool tapNext;      // Next was tapped
     double afterTap;   // seconds from the tap to the close
     bool rewardDrawn;  // the panel had drawn (and shown) its reward
+    friend void PrintTo(const CloseMoment& m, std::ostream* os) { *os << m.name; }
 };
 
 class PassClosedAt : public ::testing::TestWithParam<CloseMoment> {};

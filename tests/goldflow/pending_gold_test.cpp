@@ -2,6 +2,7 @@
 // ends before the next-level sequence has saved it, and is paid once.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "flow/shared/GameData.h"
@@ -22,6 +23,7 @@ struct GoldCloseMoment {
     bool tapNext;
     double afterTap;
     int paid;  // the roll is 13 (130 gold); before the draw the least, 100
+    friend void PrintTo(const GoldCloseMoment& m, std::ostream* os) { *os << m.name; }
 };
 
 class GoldPassClosedAt : public ::testing::TestWithParam<GoldCloseMoment> {};

@@ -81,6 +81,7 @@ struct OtherKind {
     StoreValue stored;
     char readAs;                     // 'i', 'f' or 's'
     std::optional<StoreValue> read;  // none: the default
+    friend void PrintTo(const OtherKind& m, std::ostream* os) { *os << m.name; }
 };
 
 class StoreOtherKinds : public ::testing::TestWithParam<OtherKind> {};
