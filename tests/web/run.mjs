@@ -466,15 +466,20 @@ try {
     const stored = (p, key) => p.evaluate((k) => localStorage.getItem(k), key);
     const num = (v) => (v && v.startsWith('i:') ? parseInt(v.slice(2), 10) : 0);
     const tab = await context.newPage();
-    await open(tab, `${base}?level=1`);
-    // A record left by an earlier check is paid as the page starts.
-    const stars = num(await stored(tab, 'tipbox:starCount'));
-    expect(await stored(tab, 'tipbox:pendingStarReward') === null, 'a record is left after the start');
-    await play(tab, 'RR', (d, i) => tab.keyboard.press(KEYS[d][i % 2]));
-    await waitForButton(tab, 'NextLevelBtn');  // the pass panel, its reward drawn and shown
-    const owed = num(await stored(tab, 'tipbox:pendingStarReward'));
-    expect(owed >= 10 && owed <= 19, `the pass panel's record holds ${owed}`);
-    await tab.close();
+    let stars = 0;
+    let owed = 0;
+    try {
+      await open(tab, `${base}?level=1`);
+      // A record left by an earlier check is paid as the page starts.
+      stars = num(await stored(tab, 'tipbox:starCount'));
+      expect(await stored(tab, 'tipbox:pendingStarReward') === null, 'a record is left after the start');
+      await play(tab, 'RR', (d, i) => tab.keyboard.press(KEYS[d][i % 2]));
+      await waitForButton(tab, 'NextLevelBtn');  // the pass panel, its reward drawn and shown
+      owed = num(await stored(tab, 'tipbox:pendingStarReward'));
+      expect(owed >= 10 && owed <= 19, `the pass panel's record holds ${owed}`);
+    } finally {
+      await tab.close();
+    }
     const again = await context.newPage();
     try {
       const s = await open(again, base);
