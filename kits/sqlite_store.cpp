@@ -299,9 +299,10 @@ T SqliteStore::read(std::string_view key, T def) {
     if (it == values_.end()) return def;
     if (auto v = convertStoreValue<T>(it->second)) return *v;
     try {
-        keepAside(it->first, std::is_same_v<T, int>     ? "a whole number"
-                             : std::is_same_v<T, float> ? "a number"
-                                                        : "a text");
+        const std::string owned = it->first;  // the node goes out of the map
+        keepAside(owned, std::is_same_v<T, int>     ? "a whole number"
+                         : std::is_same_v<T, float> ? "a number"
+                                                    : "a text");
     } catch (...) {
     }
     return def;
