@@ -219,24 +219,34 @@ bool SqliteStore::loadRows(std::string& why) {
     int skipped = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key = columnBytes(st, 0);
-        int kind = sqlite3_column_int(st, 1);
-        if (kind == kKindInt && sqlite3_column_type(st, 2) == SQLITE_INTEGER) {
+        const int kind = sqlite3_column_int(st, 1);
+        const int type = sqlite3_column_type(st, 2);
+        // The value is taken as SQLite holds it, whatever the kind column says (a hand edit, an
+        // older build): a read of another kind then converts it or keeps it aside, never
+        // silently drops it.
+        if (type == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(st, 2);
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 values_[key] = static_cast<int>(v);
-                continue;
+            else
+                values_[key] = std::to_string(v);  // kept exactly, as text
+        } else if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(st, 2);
+            const float f = static_cast<float>(d);
+            if (kind == kKindFloat || static_cast<double>(f) == d) {
+                values_[key] = f;
+            } else {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.17g", d);
+                values_[key] = std::string(buf);
             }
-        } else if (kind == kKindFloat) {
-            // SQLite keeps NaN as NULL.
-            values_[key] = sqlite3_column_type(st, 2) == SQLITE_NULL
-                               ? std::numeric_limits<float>::quiet_NaN()
-                               : static_cast<float>(sqlite3_column_double(st, 2));
-            continue;
-        } else if (kind == kKindString) {
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             values_[key] = columnBytes(st, 2);
-            continue;
+        } else if (kind == kKindFloat) {
+            values_[key] = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+        } else {
+            ++skipped;
         }
-        ++skipped;
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {

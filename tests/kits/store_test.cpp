@@ -208,7 +208,8 @@ TEST(SqliteStore, AValueOfAnotherKindIsTakenOrKeptAside) {
     ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES"
-                           " ('starCount', 2, 500.0), ('IQCount', 2, 12.5)",
+                           " ('starCount', 2, 500.0), ('IQCount', 2, 12.5),"
+                           " ('playTimes', 1, 41.0), ('hasIQ', 1, 'two')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -221,6 +222,10 @@ TEST(SqliteStore, AValueOfAnotherKindIsTakenOrKeptAside) {
         EXPECT_FALSE(store.hasKey("IQCount"));
         EXPECT_TRUE(log.contains(LogLevel::Warning, "\"IQCount\""));
         EXPECT_FALSE(log.contains(LogLevel::Warning, "starCount"));
+        // A whole-number row holding a real or a text, as a hand edit leaves it.
+        EXPECT_EQ(store.getInt("playTimes", 0), 41);
+        EXPECT_EQ(store.getInt("hasIQ", 0), 0);
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "\"hasIQ\""));
         store.setInt("IQCount", 10);
     }
     SqliteStore store(dir.path(), &log);
