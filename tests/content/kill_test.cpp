@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -148,46 +149,65 @@ std::string ScriptFrom(const Stored& from, const std::vector<std::string>& solut
 
 struct Killed {
     bool killed = false;  // false: the run ended by itself first
-    std::string trace;
+    std::string trace;    // every line the run printed before it died
 };
 
-// Runs the game on the script and kills it after `delay` (it may end first).
-Killed RunAndKill(const tb::TempDir& dir, const std::string& dataDir, const std::string& script,
-                  unsigned seed, std::chrono::microseconds delay) {
-    const std::string exe = tb::tipboxPath(), outPath = dir.file("trace.jsonl");
+// The moment of a kill, told in the run's own events so that a slow or busy machine moves it
+// nowhere: after the run's `afterLine`-th trace line, and `extra` later (the run goes on
+// meanwhile, into a store write, a frame, a sequence).
+struct Moment {
+    long long afterLine = 0;  // 0: no kill, the run plays out
+    std::chrono::microseconds extra{0};
+};
+
+// Runs the game on the script, reading its trace through a pipe, and kills it at the moment.
+Killed RunAndKill(const std::string& dataDir, const std::string& script, unsigned seed,
+                  Moment moment) {
+    const std::string exe = tb::tipboxPath();
     const std::string seedText = std::to_string(seed);
-    // A child killed before it opens its trace must not leave the last run's trace to be read.
-    std::filesystem::remove(outPath);
+    Killed k;
+    int fds[2];
+    if (pipe(fds) != 0) return k;
     pid_t pid = fork();
     if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open("/dev/null", O_WRONLY);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
+        if (err < 0) _exit(127);
+        dup2(fds[1], 1);
         dup2(err, 2);
+        close(fds[0]);
         execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", dataDir.c_str(), "--trace",
               "--seed", seedText.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    Killed k;
-    if (pid < 0) return k;
-    const auto until = std::chrono::steady_clock::now() + delay;
-    int status = 0;
-    bool done = false;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            done = true;
-            break;
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return k;
+    }
+    long long lines = 0;
+    bool sent = false;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the run has ended (or died): everything it printed is in
+        k.trace.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t i = 0; i < n; ++i) lines += buf[i] == '\n';
+        if (!sent && moment.afterLine > 0 && lines >= moment.afterLine) {
+            std::this_thread::sleep_for(moment.extra);
+            kill(pid, SIGKILL);
+            sent = true;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    if (!done) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        k.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-    k.trace = ReadAll(outPath);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    k.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return k;
+}
+
+long long LinesOf(const std::string& text) {
+    return static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
 }
 
 TEST(KillTest, StarsEarnedSurviveSigkillAtAnyMomentAndArePaidOnce) {
@@ -207,22 +227,19 @@ TEST(KillTest, StarsEarnedSurviveSigkillAtAnyMomentAndArePaidOnce) {
     int campaign = 0;
     auto dataDir = [&] { return dir.file("data" + std::to_string(campaign)); };
 
-    // One run to the end without a kill: how long a run takes, and that it earns stars.
-    const auto t0 = std::chrono::steady_clock::now();
-    Killed whole =
-        RunAndKill(dir, dataDir(), ScriptFrom(Stored{}, solutions), 1, std::chrono::minutes(1));
-    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - t0);
+    // One run to the end without a kill: how many lines a level prints, and that it earns stars.
+    Killed whole = RunAndKill(dataDir(), ScriptFrom(Stored{}, solutions), 1, Moment{});
     ASSERT_FALSE(whole.killed);
+    const long long perLevel = LinesOf(whole.trace) / kLastLevel;
     Stored done = ReadStore(dataDir());
     ASSERT_EQ(done.level, kLastLevel + 1) << whole.trace.substr(0, 2000);
     ASSERT_GT(done.stars, 7 * 10);
     EXPECT_EQ(done.pending, 0);
 
-    std::cout << "kill moments: seed " << kSeed << ", uniform in 0.." << full.count() / 1000
-              << " ms of a whole run\n";
+    std::cout << "kill moments: seed " << kSeed << ", after a trace line drawn uniformly over the"
+              << " levels still to play (about " << perLevel << " lines a level), then 0..2 ms\n";
     std::mt19937 moments(kSeed);
-    std::uniform_int_distribution<long long> moment(0, full.count());
+    std::uniform_int_distribution<long long> extraMicros(0, 2000);
     ++campaign;
     int earned = 0;  // the most the traces have shown earned, this campaign
     int kills = 0;
@@ -233,16 +250,20 @@ TEST(KillTest, StarsEarnedSurviveSigkillAtAnyMomentAndArePaidOnce) {
             earned = 0;
             before = Stored{};
         }
-        const std::chrono::microseconds at(moment(moments));
-        Killed k = RunAndKill(dir, dataDir(), ScriptFrom(before, solutions),
+        // A little past the end of the script too, so that some runs play out and the next
+        // campaign starts.
+        const long long span = perLevel * (kLastLevel - before.level + 1) + perLevel / 4;
+        Moment at{std::uniform_int_distribution<long long>(1, span)(moments),
+                  std::chrono::microseconds(extraMicros(moments))};
+        Killed k = RunAndKill(dataDir(), ScriptFrom(before, solutions),
                               static_cast<unsigned>(attempt + 2), at);
         if (k.killed) ++kills;
         TraceLedger ledger;
         ledger.read(k.trace, before);
         const Stored after = ReadStore(dataDir());
-        SCOPED_TRACE("campaign " + std::to_string(campaign) + ", kill after " +
-                     std::to_string(at.count()) + " us, from level " +
-                     std::to_string(before.level));
+        SCOPED_TRACE("campaign " + std::to_string(campaign) + ", kill after line " +
+                     std::to_string(at.afterLine) + " + " + std::to_string(at.extra.count()) +
+                     " us, from level " + std::to_string(before.level));
         // A start pays the record once: the count it writes is the stored one plus the record.
         if (before.pending > 0 && ledger.startPayout >= 0) {
             EXPECT_EQ(ledger.startPayout, before.total());
