@@ -243,6 +243,15 @@ class Game : public LevelController, public LevelSourcesLink {
     void OnClickNextLevelBtn();
     tb::Sequence ClickNextLevelBtn();
 
+    // ---- Stars won but not yet in "starCount" (flow/progress/Game_pending.cpp) ----
+    // The record lives under a key of its own, so that quitting on a panel loses nothing: it is
+    // written with the level at the pass, and the next start pays what no panel paid.
+    static constexpr const char* kPendingStarsKey = "pendingStarReward";
+    void StorePass();                     // the pass's level writes and the record, as one
+    void RecordPendingStars(int toCome);  // the record once more stars are on their way
+    void StorePaidStars();                // "starCount" written and the record gone, as one
+    void PayPendingStars();               // at start: what the last run left owed
+
     // ---- Special levels ----
     void TrySettingSepecialLevel();
     tb::Sequence StartTimeCounter();

@@ -82,19 +82,21 @@ void GameControl::LoadAllDate() {
     GameData::totalScores = store.getInt(kScoresKey, GameData::totalScores);
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
+    PayPendingGold();
     SetShown(ShakeLockObj, MyData::CanHaptic != 1);
     SetShown(SoundLockObj, SoundManager::volume == 0.0f);
 }
 
 void GameControl::SaveAllData() {
-    Store& store = world().store();
-    store.setInt(kLevelKey, UIShowLevelCount);
-    store.setInt(kGoldKey, MyData::GoldCount);
-    store.setInt(kHapticKey, MyData::CanHaptic);
-    store.setFloat(kVolumeKey, SoundManager::volume);
-    store.setInt(kRateKey, MyData::ClickRateBtnTimes);
-    store.setInt(kPlayTimesKey, MyData::PlayTimes);
-    store.setInt(kScoresKey, GameData::totalScores);
+    // One write: the gold paid and the record of gold still owed never both, or neither, stay.
+    world().store().apply({{kLevelKey, UIShowLevelCount},
+                           {kGoldKey, MyData::GoldCount},
+                           {kHapticKey, MyData::CanHaptic},
+                           {kVolumeKey, SoundManager::volume},
+                           {kRateKey, MyData::ClickRateBtnTimes},
+                           {kPlayTimesKey, MyData::PlayTimes},
+                           {kScoresKey, GameData::totalScores},
+                           PendingGoldChange()});
 }
 
 // ---- Level load ----

@@ -12,6 +12,7 @@
 #include "platform/event.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 
 class PlayerControl;
@@ -33,6 +34,9 @@ class GameControl : public LevelController {
     static constexpr const char* kRateKey = "ClickRateBtnTimes";
     static constexpr const char* kPlayTimesKey = "PlayTimes";
     static constexpr const char* kScoresKey = "totalScores";
+    // Gold won at a pass and not yet in "GoldCount": written with the level at the pass, paid
+    // at the next start if the panel never paid it (goldflow/GameControl_pending.cpp).
+    static constexpr const char* kPendingGoldKey = "pendingGoldReward";
 
     tb::Event<> ResetColorEvent;  // after each board build; the scene binds its listeners
     tb::GameObject* passLevelFX1 = nullptr;
@@ -79,6 +83,12 @@ class GameControl : public LevelController {
 
     void LoadAllDate();
     void SaveAllData();
+    // The pending gold: its record as one change of a save, the record alone after the draw,
+    // and the payout at start of what the last run left owed.
+    tb::StoreChange PendingGoldChange() const;
+    void RecordPendingGold();
+    void PayPendingGold();
+    int goldToCome = 0;  // the pass reward drawn (or, before the draw, the least) and not paid
     void LoadLevel();
     tb::Sequence ChechIfShouldShowSkipBtn();
     void OnPassLevel() override;

@@ -17,6 +17,7 @@ void GameControl::OnPassLevel() {
     stopSequence(kSkipTimerName);
     ++UIShowLevelCount;
     ++MyData::PlayTimes;
+    goldToCome = 10 * MyData::GoldMultiple;  // the least draw, until the panel draws
     SaveAllData();
     startSequence("ShowPassLevelUI", ShowPassLevelUI());
 }
@@ -24,6 +25,7 @@ void GameControl::OnPassLevel() {
 void GameControl::CountRewardGold() {
     CurrentReward = world().random().range(10, 20);
     if (RewardGold) RewardGold->text = std::to_string(CurrentReward * MyData::GoldMultiple);
+    RecordPendingGold();
 }
 
 Sequence GameControl::ShowPassLevelUI() {
@@ -55,6 +57,7 @@ Sequence GameControl::ClickNextLevelBtn() {
     const int paid = CurrentReward * MyData::GoldMultiple;
     MyData::GoldCount += paid;
     GameData::totalScores += paid;
+    goldToCome = 0;  // the save below writes the total and drops the record together
     SetGoldText();
 
     co_await wait(0.5);

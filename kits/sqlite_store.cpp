@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -218,24 +219,34 @@ bool SqliteStore::loadRows(std::string& why) {
     int skipped = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key = columnBytes(st, 0);
-        int kind = sqlite3_column_int(st, 1);
-        if (kind == kKindInt && sqlite3_column_type(st, 2) == SQLITE_INTEGER) {
+        const int kind = sqlite3_column_int(st, 1);
+        const int type = sqlite3_column_type(st, 2);
+        // The value is taken as SQLite holds it, whatever the kind column says (a hand edit, an
+        // older build): a read of another kind then converts it or keeps it aside, never
+        // silently drops it.
+        if (type == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(st, 2);
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 values_[key] = static_cast<int>(v);
-                continue;
+            else
+                values_[key] = std::to_string(v);  // kept exactly, as text
+        } else if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(st, 2);
+            const float f = static_cast<float>(d);
+            if (kind == kKindFloat || static_cast<double>(f) == d) {
+                values_[key] = f;
+            } else {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.17g", d);
+                values_[key] = std::string(buf);
             }
-        } else if (kind == kKindFloat) {
-            // SQLite keeps NaN as NULL.
-            values_[key] = sqlite3_column_type(st, 2) == SQLITE_NULL
-                               ? std::numeric_limits<float>::quiet_NaN()
-                               : static_cast<float>(sqlite3_column_double(st, 2));
-            continue;
-        } else if (kind == kKindString) {
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             values_[key] = columnBytes(st, 2);
-            continue;
+        } else if (kind == kKindFloat) {
+            values_[key] = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+        } else {
+            ++skipped;
         }
-        ++skipped;
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
@@ -278,25 +289,47 @@ void SqliteStore::moveAside() {
     fs::remove(path_ + "-shm", ec);
 }
 
+// The getters are const for the game's sake, but a value that cannot be read is moved aside
+// at once; the store itself is never a const object.
 int SqliteStore::getInt(std::string_view key, int def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const int* v = std::get_if<int>(&it->second);
-    return v ? *v : def;
+    return const_cast<SqliteStore*>(this)->read<int>(key, def);
 }
 
 float SqliteStore::getFloat(std::string_view key, float def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : def;
+    return const_cast<SqliteStore*>(this)->read<float>(key, def);
 }
 
 std::string SqliteStore::getString(std::string_view key, std::string_view def) const {
+    return const_cast<SqliteStore*>(this)->read<std::string>(key, std::string(def));
+}
+
+template <typename T>
+T SqliteStore::read(std::string_view key, T def) {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::string(def);
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string(def);
+    if (it == values_.end()) return def;
+    if (auto v = convertStoreValue<T>(it->second)) return *v;
+    try {
+        const std::string owned = it->first;  // the node goes out of the map
+        keepAside(owned, std::is_same_v<T, int>     ? "a whole number"
+                         : std::is_same_v<T, float> ? "a number"
+                                                    : "a text");
+    } catch (...) {
+    }
+    return def;
+}
+
+// The value stays in the file under another key, as a damaged file stays beside the new one:
+// the default that play writes over it later destroys nothing.
+void SqliteStore::keepAside(const std::string& key, const char* wanted) {
+    std::string base = key + ".corrupt-" + stampNow();
+    std::string target = base;
+    for (int n = 2; values_.count(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    auto node = values_.extract(key);
+    StoreValue value = std::move(node.mapped());
+    if (log_)
+        log_->warn("store: the value of \"" + key + "\" cannot be read as " + wanted +
+                   "; kept as \"" + target + "\", the default is used");
+    apply({StoreChange{key, std::nullopt}, StoreChange{target, std::move(value)}});
 }
 
 bool SqliteStore::hasKey(std::string_view key) const {
@@ -327,6 +360,34 @@ void SqliteStore::put(std::string_view key, StoreValue value) {
         if (db_) noteWrite(writeKey(it->first), &it->first);
     } catch (...) {
         if (log_) log_->error("store: a value could not be kept");
+    }
+}
+
+bool SqliteStore::exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) lastError_ = sqlite3_errstr(rc);
+    return rc == SQLITE_OK;
+}
+
+void SqliteStore::apply(const StoreChanges& changes) {
+    try {
+        for (const StoreChange& change : changes) {
+            auto it = values_.find(change.key);
+            if (!change.value) {
+                if (it != values_.end()) values_.erase(it);
+            } else if (it == values_.end()) {
+                values_.emplace(change.key, *change.value);
+            } else {
+                it->second = *change.value;
+            }
+        }
+        if (!db_) return;
+        // What is owed from earlier goes in with them, so nothing is written out of order.
+        for (const StoreChange& change : changes) pending_.insert(change.key);
+        retryPending();
+        if (!pending_.empty() || pendingDeleteAll_) noteWrite(false, nullptr);
+    } catch (...) {
+        if (log_) log_->error("store: changes could not be kept");
     }
 }
 
@@ -406,16 +467,21 @@ void SqliteStore::noteWrite(bool ok, const std::string* key) {
     retryPending();
 }
 
+// Writes everything owed in one transaction: a batch that failed once is still all or nothing.
 void SqliteStore::retryPending() {
     if (!failing_ && pending_.empty() && !pendingDeleteAll_) return;
-    if (pendingDeleteAll_) {
-        if (!writeDeleteAll()) return;
-        pendingDeleteAll_ = false;
+    if (!exec("BEGIN IMMEDIATE")) return;
+    bool ok = !pendingDeleteAll_ || writeDeleteAll();
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) ok = writeKey(*it);
+    if (ok) ok = exec("COMMIT");
+    if (!ok) {
+        const std::string why = lastError_;
+        exec("ROLLBACK");
+        lastError_ = why;
+        return;
     }
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (!writeKey(*it)) return;
-        it = pending_.erase(it);
-    }
+    pendingDeleteAll_ = false;
+    pending_.clear();
     if (failing_ && log_) log_->info("store: writing to " + path_ + " works again");
     failing_ = false;
 }

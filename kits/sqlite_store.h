@@ -17,6 +17,9 @@ namespace tb {
 // write loses nothing during the run: it is retried with the next write or flush().
 // A file that is damaged or not a database is moved aside (tipbox.db.corrupt-<time>) and
 // play starts from defaults; a folder that cannot hold the file leaves the store in memory.
+// A value read as another kind than it was stored with is converted when that loses nothing;
+// otherwise it is moved aside under its key + ".corrupt-<time>", logged with its key, and the
+// default is read.
 // A write waits up to 100 ms for a lock another process holds; at exit what is still owed is
 // retried for Options::exitRetryMs, and anything that still cannot be written is logged as
 // an error naming its keys.
@@ -55,6 +58,8 @@ class SqliteStore : public Store {
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
     void flush() override;
+    // One transaction: all of the changes reach the file, or (on a failed write) all are owed.
+    void apply(const StoreChanges& changes) override;
 
   private:
     enum class OpenResult { Ok, Damaged, Failed };
@@ -65,6 +70,10 @@ class SqliteStore : public Store {
     void closeDb();
     void moveAside();
     void put(std::string_view key, StoreValue value);
+    template <typename T>
+    T read(std::string_view key, T def);
+    void keepAside(const std::string& key, const char* wanted);
+    bool exec(const char* sql);
     bool writeKey(const std::string& key);
     bool writeDeleteAll();
     void noteWrite(bool ok, const std::string* key);

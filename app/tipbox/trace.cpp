@@ -51,6 +51,24 @@ void TracingStore::deleteAll() {
     tracer_.emit("store_delete_all");
 }
 
+void TracingStore::apply(const StoreChanges& changes) {
+    inner_.apply(changes);
+    for (const StoreChange& change : changes) {
+        if (!change.value) {
+            tracer_.emit("store_delete", {{"key", change.key}});
+            continue;
+        }
+        Tracer::Json value;
+        if (const int* i = std::get_if<int>(&*change.value))
+            value = *i;
+        else if (const float* f = std::get_if<float>(&*change.value))
+            value = traceNumber(*f);
+        else
+            value = std::get<std::string>(*change.value);
+        tracer_.emit("store_write", {{"key", change.key}, {"value", value}});
+    }
+}
+
 void TracingAudio::play(AudioSource& source, float delaySeconds) {
     tracer_.emit("sound", {{"clip", source.clip ? source.clip->name : std::string()},
                            {"volume", traceNumber(source.volume)},

@@ -57,6 +57,9 @@ class TracingStore : public Store {
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
     void flush() override { inner_.flush(); }
+    // Passed on as one batch, so the real store keeps it whole; reported change by change once
+    // it is written.
+    void apply(const StoreChanges& changes) override;
 
   private:
     Store& inner_;

@@ -27,8 +27,7 @@ void Game::OnPassLevel() {
     Store& store = world().store();
     playTimes += 1;
     UIShowLevelCount += 1;
-    store.setInt("playTimes", playTimes);
-    store.setInt("UIShowLevelCount", UIShowLevelCount);
+    StorePass();  // with the record of the stars this pass has won
     if (isSpecialLevel)
         startSequence("ShowChallengeSuccess", ShowChallengeSuccess());
     else
@@ -40,6 +39,7 @@ void Game::OnPassLevel() {
 Sequence Game::ShowPassLevel() {
     co_await wait(0.2);
     currentReward = world().random().range(10, 20);
+    RecordPendingStars(currentReward * goldMultiple);
     if (RewardCountText) RewardCountText->text = std::to_string(currentReward * goldMultiple);
     SetShown(PassLevelUI, true);
     ShowEffect(PassLevelFX1);
@@ -77,7 +77,7 @@ Sequence Game::ClickNextLevelBtn() {
     RestartPulse(starTweenAni);
     starCount += goldMultiple * currentReward;
     if (StarCount) StarCount->text = std::to_string(starCount);
-    world().store().setInt("starCount", starCount);
+    StorePaidStars();
     co_await wait(0.5);
 
     SetShown(PassLevelUI, false);

@@ -35,6 +35,7 @@ void Game::onCreate() {
     IQCount = store.getInt("IQCount", 10);
     playTimes = store.getInt("playTimes", 0);
     starCount = store.getInt("starCount", 0);
+    PayPendingStars();
     hasClickRate = store.getInt("hasClickRate", 0);
     UIShowLevelCount = store.getInt("UIShowLevelCount", 1);
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;  // a damaged value starts at level 1

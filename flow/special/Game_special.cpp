@@ -248,6 +248,7 @@ void Game::OnClickGetStarGiftBtn() {
             });
         }
     }
+    RecordPendingStars(area && StarObjInUI ? getStarCount : 0);  // kept if the app ends now
     tween::delayedCall(gameObject(), 2.0f, [this] {
         LoadLevel(UIShowLevelCount);
         SetShown(ChallengeSuccessUI, false);

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -182,6 +184,43 @@ LocalStore::LocalStore(Log* log, std::string prefix) : log_(log), prefix_(std::m
     if (skipped && log_)
         log_->warn("store: " + std::to_string(skipped) + " stored value(s) could not be read; " +
                    "their defaults are used");
+}
+
+// The getters are const for the game's sake; a value that cannot be read is moved aside at
+// once (the store is never a const object).
+int LocalStore::getInt(std::string_view key, int def) const {
+    return const_cast<LocalStore*>(this)->read<int>(key, def);
+}
+
+float LocalStore::getFloat(std::string_view key, float def) const {
+    return const_cast<LocalStore*>(this)->read<float>(key, def);
+}
+
+std::string LocalStore::getString(std::string_view key, std::string_view def) const {
+    return const_cast<LocalStore*>(this)->read<std::string>(key, std::string(def));
+}
+
+template <typename T>
+T LocalStore::read(std::string_view key, T def) {
+    const auto& values = mem_.values();
+    auto it = values.find(key);
+    if (it == values.end()) return def;
+    if (auto v = convertStoreValue<T>(it->second)) return *v;
+    // Kept under another key, as the desktop store keeps it: a default written over it later
+    // destroys nothing.
+    std::string base =
+        std::string(key) + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    for (int n = 2; values.count(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    StoreValue value = it->second;
+    if (log_)
+        log_->warn("store: the value of \"" + std::string(key) + "\" cannot be read as " +
+                   (std::is_same_v<T, int>     ? "a whole number"
+                    : std::is_same_v<T, float> ? "a number"
+                                               : "a text") +
+                   "; kept as \"" + target + "\", the default is used");
+    apply({StoreChange{target, std::move(value)}, StoreChange{std::string(key), std::nullopt}});
+    return def;
 }
 
 void LocalStore::failed(const char* what) {

@@ -18,13 +18,11 @@ class LocalStore : public Store {
 
     bool persistent() const { return persistent_; }
 
-    int getInt(std::string_view key, int def = 0) const override { return mem_.getInt(key, def); }
-    float getFloat(std::string_view key, float def = 0.0f) const override {
-        return mem_.getFloat(key, def);
-    }
-    std::string getString(std::string_view key, std::string_view def = {}) const override {
-        return mem_.getString(key, def);
-    }
+    // A value of another kind is converted when nothing is lost; else it is kept aside under
+    // its key + ".corrupt-<time>" with a log line, and the default is read.
+    int getInt(std::string_view key, int def = 0) const override;
+    float getFloat(std::string_view key, float def = 0.0f) const override;
+    std::string getString(std::string_view key, std::string_view def = {}) const override;
 
     void setInt(std::string_view key, int value) override;
     void setFloat(std::string_view key, float value) override;
@@ -40,6 +38,8 @@ class LocalStore : public Store {
     static bool decode(std::string_view text, StoreValue& out);
 
   private:
+    template <typename T>
+    T read(std::string_view key, T def);
     void write(std::string_view key, const StoreValue& value);
     void failed(const char* what);
 

@@ -216,3 +216,14 @@ TEST_F(HeadlessApp, MovesTheBlockNoLongerTakesFailTheRun) {
     EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("30 frames, 2 of 3 moves swiped"), std::string::npos) << fixed.out;
 }
+
+// A run the test gives no --data-dir keeps its store and log in the test's own folder, not in
+// the user's data folder, where two runs of the suite at once would share them.
+TEST(HeadlessAppFolders, ARunWithoutADataDirWritesOnlyIntoTheTestsFolder) {
+    tb::TempDir dir("tipbox-app");
+    const std::string home = dir.file("home");
+    tb::TipboxRun r = tb::runTipbox(dir, {"--headless", "--frames", "2"}, {{"HOME", home}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("xdg-data/tipbox/tipbox.db")));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/tipbox"));
+}

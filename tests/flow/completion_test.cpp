@@ -8,6 +8,7 @@
 
 #include "content/MainScene.h"
 #include "flow/shared/MyData.h"
+#include "kits/sqlite_store.h"
 #include "platform/coinfly.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
@@ -30,14 +31,16 @@ TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
     EXPECT_EQ(w.storedInt("starCount"), 13);
 }
 
-TEST(Completion, AnAppClosedOnThePassPanelKeepsOnlyTheEarlierStars) {
+TEST(Completion, AnAppClosedOnThePassPanelKeepsTheRewardItShowed) {
     FlowWorld w(StoreSeed{{{"starCount", 40}}});
+    w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
     ASSERT_TRUE(w.isShown("PassLevelUI"));
     w.hw().reopen();
     w.frames(1);
-    EXPECT_EQ(w.game().starCount, 40);
+    // Paid at the start from the record the pass wrote (pending_reward_test.cpp has the rest).
+    EXPECT_EQ(w.game().starCount, 53);
     // The level counts as passed: the next start is on level 2.
     EXPECT_EQ(w.game().UIShowLevelCount, 2);
 }
@@ -189,4 +192,31 @@ TEST(Completion, AQuickNextEndsThePassPanelsShow) {
         EXPECT_EQ(g.UIShowLevelCount, 4);
         EXPECT_FALSE(w.isShown("PassLevelUI"));
     }
+}
+
+// A count stored as a real (by hand, by another build) is the player's all the same; an IQ score
+// that is not a whole number is kept aside and named in the log, and play starts from 10.
+TEST(Completion, AStarCountStoredAsARealIsTakenAndGrows) {
+    StoreSeed seed;
+    seed.options = [](tb::HeadlessWorld::Options& o) {
+        auto before = o.beforeScene;
+        o.beforeScene = [before](tb::HeadlessWorld& h) {
+            if (before) before(h);
+            h.store().setFloat("starCount", 500.0f);
+            h.store().setFloat("IQCount", 12.5f);
+        };
+    };
+    FlowWorld w(seed);
+    Game& g = w.game();
+    EXPECT_EQ(g.starCount, 500);
+    EXPECT_EQ(g.IQCount, 10);
+    EXPECT_FALSE(w.hw().store().hasKey("IQCount"));
+    EXPECT_TRUE(w.hw().log().contains(tb::LogLevel::Warning, "\"IQCount\""));
+    w.world().random().script({13});
+    ASSERT_TRUE(w.playCurrentLevel());
+    w.seconds(1.2);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    w.seconds(1.6);
+    EXPECT_EQ(g.starCount, 513);
+    EXPECT_EQ(w.storedInt("starCount"), 513);
 }

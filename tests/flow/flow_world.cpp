@@ -1,8 +1,10 @@
 // The game-flow fixture: the main scene on a seeded store, taps by name, solved boards.
 #include "tests/flow/flow_world.h"
 
+#include <memory>
 #include "content/MainScene.h"
 #include "flow/shared/MyData.h"
+
 #include "kits/sqlite_store.h"
 #include "services/Ads.h"
 #include "tools/level_text.h"
@@ -27,7 +29,11 @@ FlowWorld::FlowWorld(StoreSeed seed, std::uint64_t randomSeed) {
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.seed = randomSeed;
-    o.beforeScene = [seed](HeadlessWorld& h) {
+    // The seed is the store's first state: a reopen finds what the run before it left.
+    auto seeded = std::make_shared<bool>(false);
+    o.beforeScene = [seed, seeded](HeadlessWorld& h) {
+        if (*seeded) return;
+        *seeded = true;
         for (const auto& [k, v] : seed.ints) h.store().setInt(k, v);
         for (const auto& [k, v] : seed.texts) h.store().setString(k, v);
     };

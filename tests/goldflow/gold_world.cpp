@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
@@ -32,10 +33,13 @@ GoldWorld::GoldWorld(Options options) {
             << *options.levelsText;
         o.dataFolder = dataDir_->path();
     }
-    o.beforeScene = [options](HeadlessWorld& h) {
+    // The store's set-up is its first state: a reopen finds what the run before it left.
+    auto seeded = std::make_shared<bool>(false);
+    o.beforeScene = [options, seeded](HeadlessWorld& h) {
         // Both scenes by name, so the gold scene's way back has somewhere to go.
         registerScenes(h.world());
-        if (options.store) options.store(h.store());
+        if (options.store && !*seeded) options.store(h.store());
+        *seeded = true;
         if (options.beforeScene) options.beforeScene(h.world());
     };
     headless_ = std::make_unique<HeadlessWorld>(std::move(o));

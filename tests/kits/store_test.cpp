@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -48,7 +49,7 @@ class StoreContract : public ::testing::TestWithParam<StoreKind> {
     std::unique_ptr<Store> store = GetParam().make(dir.path(), log);
 };
 
-TEST_P(StoreContract, AbsentKeysAndOtherTypesGiveTheDefault) {
+TEST_P(StoreContract, AbsentKeysGiveTheDefault) {
     EXPECT_EQ(store->getInt("UIShowLevelCount", 1), 1);
     EXPECT_EQ(store->getInt("starCount"), 0);
     EXPECT_EQ(store->getFloat("volume", 1.0f), 1.0f);
@@ -56,17 +57,9 @@ TEST_P(StoreContract, AbsentKeysAndOtherTypesGiveTheDefault) {
     EXPECT_FALSE(store->hasKey("starCount"));
 
     store->setInt("n", 5);
-    store->setFloat("f", 0.5f);
-    store->setString("s", "text");
-    EXPECT_EQ(store->getFloat("n", -1.0f), -1.0f);
-    EXPECT_EQ(store->getString("n", "def"), "def");
-    EXPECT_EQ(store->getInt("f", -1), -1);
-    EXPECT_EQ(store->getInt("s", -1), -1);
     EXPECT_TRUE(store->hasKey("n"));
-
     // Storing under another type replaces the value and its type.
     store->setString("n", "now text");
-    EXPECT_EQ(store->getInt("n", -1), -1);
     EXPECT_EQ(store->getString("n"), "now text");
 
     store->deleteKey("n");
@@ -74,10 +67,68 @@ TEST_P(StoreContract, AbsentKeysAndOtherTypesGiveTheDefault) {
     EXPECT_EQ(store->getString("n", "gone"), "gone");
     store->deleteKey("never there");
 
+    store->setFloat("f", 0.5f);
+    store->setString("s", "text");
     store->deleteAll();
     EXPECT_FALSE(store->hasKey("f"));
     EXPECT_FALSE(store->hasKey("s"));
 }
+
+// A value stored with another kind than it is read with: taken when it converts without loss,
+// else the default.
+struct OtherKind {
+    const char* name;
+    StoreValue stored;
+    char readAs;                     // 'i', 'f' or 's'
+    std::optional<StoreValue> read;  // none: the default
+    friend void PrintTo(const OtherKind& m, std::ostream* os) { *os << m.name; }
+};
+
+class StoreOtherKinds : public ::testing::TestWithParam<OtherKind> {};
+
+StoreValue ReadAs(Store& store, char kind) {
+    if (kind == 'i') return store.getInt("k", -1);
+    if (kind == 'f') return store.getFloat("k", -1.0f);
+    return store.getString("k", "default");
+}
+
+void Put(Store& store, const StoreValue& v) {
+    store.apply({StoreChange{"k", v}});
+}
+
+TEST_P(StoreOtherKinds, ConvertWithoutLossOrGiveTheDefault) {
+    const OtherKind& k = GetParam();
+    TempDir dir;
+    Log log;
+    MemoryStore memory;
+    SqliteStore sqlite(dir.path(), &log);
+    for (Store* store : {static_cast<Store*>(&memory), static_cast<Store*>(&sqlite)}) {
+        Put(*store, k.stored);
+        const StoreValue def = k.readAs == 'i'   ? StoreValue(-1)
+                               : k.readAs == 'f' ? StoreValue(-1.0f)
+                                                 : StoreValue(std::string("default"));
+        EXPECT_EQ(ReadAs(*store, k.readAs), k.read.value_or(def));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreOtherKinds,
+    ::testing::Values(OtherKind{"WholeFloatAsInt", 500.0f, 'i', StoreValue(500)},
+                      OtherKind{"NegativeWholeFloatAsInt", -3.0f, 'i', StoreValue(-3)},
+                      OtherKind{"FractionAsInt", 500.5f, 'i', std::nullopt},
+                      OtherKind{"HugeFloatAsInt", 3e9f, 'i', std::nullopt},
+                      OtherKind{"NanAsInt", std::nanf(""), 'i', std::nullopt},
+                      OtherKind{"NumberTextAsInt", std::string("500"), 'i', StoreValue(500)},
+                      OtherKind{"WholeNumberTextAsInt", std::string("500.0"), 'i', StoreValue(500)},
+                      OtherKind{"WordAsInt", std::string("many"), 'i', std::nullopt},
+                      OtherKind{"SpacedTextAsInt", std::string(" 5"), 'i', std::nullopt},
+                      OtherKind{"IntAsFloat", 3, 'f', StoreValue(3.0f)},
+                      OtherKind{"IntBeyondFloatAsFloat", 16777217, 'f', std::nullopt},
+                      OtherKind{"NumberTextAsFloat", std::string("0.5"), 'f', StoreValue(0.5f)},
+                      OtherKind{"WordAsFloat", std::string("loud"), 'f', std::nullopt},
+                      OtherKind{"IntAsText", 7, 's', StoreValue(std::string("7"))},
+                      OtherKind{"FloatAsText", 0.5f, 's', StoreValue(std::string("0.5"))}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(StoreContract, ValuesComeBackExactly) {
     const std::string bytes("nul\0inside \xff\xfe not utf-8", 24);
@@ -139,10 +190,81 @@ TEST(SqliteStore, ValuesSurviveClosingAndReopening) {
     EXPECT_EQ(store.getString("currentPlayerTypeID", "Default"), "WoodBox");
     EXPECT_EQ(store.getString("bytes"), bytes);
     EXPECT_FALSE(store.hasKey("deleted"));
-    EXPECT_EQ(store.getInt("replaced", -1), -1);
     EXPECT_EQ(store.getFloat("replaced"), 2.5f);
     EXPECT_EQ(store.getInt("starCount"), 0);
     EXPECT_FALSE(log.contains(LogLevel::Warning, "store"));
+}
+
+// A "starCount" written as a real (by hand, by another build) is read as the whole number it
+// holds; one that is not whole is kept aside under another key and named in the log, and the
+// default written over it later destroys nothing.
+TEST(SqliteStore, AValueOfAnotherKindIsTakenOrKeptAside) {
+    TempDir dir;
+    {
+        SqliteStore store(dir.path());
+        store.setInt("seed", 1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES"
+                           " ('starCount', 2, 500.0), ('IQCount', 2, 12.5),"
+                           " ('playTimes', 1, 41.0), ('hasIQ', 1, 'two')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Log log;
+    {
+        SqliteStore store(dir.path(), &log);
+        EXPECT_EQ(store.getInt("starCount", 0), 500);
+        EXPECT_EQ(store.getInt("IQCount", 10), 10);
+        EXPECT_FALSE(store.hasKey("IQCount"));
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "\"IQCount\""));
+        EXPECT_FALSE(log.contains(LogLevel::Warning, "starCount"));
+        // A whole-number row holding a real or a text, as a hand edit leaves it.
+        EXPECT_EQ(store.getInt("playTimes", 0), 41);
+        EXPECT_EQ(store.getInt("hasIQ", 0), 0);
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "\"hasIQ\""));
+        store.setInt("IQCount", 10);
+    }
+    SqliteStore store(dir.path(), &log);
+    EXPECT_EQ(store.getInt("IQCount"), 10);
+    db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs WHERE key LIKE 'IQCount.corrupt-%'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "the unreadable value is kept";
+    EXPECT_EQ(sqlite3_column_double(st, 1), 12.5);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// A batch is one transaction: a failed write keeps all of it owed, none of it half-written.
+TEST(SqliteStore, ABatchReachesTheFileWhole) {
+    TempDir dir;
+    Log log;
+    {
+        SqliteStore store(dir.path(), &log);
+        store.setInt("pending", 13);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("tipbox.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        store.apply({{"starCount", 53}, {"pending", std::nullopt}});
+        EXPECT_EQ(store.getInt("starCount"), 53);
+        // Nothing of the batch is in the file while the other holds it.
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        SqliteStore peek(dir.path(), &log);
+        EXPECT_FALSE(peek.hasKey("starCount"));
+        EXPECT_EQ(peek.getInt("pending"), 13);
+    }
+    SqliteStore store(dir.path(), &log);
+    EXPECT_EQ(store.getInt("starCount"), 53) << "written at exit";
+    EXPECT_FALSE(store.hasKey("pending"));
 }
 
 TEST(SqliteStore, EachSetIsInTheFileAtOnce) {

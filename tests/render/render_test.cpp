@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "tests/support/offscreen_shot.h"
+#include "tests/support/temp_dir.h"
 
 namespace tb {
 namespace {
@@ -217,11 +222,11 @@ std::unique_ptr<World> buildScene() {
 
 class RenderTest : public ::testing::TestWithParam<bool> {
   protected:
+    // In this test's own folder: two runs of the suite at once must not share pictures.
     std::string shot(const char* name) {
-        auto dir = std::filesystem::temp_directory_path() / "tipbox_render_test";
-        std::filesystem::create_directories(dir);
-        return (dir / (std::string(name) + (GetParam() ? "_gles.png" : "_core.png"))).string();
+        return dir_.file(std::string(name) + (GetParam() ? "_gles.png" : "_core.png"));
     }
+    TempDir dir_{"tipbox-render"};
 };
 
 TEST_P(RenderTest, DrawsWhatTheCameraAndCanvasHold) {
@@ -779,9 +784,8 @@ TEST(DesktopNoDisplay, ExitsWithStatusTwo) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     // Wayland would otherwise try its default socket in the runtime folder.
-    auto empty = std::filesystem::temp_directory_path() / "tipbox_no_display";
-    std::filesystem::create_directories(empty);
-    setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+    TempDir empty("tipbox-no-display");
+    setenv("XDG_RUNTIME_DIR", empty.path().c_str(), 1);
     for (const char* driver : {"x11", ""}) {
         SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver);
         if (*driver)
@@ -905,4 +909,34 @@ TEST(DesktopMoves, BadMovesAreRejectedBeforeAWindowOpens) {
 }
 
 }  // namespace
+// Two runs of the suite at once on one machine must not write the same files: the drawing
+// tests, run again as a child with a temp folder of their own, leave nothing behind in it (a
+// picture under a fixed name would stay, and the other run would overwrite it).
+TEST(RenderSuite, WritesOnlyIntoFoldersOfItsOwn) {
+    if (std::getenv("TIPBOX_RENDER_CHILD")) GTEST_SKIP() << "the child run itself";
+    TempDir tmp("tipbox-render-tmp");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        setenv("TIPBOX_RENDER_CHILD", "1", 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl(exe.c_str(), exe.c_str(), "--gtest_filter=Contexts/RenderTest.*:DesktopNoDisplay.*",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in the temp folder: " << ::testing::PrintToString(left);
+}
+
 }  // namespace tb

@@ -38,6 +38,10 @@ TipboxRun runTipbox(const TempDir& dir, const std::vector<std::string>& args,
         if (out < 0 || err < 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
+        // A run given no --data-dir keeps its progress and log in this test's folder, not in
+        // the user's: two runs of the suite at once must not share a store.
+        setenv("XDG_DATA_HOME", dir.file("xdg-data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.file("xdg-config").c_str(), 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -85,15 +85,29 @@ void runStore() {
         a.setString("empty", "");
         a.setInt("gone", 1);
         a.deleteKey("gone");
+        a.setFloat("stars", 500.0f);
+        a.setFloat("half", 12.5f);
     }
     LocalStore b(&g_log, prefix);
     bool ok = b.getInt("level") == 7 && b.getFloat("volume") == 0.25f &&
               b.getString("name") == "Bo\xc3\xabl: a=b; \"q\"" && b.hasKey("empty") &&
               b.getString("empty", "x").empty() && !b.hasKey("gone");
     report("store: a second store reads back every value with its type", ok);
-    // A value of another type gives the default, as on the desktop.
-    report("store: a key read as another type gives the default",
-           b.getInt("volume", -1) == -1 && b.getString("level", "d") == "d");
+    // As on the desktop: a value of another kind is taken when it converts without loss, else it
+    // is kept aside under another key and the default is read.
+    report("store: a whole float read as a whole number is taken",
+           b.getInt("stars", -1) == 500 && b.getString("level", "d") == "7");
+    const bool defaulted = b.getInt("half", -1) == -1 && !b.hasKey("half");
+    const int keptAside = EM_ASM_INT({
+        for (var i = 0; i < localStorage.length; i++) {
+            var k = localStorage.key(i);
+            if (k && k.indexOf("kit-test:half.corrupt-") === 0 && localStorage.getItem(k) === "f:12.5")
+                return 1;
+        }
+        return 0;
+    });
+    report("store: a value that does not convert is kept aside, the default read",
+           defaulted && keptAside == 1);
     EM_ASM({ localStorage.setItem("kit-test:bad", "i:12abc"); });
     LocalStore c(&g_log, prefix);
     report("store: a garbled value is skipped, the rest read",

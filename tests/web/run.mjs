@@ -682,6 +682,42 @@ try {
     }
   });
 
+  await check('a tab closed on the pass panel keeps its reward, paid once on the next visit', async () => {
+    // The main tab leaves the game, so only the tab under test writes the storage.
+    await page.goto('about:blank');
+    const stored = (p, key) => p.evaluate((k) => localStorage.getItem(k), key);
+    const num = (v) => (v && v.startsWith('i:') ? parseInt(v.slice(2), 10) : 0);
+    const tab = await context.newPage();
+    let stars = 0;
+    let owed = 0;
+    try {
+      await open(tab, `${base}?level=1`);
+      // A record left by an earlier check is paid as the page starts.
+      stars = num(await stored(tab, 'tipbox:starCount'));
+      expect(await stored(tab, 'tipbox:pendingStarReward') === null, 'a record is left after the start');
+      await play(tab, 'RR', (d, i) => tab.keyboard.press(KEYS[d][i % 2]));
+      await waitForButton(tab, 'NextLevelBtn');  // the pass panel, its reward drawn and shown
+      owed = num(await stored(tab, 'tipbox:pendingStarReward'));
+      expect(owed >= 10 && owed <= 19, `the pass panel's record holds ${owed}`);
+    } finally {
+      await tab.close();
+    }
+    const again = await context.newPage();
+    try {
+      const s = await open(again, base);
+      expect(s.level === 2, `the next visit is on level ${s.level}, want 2`);
+      const paid = num(await stored(again, 'tipbox:starCount'));
+      expect(paid === stars + owed, `stars ${paid} after the visit, want ${stars} + ${owed}`);
+      expect(await stored(again, 'tipbox:pendingStarReward') === null, 'the record is still there');
+      await again.reload();
+      await waitFor(again, 'the game to run', (s) => s.frames >= 1 && s.takesInput);
+      const twice = num(await stored(again, 'tipbox:starCount'));
+      expect(twice === paid, `a second visit made it ${twice}: paid twice`);
+    } finally {
+      await again.close();
+    }
+  });
+
   await check('the gold mode opens from the main screen, plays, and leads home again', async () => {
     // Main level 3, so its level tells it from the gold mode's 1 and 2.
     const main = await open(page, `${base}?test-level=3`);
