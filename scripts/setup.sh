@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
-# Usage: scripts/setup.sh [--web]   (--web adds emscripten for the browser build and its check,
+# Usage: scripts/setup.sh [--web | --bench]   (--web adds emscripten for the browser build and its check,
 # fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's playwright-core
-# for the browser tests)
+# for the browser tests; --bench adds Xvfb and Godot 3's runner for bench/ratio.sh's window path
+# and its peer engine)
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)
+fi
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(xvfb xauth godot3-runner)
 fi
 
 # playwright-core (the pinned version in tests/web/package-lock.json) drives Debian's chromium.

@@ -17,8 +17,9 @@ struct DesktopOptions {
     bool gles = false;  // a GLES 3.0 context instead of GL 3.3 core
     bool fullscreen = false;
     std::string title = "Tipbox";
-    // Multisampling: -1 picks 4 with a display and none offscreen (where it only costs time);
-    // contexts without it are accepted.
+    // Multisampling: -1 lets the renderer decide (none offscreen, where it only costs time, and
+    // none on a software rasteriser; 4 on a GPU); 0 or more is the player's choice. Contexts
+    // without it are accepted.
     int msaaSamples = -1;
 
     // Moves ("RRDL": R, L, U, D; spaces and commas separate) fed one at a time as swipes,
