@@ -9,6 +9,7 @@
 #   RUNS=N bench/ratio.sh              (repeats per measurement, default 7; rolling runs 3)
 #   XVFB_DISPLAY=:94 bench/ratio.sh    (the X display number Xvfb takes; default: a free one)
 #   WINDOW=0 bench/ratio.sh            (offscreen only)
+#   PEER_DRIVERS=GLES2 bench/ratio.sh  (the peer's renderers, default "GLES3 GLES2")
 #
 # A figure counts only on a quiet machine: the "met" column says "busy" while the 1-minute
 # load was 2 or more at either end of the section.
@@ -39,10 +40,12 @@ DATA=$WORK/data
 MOVES=$(printf 'RL%.0s' $(seq 1 20))
 game() { "$GAME" --data-dir "$DATA" --level 3 "$@"; }
 # Godot keeps its own folder of user data and shaders under HOME: one of this run's.
-peer() {
-    HOME=$WORK/peer-home PEER_FRAMES=$1 godot3-runner --path "$PEER_DIR" --audio-driver Dummy \
-        --resolution 540x960 2>/dev/null
+PEER_DRIVER=GLES3
+peerCommand() {
+    echo env HOME="$WORK/peer-home" PEER_FRAMES="$1" godot3-runner --path "$PEER_DIR" \
+        --audio-driver Dummy --resolution 540x960 --video-driver "$PEER_DRIVER"
 }
+peer() { $(peerCommand "$1") 2>/dev/null; }
 
 # "min median" of the numbers on stdin.
 stats() { sort -g | awk '{v[NR]=$1} END {if (NR) printf "%s %s\n", v[1], v[int((NR+1)/2)]; else print "0 0"}'; }
@@ -175,17 +178,20 @@ if ! command -v godot3-runner >/dev/null; then
     echo "ratio: no godot3-runner for the peer (scripts/setup.sh --bench installs it)" >&2
     exit 0
 fi
-peer 1 >/dev/null  # Godot's first run makes its user folder
-LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
-pFirst=$(firstFrame peer)
-pRoll1=$(rolling peer 540 960)
-pPeak=$(peakMiB env HOME="$WORK/peer-home" PEER_FRAMES=150 godot3-runner --path "$PEER_DIR" \
-    --audio-driver Dummy --resolution 540x960)
-LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
-QUIET=$(quietCheck "${LOAD_BEFORE%% *}" "${LOAD_AFTER%% *}")
+# Godot 3 has two renderers; GLES2 is the one it offers for weak machines. Both are run.
+for PEER_DRIVER in ${PEER_DRIVERS:-GLES3 GLES2}; do
+    peer 1 >/dev/null  # Godot's first run makes its user folder
+    LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+    pFirst=$(firstFrame peer)
+    pRoll1=$(rolling peer 540 960)
+    # shellcheck disable=SC2046
+    pPeak=$(peakMiB $(peerCommand 150))
+    LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+    QUIET=$(quietCheck "${LOAD_BEFORE%% *}" "${LOAD_AFTER%% *}")
 
-header "window, against the peer engine (Godot $(godot3-runner --version 2>/dev/null | cut -d. -f1-3))" tipbox godot
-row "start to first presented frame (ms)" "$gFirst" "$pFirst" "<=0.2"
-row "rolling frame median, 540x960 (ms)" "$gRoll1" "$pRoll1" "<=0.3"
-row "peak memory, 150 frames (MiB)" "$gPeak" "$pPeak" "<=0.3"
-echo "load average (1, 5, 15 min): $LOAD_BEFORE before, $LOAD_AFTER after (tipbox's figures from the window rows above)"
+    header "window, against the peer engine (Godot $(godot3-runner --version 2>/dev/null | cut -d. -f1-3), $PEER_DRIVER)" tipbox godot
+    row "start to first presented frame (ms)" "$gFirst" "$pFirst" "<=0.2"
+    row "rolling frame median, 540x960 (ms)" "$gRoll1" "$pRoll1" "<=0.3"
+    row "peak memory, 150 frames (MiB)" "$gPeak" "$pPeak" "<=0.3"
+    echo "load average (1, 5, 15 min): $LOAD_BEFORE before, $LOAD_AFTER after (tipbox's figures from the window rows above)"
+done

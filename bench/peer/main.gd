@@ -6,8 +6,8 @@ extends Spatial
 const TILE_ROWS = [
 	"..XXX.",
 	".XXXXX",
-	"XXXXX.",
-	".XXXX.",
+	"XXXX..",
+	".XXX..",
 	"..XXX.",
 ]
 const ROLL_SECONDS = 0.25
@@ -100,17 +100,17 @@ func _ready():
 
 	var cam = Camera.new()
 	cam.fov = 50
-	cam.translation = Vector3(3.0, 11.0, 11.0)
+	cam.translation = Vector3(3.0, 17.0, 13.0)
 	add_child(cam)
-	cam.look_at(Vector3(3.0, 0.0, 2.5), Vector3.UP)
+	cam.look_at(Vector3(3.0, 0.0, 1.5), Vector3.UP)
 	cam.current = true
 
 	var sea = PlaneMesh.new()
 	sea.size = Vector2(120, 120)
 	var s = MeshInstance.new()
 	s.mesh = sea
-	s.material_override = material(Color(0.15, 0.45, 0.7))
-	s.translation = Vector3(3, -0.6, 2)
+	s.material_override = material(Color(0.1, 0.33, 0.66))
+	s.translation = Vector3(3, -1.2, 2)
 	add_child(s)
 
 	for z in range(TILE_ROWS.size()):
@@ -119,11 +119,14 @@ func _ready():
 			if row[x] == "X":
 				add_child(box(Vector3(0.96, 0.2, 0.96), Color(0.85, 0.82, 0.75), Vector3(x, -0.1, z)))
 
-	island(Vector3(-8, -0.5, -6), 2.5, 4)
-	island(Vector3(14, -0.5, -4), 3.0, 5)
-	island(Vector3(-10, -0.5, 8), 2.0, 3)
-	island(Vector3(15, -0.5, 10), 2.2, 3)
-	island(Vector3(3, -0.5, -14), 3.5, 6)
+	island(Vector3(-3.5, -0.8, -4.5), 1.6, 3)
+	island(Vector3(9.5, -0.8, -3.5), 1.8, 3)
+	island(Vector3(-3.0, -0.8, 8.0), 1.4, 2)
+	island(Vector3(9.0, -0.8, 8.5), 1.6, 3)
+	island(Vector3(3.0, -0.8, -8.0), 2.0, 4)
+	island(Vector3(-4.5, -0.8, 2.0), 1.2, 2)
+	island(Vector3(10.5, -0.8, 2.5), 1.3, 2)
+	island(Vector3(3.5, -0.8, 10.5), 1.5, 3)
 
 	pivot = Spatial.new()
 	add_child(pivot)
@@ -186,6 +189,11 @@ func _on_frame_drawn():
 		sorted.sort()
 		var median = sorted[sorted.size() / 2] if sorted.size() > 0 else 0.0
 		var slowest = sorted[sorted.size() - 1] if sorted.size() > 0 else 0.0
+		var shot = OS.get_environment("PEER_SHOT")
+		if shot != "":
+			var image = get_viewport().get_texture().get_data()
+			image.flip_y()
+			image.save_png(shot)
 		print("%d frames drawn (median %.2f ms, slowest %.2f ms)" % [presented, median, slowest])
 		VisualServer.disconnect("frame_post_draw", self, "_on_frame_drawn")
 		get_tree().quit()
