@@ -48,8 +48,10 @@ web-test: web
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory.
+# The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory;
+# offscreen, then in windows on Xvfb beside a Godot 3 peer (setup --bench installs both).
 bench-ratio: build
+	@scripts/setup.sh --bench
 	@bench/ratio.sh build/$(PRESET)
 
 format:
