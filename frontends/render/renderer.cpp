@@ -212,6 +212,37 @@ GLenum hiddenSide(int winding, const Mat4& toClip, Vec3 lo, Vec3 hi) {
     return (det > 0) != (winding > 0) ? GL_BACK : GL_FRONT;
 }
 
+// The vertices of a triangle list with exact repeats made one, and the list as indices into
+// them. Flat-shaded meshes are often made a triangle at a time (three vertices of their own
+// each); software GL shades each distinct index of an indexed draw once, so the welded mesh
+// costs it fewer vertices for the same triangles, drawn to the same pixels.
+using VertexBits = std::array<std::uint32_t, sizeof(Vertex) / sizeof(std::uint32_t)>;
+struct VertexBitsHash {
+    std::size_t operator()(const VertexBits& b) const {
+        std::size_t h = 1469598103934665603ull;
+        for (std::uint32_t w : b) h = (h ^ w) * 1099511628211ull;
+        return h;
+    }
+};
+
+void weld(const Mesh& m, std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) {
+    static_assert(sizeof(Vertex) % sizeof(std::uint32_t) == 0, "a vertex is whole words");
+    vertices.clear();
+    indices.clear();
+    const std::size_t n = m.indices.empty() ? m.vertices.size() : m.indices.size();
+    indices.reserve(n);
+    std::unordered_map<VertexBits, std::uint32_t, VertexBitsHash> seen;
+    seen.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vertex& v = m.vertices[m.indices.empty() ? k : m.indices[k]];
+        VertexBits key;
+        std::memcpy(key.data(), &v, sizeof(Vertex));
+        auto [it, fresh] = seen.emplace(key, static_cast<std::uint32_t>(vertices.size()));
+        if (fresh) vertices.push_back(v);
+        indices.push_back(it->second);
+    }
+}
+
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -232,12 +263,12 @@ struct Renderer::Impl {
         std::weak_ptr<Mesh> ref;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::uint64_t version = 0;
-        GLsizei count = 0;
-        bool indexed = false;
-        bool flat = false;  // every triangle's vertices share its normal: light per vertex
-        bool box = false;   // a closed box filling its bounds (the sky test relies on it)
-        int winding = 0;    // closedWinding: how its closed surface turns seen from outside
-        Vec3 min{}, max{};  // bounds of the positions
+        GLsizei count = 0;     // indices drawn
+        bool indexed = false;  // the mesh as given had indices (its upload always has)
+        bool flat = false;     // every triangle's vertices share its normal: light per vertex
+        bool box = false;      // a closed box filling its bounds (the sky test relies on it)
+        int winding = 0;       // closedWinding: how its closed surface turns seen from outside
+        Vec3 min{}, max{};     // bounds of the positions
     };
     // A mesh program and where its uniforms are.
     struct MeshProgram {
@@ -313,6 +344,8 @@ struct Renderer::Impl {
     // Per-frame scratch.
     std::vector<MeshDraw> meshDraws, modelDraws, solid, blended;
     std::vector<Instance> instances;
+    std::vector<Vertex> weldedVertices;
+    std::vector<std::uint32_t> weldedIndices;
     std::vector<Group> groups;
     std::vector<std::pair<std::size_t, std::size_t>> members;  // (group, draw)
     std::vector<Trail*> trails;
@@ -512,15 +545,16 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), m->vertices.data(),
-                 GL_STATIC_DRAW);
+    // Uploaded welded, always indexed; what follows reads the mesh as it was given.
+    weld(*m, weldedVertices, weldedIndices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(weldedVertices.size() * sizeof(Vertex)),
+                 weldedVertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(weldedIndices.size() * sizeof(std::uint32_t)),
+                 weldedIndices.data(), GL_STATIC_DRAW);
     e.indexed = !m->indices.empty();
-    if (e.indexed)
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
-                     m->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    e.count = static_cast<GLsizei>(e.indexed ? m->indices.size() : n);
+    e.count = static_cast<GLsizei>(weldedIndices.size());
     e.flat = e.count % 3 == 0;
     auto vertexAt = [&](std::size_t k) -> const Vertex& {
         return m->vertices[e.indexed ? m->indices[k] : k];
@@ -759,10 +793,7 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
             culling = g.cull;
         }
         const auto n = static_cast<GLsizei>(g.count);
-        if (g.mesh->indexed)
-            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
-        else
-            glDrawArraysInstanced(GL_TRIANGLES, 0, g.mesh->count, n);
+        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
         ++stats.drawCalls;
         stats.meshes += n;
     };
@@ -1111,7 +1142,6 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
         if (error) *error = err;
         return false;
     }
-
 
     if (!m.painter.init(options.gles, &err)) {
         if (error) *error = err;
