@@ -623,6 +623,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
         }
     }
     stats_.laterPrograms = renderer.stats().laterPrograms;
+    stats_.mergedDraws = renderer.stats().mergedDraws;
     std::vector<double> sorted = stats_.frameMs;
     std::sort(sorted.begin(), sorted.end());
     char line[160];

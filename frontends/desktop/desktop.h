@@ -70,6 +70,7 @@ struct DesktopStats {
     int webWaits = 0;   // of those, times the world waited only on conditions while requests flew
     std::string glDescription;
     int laterPrograms = 0;  // the renderer's programs built after the first frame
+    int mergedDraws = 0;    // the last frame's draws of still objects merged (Renderer::Stats)
 };
 
 // Exit status of runDesktop.
