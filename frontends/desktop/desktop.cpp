@@ -626,12 +626,14 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     stats_.mergedDraws = renderer.stats().mergedDraws;
     std::vector<double> sorted = stats_.frameMs;
     std::sort(sorted.begin(), sorted.end());
-    char line[160];
+    char line[200];
     SDL_snprintf(line, sizeof line,
-                 "desktop: %llu frames drawn (median %.2f ms, slowest %.2f ms), %d idle waits",
+                 "desktop: %llu frames drawn (median %.2f ms, slowest %.2f ms), %d idle waits, "
+                 "%d of the last frame's %d draws merged",
                  static_cast<unsigned long long>(frameNo_),
                  sorted.empty() ? 0.0 : sorted[sorted.size() / 2],
-                 sorted.empty() ? 0.0 : sorted.back(), stats_.idleWaits);
+                 sorted.empty() ? 0.0 : sorted.back(), stats_.idleWaits, stats_.mergedDraws,
+                 renderer.stats().drawCalls);
     world_.log().info(line);
     return status;
 }
