@@ -69,7 +69,7 @@ rolling() {  # $1 = game|ref|peer, $2 x $3
         case $1 in
             game) game --moves "$MOVES" --frames 150 --width "$2" --height "$3" >/dev/null 2>&1
                   logged "median" <"$DATA/tipbox.log" ;;
-            ref) "$REF" --frames 150 --width "$2" --height "$3" | logged "median" ;;
+            ref) "$REF" --frames 150 --width "$2" --height "$3" $REF_PACE | logged "median" ;;
             peer) peer 150 | logged "median" ;;
         esac
     done | stats
@@ -92,6 +92,9 @@ print("%.1f %.1f %.1f %.1f" % (r[0]["min"] * 1000, r[0]["median"] * 1000,
 PY
 }
 
+# In a window the game paces its frames to 60 Hz, as a player's does; the reference then paces
+# too, so both start each frame after the same wait (caches and llvmpipe's threads gone cold).
+REF_PACE=
 QUIET=1
 header() {
     printf '\n%s\n' "$1"
@@ -159,6 +162,7 @@ for _ in $(seq 100); do  # up to 10 s for the server to take connections
     sleep 0.1
 done
 export SDL_VIDEODRIVER=x11
+REF_PACE=--pace
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 gFirst=$(firstFrame game); rFirst=$(firstFrame ref)

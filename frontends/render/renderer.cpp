@@ -318,8 +318,10 @@ struct Renderer::Impl {
     };
     // Frames a group must stay the same before it is merged, so a moving object is not.
     static constexpr int kStillFrames = 3;
-    // Meshes up to this many vertices are kept for merging.
+    // Meshes up to this many vertices are kept for merging, and a merged group holds at most
+    // kMergedVertices before its triangles are left out (a few MiB at most).
     static constexpr std::size_t kMergeVertices = 512;
+    static constexpr std::size_t kMergedVertices = 1 << 16;
     using MergeKey = std::tuple<std::size_t, const MeshEntry*, GLuint, int, GLenum>;
     std::map<MergeKey, Merged> merged;
     GLuint identityInstance = 0;  // one instance that leaves world space as it is
@@ -920,7 +922,8 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
     for (std::size_t gi = 0; gi < opaqueGroups; ++gi) {
         Group& g = groups[gi];
         g.merged = nullptr;
-        if (g.mesh->indices.empty()) continue;
+        if (g.mesh->indices.empty() || g.count * g.mesh->vertices.size() > kMergedVertices)
+            continue;
         Merged& mg = merged[MergeKey{meshPass - 1, g.mesh, g.texture, g.shading, g.cull}];
         mg.usedFrame = frames;
         const Instance* first = instances.data() + g.first;
