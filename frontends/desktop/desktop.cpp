@@ -107,8 +107,7 @@ bool openWindow(const DesktopOptions& o, bool offscreen, GlWindow& out, std::str
         attempts.push_back({gles, ms});
         if (ms > 0) attempts.push_back({gles, 0});
     }
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-        const Attempt a = attempts[i];
+    for (const Attempt& a : attempts) {
         setContextAttributes(a.gles, a.samples);
         SDL_Window* win =
             SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
