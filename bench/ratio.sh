@@ -41,11 +41,11 @@ MOVES=$(printf 'RL%.0s' $(seq 1 20))
 game() { "$GAME" --data-dir "$DATA" --level 3 "$@"; }
 # Godot keeps its own folder of user data and shaders under HOME: one of this run's.
 PEER_DRIVER=GLES3
-peerCommand() {
-    echo env HOME="$WORK/peer-home" PEER_FRAMES="$1" godot3-runner --path "$PEER_DIR" \
-        --audio-driver Dummy --resolution 540x960 --video-driver "$PEER_DRIVER"
+peerCommand() {  # sets PEER_CMD: the peer for $1 frames
+    PEER_CMD=(env HOME="$WORK/peer-home" PEER_FRAMES="$1" godot3-runner --path "$PEER_DIR"
+        --audio-driver Dummy --resolution 540x960 --video-driver "$PEER_DRIVER")
 }
-peer() { $(peerCommand "$1") 2>/dev/null; }
+peer() { peerCommand "$1"; "${PEER_CMD[@]}" 2>/dev/null; }
 
 # "min median" of the numbers on stdin.
 stats() { sort -g | awk '{v[NR]=$1} END {if (NR) printf "%s %s\n", v[1], v[int((NR+1)/2)]; else print "0 0"}'; }
@@ -188,8 +188,8 @@ for PEER_DRIVER in ${PEER_DRIVERS:-GLES3 GLES2}; do
     LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
     pFirst=$(firstFrame peer)
     pRoll1=$(rolling peer 540 960)
-    # shellcheck disable=SC2046
-    pPeak=$(peakMiB $(peerCommand 150))
+    peerCommand 150
+    pPeak=$(peakMiB "${PEER_CMD[@]}")
     LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
     QUIET=$(quietCheck "${LOAD_BEFORE%% *}" "${LOAD_AFTER%% *}")
 
