@@ -51,7 +51,7 @@ bench: build
 # The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory;
 # offscreen, then in windows on Xvfb beside a Godot 3 peer (setup --bench installs both).
 bench-ratio: build
-	@scripts/setup.sh --bench
+	@scripts/setup.sh --bench || echo "bench-ratio: without Xvfb and godot3-runner only the offscreen path runs"
 	@bench/ratio.sh build/$(PRESET)
 
 format:
