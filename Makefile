@@ -48,8 +48,10 @@ web-test: web
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory.
+# The game against a bare SDL2 + GL program, run the same way: start-up, frames, memory;
+# offscreen, then in windows on Xvfb beside a Godot 3 peer (setup --bench installs both).
 bench-ratio: build
+	@scripts/setup.sh --bench || echo "bench-ratio: without Xvfb and godot3-runner only the offscreen path runs"
 	@bench/ratio.sh build/$(PRESET)
 
 # The floors' picture in docs/architecture.md, drawn again from docs/architecture.dot (Graphviz).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing.
-# Usage: scripts/setup.sh [--web | --docs]   (--web adds emscripten for the browser build and its
-# check, fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's
-# playwright-core for the browser tests; --docs adds Graphviz for the pictures drawn from text)
+# Usage: scripts/setup.sh [--web | --docs | --bench]   (--web adds emscripten for the browser build
+# and its check, fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's
+# playwright-core for the browser tests; --docs adds Graphviz for the pictures drawn from text;
+# --bench adds Xvfb and Godot 3's runner for bench/ratio.sh's window path and its peer engine)
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,9 @@ if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)
 elif [[ "${1:-}" == "--docs" ]]; then
   packages+=(graphviz)
+fi
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(xvfb xauth godot3-runner)
 fi
 
 # playwright-core (the pinned version in tests/web/package-lock.json) drives Debian's chromium.

@@ -18,6 +18,7 @@
 #include "frontends/desktop/ffmpeg_video.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "frontends/render/multisampling.h"
 #include "goldflow/GameControl.h"
 #include "kits/clipboard_share.h"
 #include "kits/share_social.h"
@@ -115,6 +116,9 @@ int runWindowed(Host& host, const WindowedOptions& options) {
     o.height = options.height;
     o.gles = options.gles;
     o.fullscreen = options.fullscreen;
+    // --msaa, else the "msaa" setting (a count or "auto"), else the renderer decides.
+    o.msaaSamples =
+        options.msaa >= 0 ? options.msaa : parseMsaaChoice(host.settings().getString("msaa"));
     o.title = options.editor ? "Tipbox level editor" : "Tipbox";
     o.moves = options.moves;
     o.movesAsKeys = options.movesAsKeys;

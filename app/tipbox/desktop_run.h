@@ -26,6 +26,7 @@ struct WindowedOptions {
     bool gles = false;
     bool fullscreen = false;
     int width = 540, height = 960;
+    int msaa = -1;  // samples a pixel; -1: the "msaa" setting, else what the renderer affords
     std::uint64_t seed = 1;
     std::string scene = "Main";  // the scene to start in ("Main" or "GoldScene")
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
     app.add_option("--height", window.height, "Window height (window)")
         ->check(CLI::Range(64, 16384))
         ->capture_default_str();
+    app.add_option("--msaa", window.msaa,
+                   "Multisampling, samples a pixel (0: none; default: the msaa setting, else "
+                   "none on software GL and 4 on a GPU) (window)")
+        ->check(CLI::Range(0, 16));
     std::string scene = "main";
     app.add_option("--scene", scene, "The scene to start in: main, or gold (the gold mode)")
         ->check(CLI::IsMember({"main", "gold"}))

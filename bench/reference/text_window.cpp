@@ -1,7 +1,10 @@
 // The bare reference: an SDL2 window, a GL 3.3 core context, one baked font atlas and one
 // line of text a frame. What any game pays at least; bench/ratio.sh compares the game with it.
 //
-//   text_window [--frames N] [--width W] [--height H] [--audio] [--font path]
+//   text_window [--frames N] [--width W] [--height H] [--audio] [--font path] [--pace]
+//
+// --pace waits out each frame's sixtieth of a second after its work, as the game paces a
+// window (the wait is not in the frame's time).
 //
 // It shares no code with the game on purpose. Prints "first frame presented X ms after start"
 // and "N frames drawn (median X ms)" to stdout, as the game logs them.
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,7 +109,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int frames = 150, width = 540, height = 960;
-    bool audio = false;
+    bool audio = false, pace = false;
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     for (int i = 1; i < argc; ++i) {
         auto next = [&] { return i + 1 < argc ? argv[++i] : "0"; };
@@ -119,6 +123,8 @@ int main(int argc, char** argv) {
             fontPath = next();
         else if (!std::strcmp(argv[i], "--audio"))
             audio = true;
+        else if (!std::strcmp(argv[i], "--pace"))
+            pace = true;
     }
     if (frames < 1 || width < 16 || height < 16) return 2;
 
@@ -220,6 +226,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());
         if (frame == 0) std::printf("first frame presented %.1f ms after start\n", msSince(start));
+        if (pace) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
     }
     std::vector<double> sorted = frameMs;
     std::sort(sorted.begin(), sorted.end());

@@ -15,6 +15,7 @@
 #include "frontends/desktop/screenshot.h"
 #include "frontends/desktop/sdl_audio.h"
 #include "frontends/desktop/sdl_haptics.h"
+#include "frontends/render/multisampling.h"
 #include "frontends/render/renderer.h"
 #include "frontends/render/video_playback.h"
 #include "platform/gestures.h"
@@ -60,34 +61,57 @@ struct GlWindow {
     int samples = 0;
 };
 
+// The GL_RENDERER string of the current context ("" when it has none).
+std::string currentRenderer() {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = getString ? getString(kGlRenderer) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+void setContextAttributes(bool gles, int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
 // Tries the asked-for context first, then without multisampling, then the other kind.
+//
+// Unless the samples were chosen, the window is first made hidden without multisampling and
+// its renderer asked what it is: a software rasteriser keeps that window (shown now), which
+// costs nothing; a GPU gets the window made again with multisampling, as the samples belong
+// to the window's pixel format and cannot be added to a context afterwards. The second
+// making on a GPU is cheap (its driver is loaded by then); a multisampled framebuffer object
+// instead would cost every frame a resolve and the renderer a target of its own.
 bool openWindow(const DesktopOptions& o, bool offscreen, GlWindow& out, std::string& why,
                 Log& log) {
     struct Attempt {
         bool gles;
         int samples;
     };
-    int ms = o.msaaSamples >= 0 ? o.msaaSamples : (offscreen ? 0 : 4);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
+
+    int ms = o.msaaSamples >= 0 ? o.msaaSamples : 0;
+    const bool probe = o.msaaSamples < 0 && !offscreen;
     std::vector<Attempt> attempts;
     for (bool gles : {o.gles, !o.gles}) {
         attempts.push_back({gles, ms});
         if (ms > 0) attempts.push_back({gles, 0});
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
     for (const Attempt& a : attempts) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.gles ? 0 : 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
-        SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                           SDL_WINDOWPOS_CENTERED, w, h, flags);
+        setContextAttributes(a.gles, a.samples);
+        SDL_Window* win =
+            SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             flags | (probe ? SDL_WINDOW_HIDDEN : 0));
         if (!win) {
             why = SDL_GetError();
             continue;
@@ -101,6 +125,21 @@ bool openWindow(const DesktopOptions& o, bool offscreen, GlWindow& out, std::str
         if (a.gles != o.gles)
             log.warn(std::string("desktop: no ") + (o.gles ? "GLES 3.0" : "GL 3.3 core") +
                      " context (" + why + "); using " + (a.gles ? "GLES 3.0" : "GL 3.3 core"));
+        if (probe) {
+            const std::string renderer = currentRenderer();
+            const int samples = multisampleSamples(renderer);
+            log.info("desktop: " + renderer + ": " + std::to_string(samples) + " samples a pixel");
+            if (samples > 0) {
+                SDL_GL_DeleteContext(ctx);
+                SDL_DestroyWindow(win);
+                DesktopOptions chosen = o;
+                chosen.gles = a.gles;
+                chosen.msaaSamples = samples;
+                // Its attempts end with the same kind of context without the samples.
+                return openWindow(chosen, offscreen, out, why, log);
+            }
+            SDL_ShowWindow(win);
+        }
         out = {win, ctx, a.gles, a.samples};
         return true;
     }
@@ -565,14 +604,17 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
         }
     }
     stats_.laterPrograms = renderer.stats().laterPrograms;
+    stats_.mergedDraws = renderer.stats().mergedDraws;
     std::vector<double> sorted = stats_.frameMs;
     std::sort(sorted.begin(), sorted.end());
-    char line[160];
+    char line[200];
     SDL_snprintf(line, sizeof line,
-                 "desktop: %llu frames drawn (median %.2f ms, slowest %.2f ms), %d idle waits",
+                 "desktop: %llu frames drawn (median %.2f ms, slowest %.2f ms), %d idle waits, "
+                 "%d of the last frame's %d draws merged",
                  static_cast<unsigned long long>(frameNo_),
                  sorted.empty() ? 0.0 : sorted[sorted.size() / 2],
-                 sorted.empty() ? 0.0 : sorted.back(), stats_.idleWaits);
+                 sorted.empty() ? 0.0 : sorted.back(), stats_.idleWaits, stats_.mergedDraws,
+                 renderer.stats().drawCalls);
     world_.log().info(line);
     return status;
 }

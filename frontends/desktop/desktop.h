@@ -17,8 +17,9 @@ struct DesktopOptions {
     bool gles = false;  // a GLES 3.0 context instead of GL 3.3 core
     bool fullscreen = false;
     std::string title = "Tipbox";
-    // Multisampling: -1 picks 4 with a display and none offscreen (where it only costs time);
-    // contexts without it are accepted.
+    // Multisampling: -1 lets the renderer decide (none offscreen, where it only costs time, and
+    // none on a software rasteriser; 4 on a GPU); 0 or more is the player's choice. Contexts
+    // without it are accepted.
     int msaaSamples = -1;
 
     // Moves ("RRDL": R, L, U, D; spaces and commas separate) fed one at a time as swipes,
@@ -69,6 +70,7 @@ struct DesktopStats {
     int webWaits = 0;   // of those, times the world waited only on conditions while requests flew
     std::string glDescription;
     int laterPrograms = 0;  // the renderer's programs built after the first frame
+    int mergedDraws = 0;    // the last frame's draws of still objects merged (Renderer::Stats)
 };
 
 // Exit status of runDesktop.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "frontends/render/font.h"
@@ -217,6 +218,37 @@ GLenum hiddenSide(int winding, const Mat4& toClip, Vec3 lo, Vec3 hi) {
     return (det > 0) != (winding > 0) ? GL_BACK : GL_FRONT;
 }
 
+// The vertices of a triangle list with exact repeats made one, and the list as indices into
+// them. Flat-shaded meshes are often made a triangle at a time (three vertices of their own
+// each); software GL shades each distinct index of an indexed draw once, so the welded mesh
+// costs it fewer vertices for the same triangles, drawn to the same pixels.
+using VertexBits = std::array<std::uint32_t, sizeof(Vertex) / sizeof(std::uint32_t)>;
+struct VertexBitsHash {
+    std::size_t operator()(const VertexBits& b) const {
+        std::size_t h = 1469598103934665603ull;
+        for (std::uint32_t w : b) h = (h ^ w) * 1099511628211ull;
+        return h;
+    }
+};
+
+void weld(const Mesh& m, std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) {
+    static_assert(sizeof(Vertex) % sizeof(std::uint32_t) == 0, "a vertex is whole words");
+    vertices.clear();
+    indices.clear();
+    const std::size_t n = m.indices.empty() ? m.vertices.size() : m.indices.size();
+    indices.reserve(n);
+    std::unordered_map<VertexBits, std::uint32_t, VertexBitsHash> seen;
+    seen.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vertex& v = m.vertices[m.indices.empty() ? k : m.indices[k]];
+        VertexBits key;
+        std::memcpy(key.data(), &v, sizeof(Vertex));
+        auto [it, fresh] = seen.emplace(key, static_cast<std::uint32_t>(vertices.size()));
+        if (fresh) vertices.push_back(v);
+        indices.push_back(it->second);
+    }
+}
+
 struct MeshDraw {
     MeshRenderer* renderer;
     Mat4 model;
@@ -237,12 +269,16 @@ struct Renderer::Impl {
         std::weak_ptr<Mesh> ref;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::uint64_t version = 0;
-        GLsizei count = 0;
-        bool indexed = false;
-        bool flat = false;  // every triangle's vertices share its normal: light per vertex
-        bool box = false;   // a closed box filling its bounds (the sky test relies on it)
-        int winding = 0;    // closedWinding: how its closed surface turns seen from outside
-        Vec3 min{}, max{};  // bounds of the positions
+        GLsizei count = 0;         // indices drawn
+        bool indexed = false;      // the mesh as given had indices (its upload always has)
+        bool flat = false;         // every triangle's vertices share its normal: light per vertex
+        bool box = false;          // a closed box filling its bounds (the sky test relies on it)
+        int winding = 0;           // closedWinding: how its closed surface turns seen from outside
+        Vec3 min{}, max{};         // bounds of the positions
+        std::uint64_t serial = 0;  // which upload this is, of all meshes'
+        // The welded mesh, kept for merging still objects (small meshes only).
+        std::vector<Vertex> vertices;
+        std::vector<std::uint32_t> indices;
     };
     // A mesh program and where its uniforms are.
     struct MeshProgram {
@@ -259,6 +295,22 @@ struct Renderer::Impl {
         float color[4];
         float emission[4];  // w: 1 when unlit
     };
+    // An opaque group whose objects have not moved for a few frames, drawn as one mesh in world
+    // space holding only the triangles that face the eye: software GL transforms every vertex
+    // of every instance, the triangles turned away included, before it culls them.
+    struct MergedVertex {
+        float position[3], normal[3], uv[2], color[4], emission[4];
+    };
+    struct Merged {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;                // indices
+        std::uint64_t meshSerial = 0;     // of the mesh it was built from
+        std::vector<Instance> instances;  // what it was built from
+        Mat4 viewProj;
+        int stillFrames = 0;  // frames in a row the group came the same
+        bool built = false;
+        std::uint64_t usedFrame = 0;
+    };
     // Instances sharing a mesh, a texture and a pixel shader: one draw call.
     struct Group {
         MeshEntry* mesh;
@@ -267,7 +319,22 @@ struct Renderer::Impl {
         GLenum cull;  // the side left out (opaque closed meshes), or 0
         std::size_t first = 0, count = 0;
         bool blended = false;
+        Merged* merged = nullptr;  // drawn from this instead, when set
     };
+    // Frames a group must stay the same before it is merged, so a moving object is not.
+    static constexpr int kStillFrames = 3;
+    // Meshes up to this many vertices are kept for merging, and a merged group holds at most
+    // kMergedVertices before its triangles are left out (a few MiB at most).
+    static constexpr std::size_t kMergeVertices = 512;
+    static constexpr std::size_t kMergedVertices = 1 << 16;
+    using MergeKey = std::tuple<std::size_t, const MeshEntry*, GLuint, int, GLenum>;
+    std::map<MergeKey, Merged> merged;
+    GLuint identityInstance = 0;  // one instance that leaves world space as it is
+    std::uint64_t meshSerials = 0;
+    std::vector<MergedVertex> mergedVertices;
+    std::vector<std::uint32_t> mergedIndices, mergedRemap;
+    void merge(Merged& mg, const MeshEntry& e, GLenum cull);
+    void dropMerged(Merged& mg);
     // A buffer of instances for one mesh pass of the frame, and what it was last given, so a
     // pass whose objects did not change is not uploaded again.
     struct InstanceBuffer {
@@ -318,6 +385,8 @@ struct Renderer::Impl {
     // Per-frame scratch.
     std::vector<MeshDraw> meshDraws, modelDraws, solid, blended;
     std::vector<Instance> instances;
+    std::vector<Vertex> weldedVertices;
+    std::vector<std::uint32_t> weldedIndices;
     std::vector<Group> groups;
     std::vector<std::pair<std::size_t, std::size_t>> members;  // (group, draw)
     std::vector<Trail*> trails;
@@ -517,15 +586,23 @@ Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) 
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), m->vertices.data(),
-                 GL_STATIC_DRAW);
+    // Uploaded welded, always indexed; what follows reads the mesh as it was given.
+    weld(*m, weldedVertices, weldedIndices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(weldedVertices.size() * sizeof(Vertex)),
+                 weldedVertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(weldedIndices.size() * sizeof(std::uint32_t)),
+                 weldedIndices.data(), GL_STATIC_DRAW);
     e.indexed = !m->indices.empty();
-    if (e.indexed)
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
-                     m->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    e.count = static_cast<GLsizei>(e.indexed ? m->indices.size() : n);
+    e.count = static_cast<GLsizei>(weldedIndices.size());
+    e.serial = ++meshSerials;
+    e.vertices.clear();
+    e.indices.clear();
+    if (weldedVertices.size() <= kMergeVertices) {
+        e.vertices = weldedVertices;
+        e.indices = weldedIndices;
+    }
     e.flat = e.count % 3 == 0;
     auto vertexAt = [&](std::size_t k) -> const Vertex& {
         return m->vertices[e.indexed ? m->indices[k] : k];
@@ -553,6 +630,16 @@ void Renderer::Impl::sweep() {
         if (it->second.ref.expired()) {
             if (it->second.id) glDeleteTextures(1, &it->second.id);
             it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Merged groups not drawn for a while go first (they point at mesh entries).
+    for (auto it = merged.begin(); it != merged.end();) {
+        const MeshEntry* e = std::get<1>(it->first);
+        if (it->second.usedFrame + 60 < frames || e->ref.expired()) {
+            dropMerged(it->second);
+            it = merged.erase(it);
         } else {
             ++it;
         }
@@ -599,6 +686,132 @@ Renderer::Impl::Lighting Renderer::Impl::sceneLighting(Vec3 travel) const {
     l.intensity = light ? light->intensity : 0.8f;
     l.ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f, 1);
     return l;
+}
+
+void Renderer::Impl::dropMerged(Merged& mg) {
+    if (mg.vao) glDeleteVertexArrays(1, &mg.vao);
+    if (mg.vbo) glDeleteBuffers(1, &mg.vbo);
+    if (mg.ibo) glDeleteBuffers(1, &mg.ibo);
+    mg.vao = mg.vbo = mg.ibo = 0;
+    mg.count = 0;
+    mg.built = false;
+}
+
+// Builds a merged group from its instances: each kept triangle's vertices moved into world
+// space with the instance's colours beside them. A triangle is left out only when the side
+// culled is clearly the one it turns to the eye (its signed area in the view well past
+// rounding), so what is left out GL would have culled: the same pixels.
+void Renderer::Impl::merge(Merged& mg, const MeshEntry& e, GLenum cull) {
+    mergedVertices.clear();
+    mergedIndices.clear();
+    const Mat4& vp = mg.viewProj;
+    for (const Instance& in : mg.instances) {
+        Mat4 model;
+        std::copy(in.model, in.model + 16, model.m);
+        mergedRemap.assign(e.vertices.size(), ~std::uint32_t{0});
+        for (std::size_t k = 0; k + 2 < e.indices.size(); k += 3) {
+            const std::uint32_t* tri = &e.indices[k];
+            if (cull) {
+                float x[3], y[3];
+                bool behind = false;
+                for (int j = 0; j < 3; ++j) {
+                    const Vec3 w = model.transformPoint(e.vertices[tri[j]].position);
+                    const float cx =
+                        vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
+                    const float cy =
+                        vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
+                    const float cw =
+                        vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
+                    if (!(cw > 0)) behind = true;
+                    x[j] = cx / cw, y[j] = cy / cw;
+                }
+                // Counter-clockwise in the window is positive; GL culls GL_BACK's clockwise.
+                const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+                constexpr float kClearly = 1e-5f;  // a pixel at 540 x 960 is 7.7e-6
+                if (!behind && std::isfinite(area) &&
+                    (cull == GL_BACK ? area < -kClearly : area > kClearly))
+                    continue;
+            }
+            for (int j = 0; j < 3; ++j) {
+                std::uint32_t& r = mergedRemap[tri[j]];
+                if (r == ~std::uint32_t{0}) {
+                    r = static_cast<std::uint32_t>(mergedVertices.size());
+                    const Vertex& v = e.vertices[tri[j]];
+                    const Vec3 w = model.transformPoint(v.position);
+                    const float* n = in.normal;  // by columns
+                    MergedVertex out;
+                    out.position[0] = w.x, out.position[1] = w.y, out.position[2] = w.z;
+                    for (int c = 0; c < 3; ++c)
+                        out.normal[c] =
+                            n[c] * v.normal.x + n[3 + c] * v.normal.y + n[6 + c] * v.normal.z;
+                    out.uv[0] = v.uv.x, out.uv[1] = v.uv.y;
+                    std::copy(in.color, in.color + 4, out.color);
+                    std::copy(in.emission, in.emission + 4, out.emission);
+                    mergedVertices.push_back(out);
+                }
+                mergedIndices.push_back(r);
+            }
+        }
+    }
+    mg.built = true;
+    mg.count = static_cast<GLsizei>(mergedIndices.size());
+    if (mergedIndices.empty()) return;
+    if (!identityInstance) {
+        Instance id{};
+        const Mat4 one;
+        std::copy(one.m, one.m + 16, id.model);
+        id.normal[0] = id.normal[4] = id.normal[8] = 1;
+        glGenBuffers(1, &identityInstance);
+        glBindBuffer(GL_ARRAY_BUFFER, identityInstance);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &id, GL_STATIC_DRAW);
+    }
+    if (!mg.vao) {
+        glGenVertexArrays(1, &mg.vao);
+        glGenBuffers(1, &mg.vbo);
+        glGenBuffers(1, &mg.ibo);
+        glBindVertexArray(mg.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mg.ibo);
+        glBindBuffer(GL_ARRAY_BUFFER, mg.vbo);
+        constexpr GLsizei stride = sizeof(MergedVertex);
+        auto field = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        const struct {
+            GLuint index;
+            GLint size;
+            std::size_t offset;
+        } perVertex[] = {{0, 3, offsetof(MergedVertex, position)},
+                         {1, 3, offsetof(MergedVertex, normal)},
+                         {2, 2, offsetof(MergedVertex, uv)},
+                         {10, 4, offsetof(MergedVertex, color)},
+                         {11, 4, offsetof(MergedVertex, emission)}};
+        for (const auto& a : perVertex) {
+            glEnableVertexAttribArray(a.index);
+            glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride, field(a.offset));
+        }
+        // The pose attributes read the one identity instance.
+        glBindBuffer(GL_ARRAY_BUFFER, identityInstance);
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(3 + c);
+            glVertexAttribDivisor(3 + c, 1);
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  field(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        }
+        for (GLuint c = 0; c < 3; ++c) {
+            glEnableVertexAttribArray(7 + c);
+            glVertexAttribDivisor(7 + c, 1);
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  field(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        }
+    } else {
+        glBindVertexArray(mg.vao);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, mg.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mergedVertices.size() * sizeof(MergedVertex)),
+                 mergedVertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mergedIndices.size() * sizeof(std::uint32_t)),
+                 mergedIndices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
 }
 
 void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
@@ -710,6 +923,33 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
         ++stats.instanceUploads;
     }
 
+    // Opaque groups that came the same for a few frames are drawn merged.
+    for (std::size_t gi = 0; gi < opaqueGroups; ++gi) {
+        Group& g = groups[gi];
+        g.merged = nullptr;
+        if (g.mesh->indices.empty() || g.count * g.mesh->vertices.size() > kMergedVertices)
+            continue;
+        Merged& mg = merged[MergeKey{meshPass - 1, g.mesh, g.texture, g.shading, g.cull}];
+        mg.usedFrame = frames;
+        const Instance* first = instances.data() + g.first;
+        const bool same =
+            mg.meshSerial == g.mesh->serial && mg.instances.size() == g.count &&
+            std::memcmp(mg.instances.data(), first, g.count * sizeof(Instance)) == 0 &&
+            (!g.cull || std::memcmp(mg.viewProj.m, viewProj.m, sizeof viewProj.m) == 0);
+        if (!same) {
+            mg.meshSerial = g.mesh->serial;
+            mg.instances.assign(first, first + g.count);
+            mg.viewProj = viewProj;
+            mg.stillFrames = 0;
+            mg.built = false;
+            continue;
+        }
+        if (mg.stillFrames < kStillFrames) ++mg.stillFrames;
+        if (mg.stillFrames < kStillFrames) continue;
+        if (!mg.built) merge(mg, *g.mesh, g.cull);
+        if (mg.count > 0) g.merged = &mg;
+    }
+
     const Vec3& toLight = lighting.toLight;
     const Color& lc = lighting.color;
     float li = lighting.intensity;
@@ -734,10 +974,30 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
 
     int current = -1;
     GLenum culling = 0;  // GL_CULL_FACE is off between passes
+    auto setCulling = [&](GLenum cull) {
+        if (cull == culling) return;
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(cull);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        culling = cull;
+    };
     auto draw = [&](const Group& g) {
         if (g.shading != current) {
             current = g.shading;
             glUseProgram(meshPrograms[current].id);
+        }
+        if (g.merged) {
+            glBindVertexArray(g.merged->vao);
+            glBindTexture(GL_TEXTURE_2D, g.texture);
+            setCulling(g.cull);
+            glDrawElementsInstanced(GL_TRIANGLES, g.merged->count, GL_UNSIGNED_INT, nullptr, 1);
+            ++stats.drawCalls;
+            ++stats.mergedDraws;
+            stats.meshes += static_cast<int>(g.count);
+            return;
         }
         glBindVertexArray(g.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
@@ -754,20 +1014,9 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& view,
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
         glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
         glBindTexture(GL_TEXTURE_2D, g.texture);
-        if (g.cull != culling) {
-            if (g.cull) {
-                glEnable(GL_CULL_FACE);
-                glCullFace(g.cull);
-            } else {
-                glDisable(GL_CULL_FACE);
-            }
-            culling = g.cull;
-        }
+        setCulling(g.cull);
         const auto n = static_cast<GLsizei>(g.count);
-        if (g.mesh->indexed)
-            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
-        else
-            glDrawArraysInstanced(GL_TRIANGLES, 0, g.mesh->count, n);
+        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr, n);
         ++stats.drawCalls;
         stats.meshes += n;
     };
@@ -1181,7 +1430,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
             m.compilerWarm = false;
         }
     }
-    m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = 0;
+    m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = m.stats.mergedDraws = 0;
     m.meshPass = 0;
     m.painter.resetCounters();
     const CanvasShape& shape = world.canvasShape();

@@ -52,6 +52,9 @@ class Renderer {
         // Programs built after the first frame for pixels that can do with less work (plain
         // fills, untextured flat faces), which drew through the general ones until then.
         int laterPrograms = 0;
+        // Draws this frame of opaque groups merged into one world-space mesh, their objects
+        // having stayed still for a few frames.
+        int mergedDraws = 0;
     };
 
     Renderer();

@@ -13,6 +13,7 @@
 
 #include "content/GameFacing.h"
 #include "frontends/desktop/input_mapping.h"
+#include "frontends/render/multisampling.h"
 #include "frontends/render/renderer.h"
 #include "frontends/render/video_playback.h"
 #include "frontends/web/web_audio.h"
@@ -113,6 +114,30 @@ EM_JS(char*, tb_page_time_address, (), {
     var m = _malloc(n);
     if (m) stringToUTF8(u, m, n);
     return m;
+});
+// clang-format on
+
+// The renderer behind WebGL, asked of a throwaway canvas (a canvas keeps the attributes of its
+// first context, so the game's own cannot be asked first): the unmasked name where the
+// browser tells it, else RENDERER. The caller frees the text; null when there is none.
+// clang-format off
+EM_JS(char*, tb_webgl_renderer, (), {
+    try {
+        var c = document.createElement("canvas");
+        c.width = c.height = 1;
+        var gl = c.getContext("webgl2", {antialias: false, depth: false, alpha: false});
+        if (!gl) return 0;
+        var info = gl.getExtension("WEBGL_debug_renderer_info");
+        var v = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
+        var lose = gl.getExtension("WEBGL_lose_context");
+        if (lose) lose.loseContext();
+        var n = lengthBytesUTF8(v) + 1;
+        var m = _malloc(n);
+        if (m) stringToUTF8(v, m, n);
+        return m;
+    } catch (e) {
+        return 0;
+    }
 });
 // clang-format on
 
@@ -441,10 +466,20 @@ bool WebGame::start() {
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    attrs.antialias = EM_TRUE;
+    // Multisampling by what the renderer affords (none on SwiftShader and other software GL),
+    // unless the "msaa" setting chose.
+    std::string rendererName;
+    if (char* name = tb_webgl_renderer()) {
+        rendererName = name;
+        std::free(name);
+    }
+    const int samples =
+        multisampleSamples(rendererName, parseMsaaChoice(settings_.getString("msaa")));
+    log_.info("web: " + rendererName + ": " + (samples > 0 ? "antialias" : "no antialias"));
+    attrs.antialias = samples > 0 ? EM_TRUE : EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
     gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
-    if (gl_ <= 0) {
+    if (gl_ <= 0 && attrs.antialias) {
         attrs.antialias = EM_FALSE;
         gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
     }

@@ -209,6 +209,9 @@ TEST_F(CurlWebTest, ATricklingServerIsCancelledAtTheDeadlineAndLoggedOnce) {
         server.on(c.path, LoopbackReply::trickle(std::string(400, 't'), 200ms));
         log.clear();
         WebOptions o = quick();
+        // The low-speed bound stays out of it: on a busy machine the trickle itself can pause
+        // for a second, and what is tested here is the overall deadline.
+        o.lowSpeedSeconds = 30;
         o.totalTimeoutMs = c.totalMs;
         o.totalTimeoutMsPerMiB = c.perMiB;
         auto start = Clock::now();

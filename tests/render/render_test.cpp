@@ -737,6 +737,81 @@ TEST_P(RenderTest, TheFirstFrameLooksLikeTheLaterOnes) {
     EXPECT_LE(worst, 1) << differing << " pixels differ";
 }
 
+// Still objects are drawn merged after a few frames, with the triangles turned away from the
+// eye left out: the picture stays the one their instanced draws made, whatever their turn
+// (the left-out triangles are the ones GL culls), and a moving object is not merged.
+TEST_P(RenderTest, StillObjectsDrawnMergedLookTheSame) {
+    SKIP_WITHOUT_GL();
+    auto render = [&](int frames, bool moving, const char* name, Png& png) {
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        frontCamera(w);
+        GameObject& sun = w.createObject("Light");
+        sun.transform().setLocalRotation(Quat::euler(30, -40, 0));
+        sun.addComponent<Light>();
+        auto cube = cubeMesh();
+        auto lit = std::make_shared<Material>();
+        lit->color = Color(0.9f, 0.6f, 0.3f, 1);
+        auto tex = std::make_shared<Texture>("checks", 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                tex->setPixel(x, y, (x + y) % 2 ? Color(1, 1, 1, 1) : Color(0.2f, 0.7f, 0.3f, 1));
+        auto textured = std::make_shared<Material>();
+        textured->mainTexture = tex;
+        // A grid of cubes, turned every way, seen from in front, above, below and the sides;
+        // one of them mirrored.
+        for (int i = 0; i < 12; ++i) {
+            GameObject& o = w.createObject("Cube" + std::to_string(i));
+            o.transform().setLocalPosition({-2.4f + 1.6f * static_cast<float>(i % 4),
+                                            -2.0f + 2.0f * static_cast<float>(i / 4), 0});
+            o.transform().setLocalRotation(Quat::euler(37.0f * i, 53.0f * i, 11.0f * i));
+            o.transform().setLocalScale(i == 5 ? Vec3{-0.8f, 0.8f, 0.8f} : Vec3{0.8f, 0.8f, 0.8f});
+            o.addComponent<MeshRenderer>(cube, i % 3 ? lit : textured);
+        }
+        GameObject* spinner = nullptr;
+        if (moving) {
+            spinner = &w.createObject("Spinner");
+            spinner->transform().setLocalPosition({0, 0, 1});
+            spinner->transform().setLocalScale({0.5f, 0.5f, 0.5f});
+            spinner->addComponent<MeshRenderer>(cube, textured);
+        }
+        w.endBuild();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = frames;
+        o.screenshotPath = shot(name);
+        int frame = 0;
+        o.beforeFrame = [&](std::uint64_t) {
+            if (spinner) spinner->transform().setLocalRotation(Quat::euler(0, 10.0f * ++frame, 0));
+        };
+        DesktopStats stats;
+        EXPECT_EQ(runDesktop(w, o, &stats), kDesktopOk);
+        EXPECT_TRUE(png.load(o.screenshotPath));
+        return stats.mergedDraws;
+    };
+    Png instanced, mergedPng;
+    EXPECT_EQ(render(1, false, "merge_first", instanced), 0);
+    // The plain cubes, the mirrored one (its other side culled) and the textured ones: three
+    // groups, each one draw merged.
+    EXPECT_EQ(render(8, false, "merge_later", mergedPng), 3);
+    ASSERT_EQ(instanced.width, mergedPng.width);
+    ASSERT_EQ(instanced.height, mergedPng.height);
+    int worst = 0, differing = 0;
+    for (int y = 0; y < instanced.height; ++y)
+        for (int x = 0; x < instanced.width; ++x) {
+            Rgb a = instanced.at(x, y), b = mergedPng.at(x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+    // Positions moved into world space on the CPU may round an edge pixel the other way.
+    EXPECT_LE(differing, 40) << "worst channel difference " << worst;
+    // A spinning textured cube keeps the textured group instanced; the plain ones stay merged.
+    Png moving;
+    EXPECT_EQ(render(8, true, "merge_moving", moving), 2);
+}
+
 // A texture whose pixels are owed to a painter gets them when a mesh first wears it, not
 // only when a UI picture shows it.
 TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
