@@ -1,0 +1,60 @@
+// tipbox-server's HTTP side: the game's addresses over cpp-httplib, every answer from the store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace tb::server {
+
+// The paths the game asks (the game's --server makes its addresses from the same ones).
+inline constexpr const char* kRemoteSettingsPath = "/tipbox/remote-settings.json";
+inline constexpr const char* kLevelTextPath = "/tipbox/LevelConfig.txt";
+inline constexpr const char* kAnalyticsConfigPath = "/tipbox/analytics-config.json";
+inline constexpr const char* kTimePath = "/tipbox/time";
+inline constexpr const char* kVideosPath = "/tipbox/videos/";
+
+struct ServerOptions {
+    std::string dataDir;    // videos/ lives under it
+    std::string webRoot;    // the browser build, served at "/"; empty: none
+    std::string publicUrl;  // put before the store's "/..." addresses; empty: the bound address
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::function<std::int64_t()> now;  // unix seconds; empty: the system clock
+    bool logRequests = true;            // one line per request on stderr (method, path, status)
+};
+
+class LiveServer {
+  public:
+    LiveServer(Store& store, ServerOptions options);
+    ~LiveServer();
+    LiveServer(const LiveServer&) = delete;
+    LiveServer& operator=(const LiveServer&) = delete;
+
+    // Binds host:port (0: a free port); the port, or -1 with error() set.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); returns false when the socket failed.
+    bool run();
+    void stop();
+    const std::string& error() const { return error_; }
+    const std::string& publicUrl() const { return options_.publicUrl; }
+    std::string videosDir() const;
+
+  private:
+    void routes();
+    std::int64_t now() const;
+
+    Store& store_;
+    ServerOptions options_;
+    std::unique_ptr<httplib::Server> http_;
+    std::string error_;
+};
+
+}  // namespace tb::server

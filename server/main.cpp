@@ -1,0 +1,164 @@
+// tipbox-server: serves the game's live addresses from a store; also puts content into it.
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "server/content.h"
+#include "server/crypto.h"
+#include "server/live_server.h"
+#include "server/sqlite_store.h"
+
+namespace {
+
+std::int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "tipbox-server: remote settings, level texts, house-ad videos and time for Tipbox."};
+    app.set_version_flag("--version", "tipbox-server 0.1.0");
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string dataDir = "tipbox-server-data";
+    std::string storePath;
+    tb::server::ServerOptions options;
+    std::string addLevels, addVideo;
+    std::vector<std::string> setRemote, setAnalytics;
+    bool quiet = false;
+    app.add_option("--host", host, "Address to listen on")->capture_default_str();
+    app.add_option("--port", port, "Port to listen on (0: a free one)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--data-dir", dataDir, "The server's data folder (store, videos)")
+        ->capture_default_str();
+    app.add_option("--store", storePath,
+                   "The SQLite store file (default DATA/tipbox-server.sqlite)");
+    app.add_option("--web-root", options.webRoot, "Serve the browser build from this folder at /");
+    app.add_option("--public-url", options.publicUrl,
+                   "The origin the game reaches the server at (default: the bound address)");
+    app.add_option("--max-body", options.maxBodyBytes, "Largest request body in bytes")
+        ->capture_default_str();
+    app.add_option("--add-levels", addLevels, "Check a level text and make it the current one");
+    app.add_option("--add-video", addVideo, "Store a house-ad video; prints its address");
+    app.add_option("--set-remote", setRemote, "Set a remote setting: key=value (repeatable)");
+    app.add_option("--set-analytics", setAnalytics, "Set an analytics value: key=value");
+    app.add_flag("--quiet", quiet, "No line per request");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (!tb::server::cryptoReady()) {
+        std::cerr << "tipbox-server: libsodium cannot start\n";
+        return 1;
+    }
+    options.logRequests = !quiet;
+    options.dataDir = dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (storePath.empty())
+        storePath = (std::filesystem::path(dataDir) / "tipbox-server.sqlite").string();
+
+    try {
+        tb::server::SqliteServerStore store(storePath);
+        const std::string videosDir = (std::filesystem::path(dataDir) / "videos").string();
+        tb::server::seedDefaults(store, videosDir, unixNow());
+
+        // Content commands change the store and end; the server is not started.
+        bool command = false;
+        if (!addLevels.empty()) {
+            command = true;
+            auto text = readFile(addLevels);
+            if (!text) {
+                std::cerr << "tipbox-server: cannot read '" << addLevels << "'\n";
+                return 1;
+            }
+            auto added = tb::server::addLevelText(store, *text, unixNow());
+            if (auto* why = std::get_if<std::string>(&added)) {
+                std::cerr << "tipbox-server: level text refused: " << *why << "\n";
+                return 1;
+            }
+            std::cout << "level text version " << std::get<int>(added) << "\n";
+        }
+        if (!addVideo.empty()) {
+            command = true;
+            auto bytes = readFile(addVideo);
+            if (!bytes) {
+                std::cerr << "tipbox-server: cannot read '" << addVideo << "'\n";
+                return 1;
+            }
+            auto added = tb::server::addVideo(store, videosDir, *bytes, unixNow());
+            if (auto* why = std::get_if<std::string>(&added)) {
+                std::cerr << "tipbox-server: video refused: " << *why << "\n";
+                return 1;
+            }
+            std::cout << tb::server::kVideosPath << std::get<tb::server::VideoInfo>(added).name
+                      << "\n";
+        }
+        for (auto [document, pairs] : {std::pair{tb::server::kRemoteDocument, &setRemote},
+                                       std::pair{tb::server::kAnalyticsDocument, &setAnalytics}}) {
+            for (const std::string& pair : *pairs) {
+                command = true;
+                std::string why = tb::server::putSettingText(store, document, pair);
+                if (!why.empty()) {
+                    std::cerr << "tipbox-server: " << why << " in '" << pair << "'\n";
+                    return 2;
+                }
+            }
+        }
+        if (command) return 0;
+
+        // Ctrl-C and SIGTERM end the serving loop from a thread that waits for them.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        tb::server::LiveServer server(store, options);
+        if (!server.error().empty()) {
+            std::cerr << "tipbox-server: " << server.error() << "\n";
+            return 2;
+        }
+        if (server.bind(host, port) < 0) {
+            std::cerr << "tipbox-server: " << server.error() << "\n";
+            return 1;
+        }
+        std::thread stopper([&server, signals] {
+            int got = 0;
+            sigwait(&signals, &got);
+            server.stop();
+        });
+        std::cout << "tipbox-server: serving at " << server.publicUrl() << "/ (store " << storePath
+                  << ")" << std::endl;
+        std::cout << "  play with: make play ARGS=\"--server " << server.publicUrl() << "\""
+                  << std::endl;
+        bool ok = server.run();
+        pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "tipbox-server: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,187 @@
+// SQLite store: prepared statements with bound parameters only, each change in a transaction.
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "server/migrations.h"
+
+namespace tb::server {
+
+// One prepared statement, finalised when it goes out of scope.
+class SqliteServerStore::Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, std::string_view text) {
+        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t value) {
+        check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    // True while there is a row.
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+    std::string text(int column) const {
+        const unsigned char* p = sqlite3_column_text(stmt_, column);
+        int n = sqlite3_column_bytes(stmt_, column);
+        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+                 : std::string();
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+  private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+SqliteServerStore::SqliteServerStore(const std::string& path) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open the store '" + path + "': " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA foreign_keys=ON");
+        migrate();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteServerStore::~SqliteServerStore() {
+    sqlite3_close(db_);
+}
+
+void SqliteServerStore::exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError("sqlite: " + why);
+    }
+}
+
+int SqliteServerStore::versionLocked() {
+    Statement s(db_, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    return s.step() ? static_cast<int>(s.integer(0)) : 0;
+}
+
+void SqliteServerStore::migrate() {
+    std::lock_guard lock(mutex_);
+    exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+        " applied_at BIGINT NOT NULL)");
+    // Two processes opening a fresh file at once: the immediate transaction makes the second
+    // wait, and it then sees the steps already applied.
+    for (const Migration& m : migrations()) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            if (versionLocked() < m.version) {
+                for (const char* sql : m.statements) exec(sql);
+                Statement s(db_,
+                            "INSERT INTO schema_migrations (version, applied_at) VALUES (?, "
+                            "CAST(strftime('%s','now') AS INTEGER))");
+                s.bind(1, static_cast<std::int64_t>(m.version)).step();
+            }
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+int SqliteServerStore::schemaVersion() {
+    std::lock_guard lock(mutex_);
+    return versionLocked();
+}
+
+std::vector<SettingEntry> SqliteServerStore::settings(std::string_view document) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT key, value FROM setting WHERE document = ? ORDER BY key");
+    s.bind(1, document);
+    std::vector<SettingEntry> out;
+    while (s.step()) out.push_back({s.text(0), s.text(1)});
+    return out;
+}
+
+void SqliteServerStore::putSetting(std::string_view document, const SettingEntry& entry) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "INSERT INTO setting (document, key, value) VALUES (?, ?, ?)"
+                " ON CONFLICT (document, key) DO UPDATE SET value = excluded.value");
+    s.bind(1, document).bind(2, entry.key).bind(3, entry.json).step();
+}
+
+std::optional<LevelTextVersion> SqliteServerStore::currentLevelText() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT version, body, sha256, added_at FROM level_text"
+                " ORDER BY version DESC LIMIT 1");
+    if (!s.step()) return std::nullopt;
+    return LevelTextVersion{static_cast<int>(s.integer(0)), s.text(1), s.text(2), s.integer(3)};
+}
+
+int SqliteServerStore::addLevelText(std::string_view body, std::string_view sha256,
+                                    std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    exec("BEGIN IMMEDIATE");
+    try {
+        Statement next(db_, "SELECT COALESCE(MAX(version), 0) + 1 FROM level_text");
+        next.step();
+        std::int64_t version = next.integer(0);
+        Statement s(db_,
+                    "INSERT INTO level_text (version, body, sha256, added_at) VALUES (?, ?, ?, ?)");
+        s.bind(1, version).bind(2, body).bind(3, sha256).bind(4, now).step();
+        exec("COMMIT");
+        return static_cast<int>(version);
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::optional<VideoInfo> SqliteServerStore::video(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT name, sha256, size, added_at FROM video WHERE name = ?");
+    s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return VideoInfo{s.text(0), s.text(1), s.integer(2), s.integer(3)};
+}
+
+void SqliteServerStore::putVideo(const VideoInfo& info) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "INSERT INTO video (name, sha256, size, added_at) VALUES (?, ?, ?, ?)"
+                " ON CONFLICT (name) DO UPDATE SET sha256 = excluded.sha256,"
+                " size = excluded.size, added_at = excluded.added_at");
+    s.bind(1, info.name).bind(2, info.sha256).bind(3, info.size).bind(4, info.addedAt).step();
+}
+
+}  // namespace tb::server
