@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <regex>
 
 #include "server/byte_range.h"
+#include "server/crypto.h"
+#include "server/requests.h"
+#include "server/score_rules.h"
 
 namespace tb::server {
 
@@ -228,6 +232,8 @@ void LiveServer::routes() {
             });
     });
 
+    liveRoutes();
+
     if (!options_.webRoot.empty()) {
         // httplib refuses paths that climb out of the folder ("..") before it opens a file.
         if (!http.set_mount_point("/", options_.webRoot))
@@ -235,6 +241,96 @@ void LiveServer::routes() {
         http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
     }
+}
+
+std::string LiveServer::installSecret(const std::string& installId) {
+    // Derived, not stored: the store keeps one server key, never a player's secret.
+    return hmacSha256Hex(store_.serverKey(), "install:" + installId);
+}
+
+void LiveServer::liveRoutes() {
+    httplib::Server& http = *http_;
+    auto json = [](httplib::Response& res, int status, const nlohmann::json& body) {
+        res.status = status;
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(body.dump(), "application/json");
+    };
+
+    // First start of an install: it gets its secret once; a second claim of the id is refused.
+    http.Post(kInstallsPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        std::string why;
+        auto reg = parseRegistration(req.body, &why);
+        if (!reg) return json(res, 400, {{"error", why}});
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        std::int64_t first = now();
+        if (auto it = body.find("firstStart"); it != body.end() && it->is_number_integer())
+            first = std::clamp(it->get<std::int64_t>(), options_.earliestStart, now());
+        if (!store_.addInstall(reg->installId, first))
+            return json(res, 409, {{"error", "this install is known"}});
+        json(res, 201, {{"secret", installSecret(reg->installId)}});
+    });
+
+    http.Post(kScoresPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        std::string why;
+        auto score = parseScoreSubmission(req.body, &why);
+        if (!score) return json(res, 400, {{"error", why}});
+        std::optional<std::int64_t> since = store_.installSince(score->installId);
+        const std::string signature = req.get_header_value(kSignatureHeader);
+        if (!since ||
+            !sameSecret(signature, hmacSha256Hex(installSecret(score->installId), req.body)))
+            return json(res, 401, {{"error", "not signed by a known install"}});
+        const std::int64_t t = now();
+        if (store_.recordSubmission(score->installId, t - 3600, t) >= options_.maxScoresPerHour)
+            return json(res, 429, {{"error", "too many scores this hour"}});
+        if (score->at > t + options_.clockSlackSeconds)
+            return json(res, 422, {{"error", "a score from the future"}});
+        if (score->score < kStartIQ || score->score > mostIQAfter(daysPlayed(*since, t)))
+            return json(res, 422, {{"error", "a score the days played do not allow"}});
+        store_.putScore(score->board, score->installId, score->score, std::min(score->at, t));
+        auto mine = store_.scoreOf(score->board, score->installId);
+        json(res, 200, {{"rank", mine ? mine->rank : 0}, {"best", mine ? mine->score : 0}});
+    });
+
+    http.Get(kLeaderboardPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        const std::string board = req.get_param_value("board");
+        const std::string install = req.get_param_value("install");
+        if (!validBoardId(board)) return json(res, 400, {{"error", "board is not an identifier"}});
+        int top = 10;
+        if (req.has_param("top")) {
+            const std::string t = req.get_param_value("top");
+            top = t.size() <= 3 && !t.empty() &&
+                          t.find_first_not_of("0123456789") == std::string::npos
+                      ? std::stoi(t)
+                      : 0;
+            if (top < 1 || top > 100) return json(res, 400, {{"error", "top is 1 to 100"}});
+        }
+        // Players are shown by a tag made from their id, never by the id itself.
+        auto entry = [&](const RankedScore& r) {
+            return nlohmann::json{{"rank", r.rank},
+                                  {"score", r.score},
+                                  {"player", "#" + sha256Hex(r.installId).substr(0, 6)},
+                                  {"you", r.installId == install}};
+        };
+        nlohmann::json out{{"board", board}, {"top", nlohmann::json::array()}, {"you", nullptr}};
+        for (const RankedScore& r : store_.topScores(board, top)) out["top"].push_back(entry(r));
+        if (validInstallId(install))
+            if (auto mine = store_.scoreOf(board, install)) out["you"] = entry(*mine);
+        json(res, 200, out);
+    });
+
+    // A batch is stored once under its key: a retry of a batch that arrived answers as a success
+    // and stores nothing more.
+    http.Post(kAnalyticsPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        const std::string key = req.get_header_value(kBatchKeyHeader);
+        const std::string install = req.get_header_value(kInstallHeader);
+        if (!validBatchKey(key)) return json(res, 400, {{"error", "no valid Idempotency-Key"}});
+        if (!validInstallId(install)) return json(res, 400, {{"error", "no valid install id"}});
+        std::string why;
+        auto lines = parseAnalyticsBatch(req.body, &why);
+        if (!lines) return json(res, 400, {{"error", why}});
+        bool fresh = store_.addAnalyticsBatch(key, install, *lines, now());
+        json(res, 200, {{"accepted", fresh ? lines->size() : 0}, {"duplicate", !fresh}});
+    });
 }
 
 }  // namespace tb::server

@@ -21,6 +21,14 @@ inline constexpr const char* kLevelTextPath = "/tipbox/LevelConfig.txt";
 inline constexpr const char* kAnalyticsConfigPath = "/tipbox/analytics-config.json";
 inline constexpr const char* kTimePath = "/tipbox/time";
 inline constexpr const char* kVideosPath = "/tipbox/videos/";
+inline constexpr const char* kInstallsPath = "/tipbox/installs";
+inline constexpr const char* kScoresPath = "/tipbox/scores";
+inline constexpr const char* kLeaderboardPath = "/tipbox/leaderboard";
+inline constexpr const char* kAnalyticsPath = "/tipbox/analytics";
+// The header that carries a submission's HMAC-SHA-256 (hex) under the install's secret.
+inline constexpr const char* kSignatureHeader = "X-Tipbox-Signature";
+inline constexpr const char* kInstallHeader = "X-Tipbox-Install";
+inline constexpr const char* kBatchKeyHeader = "Idempotency-Key";
 
 struct ServerOptions {
     std::string dataDir;    // videos/ lives under it
@@ -29,6 +37,10 @@ struct ServerOptions {
     std::size_t maxBodyBytes = 256 * 1024;
     std::function<std::int64_t()> now;  // unix seconds; empty: the system clock
     bool logRequests = true;            // one line per request on stderr (method, path, status)
+    int maxScoresPerHour = 30;          // per install
+    // No install began before the game was out: a claimed first start earlier is taken as this.
+    std::int64_t earliestStart = 1767225600;  // 2026-01-01
+    std::int64_t clockSlackSeconds = 300;     // how far a player's clock may run ahead
 };
 
 class LiveServer {
@@ -49,6 +61,8 @@ class LiveServer {
 
   private:
     void routes();
+    void liveRoutes();
+    std::string installSecret(const std::string& installId);
     std::int64_t now() const;
 
     Store& store_;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "server/crypto.h"
 #include "server/migrations.h"
 
 namespace tb::server {
@@ -43,6 +44,7 @@ class SqliteServerStore::Statement {
                  : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    sqlite3_stmt* raw() { return stmt_; }
 
   private:
     void check(int rc) {
@@ -182,6 +184,131 @@ void SqliteServerStore::putVideo(const VideoInfo& info) {
                 " ON CONFLICT (name) DO UPDATE SET sha256 = excluded.sha256,"
                 " size = excluded.size, added_at = excluded.added_at");
     s.bind(1, info.name).bind(2, info.sha256).bind(3, info.size).bind(4, info.addedAt).step();
+}
+
+template <class F>
+auto SqliteServerStore::transaction(F&& body) {
+    exec("BEGIN IMMEDIATE");
+    try {
+        auto result = body();
+        exec("COMMIT");
+        return result;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::string SqliteServerStore::serverKey() {
+    std::lock_guard lock(mutex_);
+    {
+        Statement s(db_, "SELECT value FROM server_key WHERE name = 'install'");
+        if (s.step()) return s.text(0);
+    }
+    // The first process to ask makes it; the others read that one.
+    Statement make(db_,
+                   "INSERT INTO server_key (name, value) VALUES ('install', ?)"
+                   " ON CONFLICT (name) DO NOTHING");
+    make.bind(1, randomHex(32)).step();
+    Statement s(db_, "SELECT value FROM server_key WHERE name = 'install'");
+    if (!s.step()) throw StoreError("sqlite: the server key is missing");
+    return s.text(0);
+}
+
+bool SqliteServerStore::addInstall(std::string_view installId, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "INSERT INTO install (install_id, first_seen) VALUES (?, ?)"
+                " ON CONFLICT (install_id) DO NOTHING");
+    s.bind(1, installId).bind(2, now).step();
+    return sqlite3_changes(db_) == 1;
+}
+
+std::optional<std::int64_t> SqliteServerStore::installSince(std::string_view installId) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT first_seen FROM install WHERE install_id = ?");
+    s.bind(1, installId);
+    if (!s.step()) return std::nullopt;
+    return s.integer(0);
+}
+
+int SqliteServerStore::recordSubmission(std::string_view installId, std::int64_t since,
+                                        std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        Statement prune(db_, "DELETE FROM submission WHERE install_id = ? AND at < ?");
+        prune.bind(1, installId).bind(2, since).step();
+        Statement count(db_, "SELECT COUNT(*) FROM submission WHERE install_id = ?");
+        count.bind(1, installId).step();
+        int before = static_cast<int>(count.integer(0));
+        Statement add(db_, "INSERT INTO submission (install_id, at) VALUES (?, ?)");
+        add.bind(1, installId).bind(2, now).step();
+        return before;
+    });
+}
+
+void SqliteServerStore::putScore(std::string_view board, std::string_view installId,
+                                 std::int64_t score, std::int64_t at) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
+                " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+                " at = excluded.at WHERE excluded.score > score.score");
+    s.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
+}
+
+std::vector<RankedScore> SqliteServerStore::topScores(std::string_view board, int count) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+                " WHERE b.board = a.board AND b.score > a.score) + 1"
+                " FROM score a WHERE board = ? ORDER BY score DESC, at ASC LIMIT ?");
+    s.bind(1, board).bind(2, static_cast<std::int64_t>(count));
+    std::vector<RankedScore> out;
+    while (s.step())
+        out.push_back({s.text(0), s.integer(1), s.integer(2), static_cast<int>(s.integer(3))});
+    return out;
+}
+
+std::optional<RankedScore> SqliteServerStore::scoreOf(std::string_view board,
+                                                      std::string_view installId) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+                " WHERE b.board = a.board AND b.score > a.score) + 1"
+                " FROM score a WHERE board = ? AND install_id = ?");
+    s.bind(1, board).bind(2, installId);
+    if (!s.step()) return std::nullopt;
+    return RankedScore{s.text(0), s.integer(1), s.integer(2), static_cast<int>(s.integer(3))};
+}
+
+bool SqliteServerStore::addAnalyticsBatch(std::string_view key, std::string_view installId,
+                                          const std::vector<std::string>& lines, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        Statement batch(db_,
+                        "INSERT INTO analytics_batch (batch_key, install_id, received_at,"
+                        " events) VALUES (?, ?, ?, ?) ON CONFLICT (batch_key) DO NOTHING");
+        batch.bind(1, key)
+            .bind(2, installId)
+            .bind(3, now)
+            .bind(4, static_cast<std::int64_t>(lines.size()))
+            .step();
+        if (sqlite3_changes(db_) != 1) return false;
+        Statement line(db_, "INSERT INTO analytics_event (batch_key, seq, line) VALUES (?, ?, ?)");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            sqlite3_reset(line.raw());
+            line.bind(1, key).bind(2, static_cast<std::int64_t>(i)).bind(3, lines[i]).step();
+        }
+        return true;
+    });
+}
+
+std::int64_t SqliteServerStore::analyticsEventCount() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT COUNT(*) FROM analytics_event");
+    s.step();
+    return s.integer(0);
 }
 
 }  // namespace tb::server

@@ -25,12 +25,26 @@ class SqliteServerStore : public Store {
     int addLevelText(std::string_view body, std::string_view sha256, std::int64_t now) override;
     std::optional<VideoInfo> video(std::string_view name) override;
     void putVideo(const VideoInfo& info) override;
+    std::string serverKey() override;
+    bool addInstall(std::string_view installId, std::int64_t now) override;
+    std::optional<std::int64_t> installSince(std::string_view installId) override;
+    int recordSubmission(std::string_view installId, std::int64_t since, std::int64_t now) override;
+    void putScore(std::string_view board, std::string_view installId, std::int64_t score,
+                  std::int64_t at) override;
+    std::vector<RankedScore> topScores(std::string_view board, int count) override;
+    std::optional<RankedScore> scoreOf(std::string_view board, std::string_view installId) override;
+    bool addAnalyticsBatch(std::string_view key, std::string_view installId,
+                           const std::vector<std::string>& lines, std::int64_t now) override;
+    std::int64_t analyticsEventCount() override;
 
   private:
     class Statement;
     void exec(const char* sql);
     void migrate();
     int versionLocked();
+    // Runs `body` in one immediate transaction, rolled back when it throws.
+    template <class F>
+    auto transaction(F&& body);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;

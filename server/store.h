@@ -40,6 +40,13 @@ struct VideoInfo {
     std::int64_t addedAt = 0;
 };
 
+struct RankedScore {
+    std::string installId;
+    std::int64_t score = 0;
+    std::int64_t at = 0;  // unix seconds of the submission that set it
+    int rank = 0;         // 1 + the number of better scores: equal scores share a place
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -58,6 +65,30 @@ class Store {
 
     virtual std::optional<VideoInfo> video(std::string_view name) = 0;
     virtual void putVideo(const VideoInfo& info) = 0;
+
+    // The key under which install secrets are derived: made once, then the same for every
+    // process on the store.
+    virtual std::string serverKey() = 0;
+    // False when the install is known already.
+    virtual bool addInstall(std::string_view installId, std::int64_t now) = 0;
+    // When the install was first seen; none when unknown.
+    virtual std::optional<std::int64_t> installSince(std::string_view installId) = 0;
+    // Records a submission at `now` and returns how many the install made since `since`
+    // before it (older records go).
+    virtual int recordSubmission(std::string_view installId, std::int64_t since,
+                                 std::int64_t now) = 0;
+    // Keeps the install's best score of a board.
+    virtual void putScore(std::string_view board, std::string_view installId, std::int64_t score,
+                          std::int64_t at) = 0;
+    virtual std::vector<RankedScore> topScores(std::string_view board, int count) = 0;
+    virtual std::optional<RankedScore> scoreOf(std::string_view board,
+                                               std::string_view installId) = 0;
+
+    // Stores a batch of analytics lines under its key; false (and nothing stored) when the key
+    // was stored before.
+    virtual bool addAnalyticsBatch(std::string_view key, std::string_view installId,
+                                   const std::vector<std::string>& lines, std::int64_t now) = 0;
+    virtual std::int64_t analyticsEventCount() = 0;
 };
 
 }  // namespace tb::server

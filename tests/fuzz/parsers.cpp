@@ -17,6 +17,7 @@
 #include "platform/web.h"
 #include "server/byte_range.h"
 #include "server/content.h"
+#include "server/requests.h"
 #include "services/MyAds.h"
 #include "tests/support/fake_device.h"
 #include "time/DateTime.h"
@@ -165,6 +166,21 @@ void serverSettingPairs(std::string_view input) {
     if (!entry) require(!why.empty());
 }
 
+// The server's request bodies: what they take is of the form the server relies on.
+void serverBodies(std::string_view input) {
+    std::string why;
+    if (auto reg = server::parseRegistration(input, &why))
+        require(server::validInstallId(reg->installId));
+    if (auto score = server::parseScoreSubmission(input, &why))
+        require(server::validInstallId(score->installId) && server::validBoardId(score->board));
+    if (auto lines = server::parseAnalyticsBatch(input, &why)) {
+        require(!lines->empty() && lines->size() <= server::kMaxBatchLines);
+        for (const std::string& line : *lines) require(!line.empty() && line.front() == '{');
+    } else {
+        require(!why.empty());
+    }
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -205,6 +221,11 @@ const std::vector<Parser>& parsers() {
         {"server byte ranges",
          byteRanges,
          {"bytes=0-99", "bytes=-20", "bytes=100-", " bytes=1-1,3-4"}},
+        {"server request bodies",
+         serverBodies,
+         {"{\"installId\": \"0123456789abcdef0123456789abcdef\", \"leaderboard\": \"tipbox_iq\", "
+          "\"score\": 50, \"at\": 1798000000}",
+          "{\"kind\":\"design\",\"name\":\"login\"}\n{\"kind\":\"ad\"}\n"}},
         {"server setting pairs", serverSettingPairs, {"showAd1=true", "adsRate=30", "a.b-c_d=x=y"}},
         {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
         {"remote settings",

@@ -8,7 +8,10 @@
 #include "kits/remote_settings_http.h"
 #include "kits/settings_loader.h"
 #include "server/content.h"
+#include "server/crypto.h"
 #include "server/migrations.h"
+#include "server/requests.h"
+#include "server/score_rules.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/paths.h"
 #include "tools/generator.h"
@@ -358,6 +361,188 @@ TEST(ServerAddresses, TheGameFlagTakesOnlyAServerAddress) {
         EXPECT_TRUE(serverSettingOverrides(bad, &why).empty()) << bad;
         EXPECT_FALSE(why.empty()) << bad;
     }
+}
+
+}  // namespace
+}  // namespace tb::server
+
+namespace tb::server {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
+constexpr const char* kOther = "fedcba9876543210fedcba9876543210";
+
+std::string registerInstall(RunningServer& s, const std::string& id, std::int64_t firstStart = 0) {
+    json body{{"installId", id}};
+    if (firstStart) body["firstStart"] = firstStart;
+    auto res = s.client().Post(kInstallsPath, body.dump(), "application/json");
+    if (!res || res->status != 201) return {};
+    return json::parse(res->body).value("secret", "");
+}
+
+int submit(RunningServer& s, const std::string& id, const std::string& secret, std::int64_t score,
+           std::int64_t at, const std::string& board = "tipbox_iq") {
+    std::string body =
+        json{{"installId", id}, {"leaderboard", board}, {"score", score}, {"at", at}}.dump();
+    httplib::Headers h{{kSignatureHeader, hmacSha256Hex(secret, body)}};
+    auto res = s.client().Post(kScoresPath, h, body, "application/json");
+    return res ? res->status : -1;
+}
+
+json leaderboard(RunningServer& s, const std::string& query) {
+    auto res = s.client().Get(std::string(kLeaderboardPath) + "?" + query);
+    return res && res->status == 200 ? json::parse(res->body) : json();
+}
+
+TEST(ServerScores, AnInstallRegistersOnceAndOnlyItsSignatureCounts) {
+    RunningServer s;
+    std::string secret = registerInstall(s, kInstall);
+    ASSERT_EQ(secret.size(), 64u);
+    EXPECT_EQ(registerInstall(s, kInstall), "");  // the id is taken: no second secret
+    auto again =
+        s.client().Post(kInstallsPath, json{{"installId", kInstall}}.dump(), "application/json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    for (const char* bad : {"{}", "[]", "{\"installId\": \"XYZ\"}", "not json"}) {
+        auto res = s.client().Post(kInstallsPath, bad, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << bad;
+    }
+
+    const std::int64_t now = s.clock.load();
+    EXPECT_EQ(submit(s, kInstall, secret, 50, now), 200);
+    EXPECT_EQ(submit(s, kInstall, std::string(64, '0'), 60, now), 401);  // a wrong secret
+    EXPECT_EQ(submit(s, kOther, secret, 60, now), 401);                  // another's secret
+    // The body signed is the body sent: a changed score breaks the signature.
+    std::string body = json{
+        {"installId", kInstall},
+        {"leaderboard", "tipbox_iq"},
+        {"score", 50},
+        {"at", now}}.dump();
+    std::string forged = body;
+    forged.replace(forged.find("50"), 2, "99");
+    auto res = s.client().Post(kScoresPath, {{kSignatureHeader, hmacSha256Hex(secret, body)}},
+                               forged, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    EXPECT_EQ(s.store().scoreOf("tipbox_iq", kInstall)->score, 50);
+}
+
+TEST(ServerScores, ImpossibleScoresAreRefused) {
+    RunningServer s;
+    const std::int64_t now = s.clock.load();
+    // Started two days ago (by the player's word, within what the server allows).
+    std::string secret = registerInstall(s, kInstall, now - 2 * kSecondsPerDay);
+    ASSERT_FALSE(secret.empty());
+    const std::int64_t most = mostIQAfter(daysPlayed(now - 2 * kSecondsPerDay, now));
+    struct Case {
+        const char* name;
+        std::int64_t score, at;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"below the start", kStartIQ - 1, now, 422}, Case{"the start", kStartIQ, now, 200},
+          Case{"the most two days allow", most, now, 200}, Case{"one more", most + 1, now, 422},
+          Case{"from the future", 20, now + 3600, 422},
+          Case{"a clock a little ahead", 20, now + 60, 200}}) {
+        EXPECT_EQ(submit(s, kInstall, secret, c.score, c.at), c.status) << c.name;
+    }
+    // A claimed start before the game existed is taken as its release: no years of IQ.
+    std::string other = registerInstall(s, kOther, 1);
+    EXPECT_EQ(submit(s, kOther, other, mostIQAfter(daysPlayed(1, now)), now), 422);
+}
+
+TEST(ServerScores, SubmissionsPerInstallAreLimited) {
+    ServerOptions options;
+    options.maxScoresPerHour = 3;
+    RunningServer s(options);
+    std::string secret = registerInstall(s, kInstall);
+    std::string other = registerInstall(s, kOther);
+    const std::int64_t now = s.clock.load();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(submit(s, kInstall, secret, 20 + i, now), 200);
+    EXPECT_EQ(submit(s, kInstall, secret, 30, now), 429);
+    EXPECT_EQ(submit(s, kOther, other, 30, now), 200);  // the limit is the install's own
+    s.clock += 3601;
+    EXPECT_EQ(submit(s, kInstall, secret, 30, s.clock.load()), 200);
+}
+
+TEST(ServerScores, TheLeaderboardShowsTheTopAndThePlayersOwnPlace) {
+    RunningServer s;
+    const std::int64_t now = s.clock.load();
+    std::vector<std::pair<std::string, std::int64_t>> players;
+    for (int i = 0; i < 5; ++i) {
+        std::string id(32, static_cast<char>('a' + i));
+        std::string secret = registerInstall(s, id);
+        ASSERT_FALSE(secret.empty());
+        ASSERT_EQ(submit(s, id, secret, 100 - 10 * i, now), 200);
+        players.emplace_back(id, 100 - 10 * i);
+    }
+    // A lower score later keeps the best; a tie shares the place.
+    std::string secret = registerInstall(s, kInstall);
+    ASSERT_EQ(submit(s, kInstall, secret, 80, now), 200);
+    ASSERT_EQ(submit(s, kInstall, secret, 15, now), 200);
+    EXPECT_EQ(s.store().scoreOf("tipbox_iq", kInstall)->score, 80);
+
+    json board = leaderboard(s, "board=tipbox_iq&top=3&install=" + std::string(kInstall));
+    ASSERT_TRUE(board.is_object());
+    ASSERT_EQ(board["top"].size(), 3u);
+    EXPECT_EQ(board["top"][0]["score"], 100);
+    EXPECT_EQ(board["top"][0]["rank"], 1);
+    EXPECT_EQ(board["top"][2]["rank"], 3);  // 80 twice: both third
+    EXPECT_EQ(board["you"]["score"], 80);
+    EXPECT_EQ(board["you"]["rank"], 3);
+    EXPECT_EQ(board["you"]["you"], true);
+    EXPECT_EQ(board.dump().find(kInstall), std::string::npos);  // ids are not shown
+    EXPECT_TRUE(leaderboard(s, "board=tipbox_iq&install=" + std::string(kOther))["you"].is_null());
+    for (const char* bad :
+         {"board=", "board=a%20b", "board=x&top=0", "board=x&top=1000", "board=x&top=-1"})
+        EXPECT_TRUE(leaderboard(s, bad).is_null()) << bad;
+}
+
+TEST(ServerAnalytics, ABatchIsStoredOnceUnderItsKey) {
+    RunningServer s;
+    auto post = [&](const std::string& key, const std::string& body,
+                    const std::string& install = kInstall) {
+        httplib::Headers h{{kBatchKeyHeader, key}, {kInstallHeader, install}};
+        return s.client().Post(kAnalyticsPath, h, body, "application/x-ndjson");
+    };
+    const std::string lines =
+        "{\"time\":\"2026-12-23T04:26:40.000Z\",\"kind\":\"design\",\"name\":\"login\"}\n"
+        "\n{\"kind\":\"ad\",\"action\":\"Request\"}\r\n";
+    auto first = post("batch-0001-abcdefgh", lines);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(json::parse(first->body)["accepted"], 2);
+    auto again = post("batch-0001-abcdefgh", lines);  // a retry after a lost answer
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(json::parse(again->body)["duplicate"], true);
+    EXPECT_EQ(s.store().analyticsEventCount(), 2);
+
+    struct Case {
+        const char* name;
+        std::string key, body, install;
+    };
+    for (const Case& c :
+         {Case{"no key", "", lines, kInstall}, Case{"short key", "abc", lines, kInstall},
+          Case{"no install", "batch-0002-abcdefgh", lines, ""},
+          Case{"not JSON", "batch-0003-abcdefgh", "login\n", kInstall},
+          Case{"an array line", "batch-0004-abcdefgh", "[1,2]\n", kInstall},
+          Case{"empty", "batch-0005-abcdefgh", "\n\n", kInstall},
+          Case{"too many lines", "batch-0006-abcdefgh",
+               [] {
+                   std::string many;
+                   for (std::size_t i = 0; i <= kMaxBatchLines; ++i) many += "{}\n";
+                   return many;
+               }(),
+               kInstall}}) {
+        auto res = post(c.key, c.body, c.install);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name;
+    }
+    EXPECT_EQ(s.store().analyticsEventCount(), 2);  // a refused batch stores nothing
 }
 
 }  // namespace
