@@ -152,6 +152,8 @@ std::vector<std::string> serverSettingOverrides(const std::string& origin, std::
         "levelConfigURL=" + base + "/tipbox/LevelConfig.txt",
         "analyticsConfigURL=" + base + "/tipbox/analytics-config.json",
         "netTimeURL=" + base + "/tipbox/time",
+        "analyticsUploadURL=" + base + "/tipbox/analytics",
+        "gameServicesURL=" + base,
     };
 }
 

@@ -54,6 +54,15 @@ TEST(Server, EveryAddressOfTheGameAnswersWithTheDate) {
     ASSERT_FALSE(live.empty()) << why;
     for (const std::string& pair : live) {
         std::string url = pair.substr(pair.find('=') + 1);
+        // The upload takes POSTs only, and the game-services address is the server's own root.
+        if (pair.rfind("analyticsUploadURL=", 0) == 0) {
+            EXPECT_EQ(url, s.url() + kAnalyticsPath);
+            continue;
+        }
+        if (pair.rfind("gameServicesURL=", 0) == 0) {
+            EXPECT_EQ(url, s.url());
+            continue;
+        }
         ASSERT_EQ(url.rfind(s.url(), 0), 0u) << pair;
         auto res = c.Get(url.substr(s.url().size()));
         ASSERT_TRUE(res) << pair;
@@ -354,7 +363,7 @@ TEST(ServerContent, SettingPairsReadAsTheirTypes) {
 TEST(ServerAddresses, TheGameFlagTakesOnlyAServerAddress) {
     std::string why;
     std::vector<std::string> live = serverSettingOverrides("http://127.0.0.1:8080///", &why);
-    ASSERT_EQ(live.size(), 4u);
+    ASSERT_EQ(live.size(), 6u);
     EXPECT_EQ(live[0], "remoteSettingsURL=http://127.0.0.1:8080/tipbox/remote-settings.json");
     for (const char* bad :
          {"", "127.0.0.1:8080", "ftp://host/", "http://", "http://h/?x=1", "http://h /"}) {
