@@ -117,6 +117,10 @@ void LiveServer::routes() {
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
     http.set_keep_alive_max_count(100);
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, options_.threads));
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Small answers on kept-alive connections would otherwise wait out the peer's delayed ACK.
+    http.set_tcp_nodelay(true);
 
     // Every answer carries the time: the game's clock comes from it.
     http.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {

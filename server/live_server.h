@@ -38,6 +38,8 @@ struct ServerOptions {
     std::function<std::int64_t()> now;  // unix seconds; empty: the system clock
     bool logRequests = true;            // one line per request on stderr (method, path, status)
     int maxScoresPerHour = 30;          // per install
+    // Threads serving connections; a kept-alive connection holds one while it is open.
+    int threads = 64;
     // No install began before the game was out: a claimed first start earlier is taken as this.
     std::int64_t earliestStart = 1767225600;  // 2026-01-01
     std::int64_t clockSlackSeconds = 300;     // how far a player's clock may run ahead

@@ -61,6 +61,13 @@ int main(int argc, char** argv) {
     app.add_option("--add-video", addVideo, "Store a house-ad video; prints its address");
     app.add_option("--set-remote", setRemote, "Set a remote setting: key=value (repeatable)");
     app.add_option("--set-analytics", setAnalytics, "Set an analytics value: key=value");
+    app.add_option("--max-scores-per-hour", options.maxScoresPerHour,
+                   "Score submissions an install may make in an hour")
+        ->check(CLI::Range(1, 100000000))
+        ->capture_default_str();
+    app.add_option("--threads", options.threads, "Threads serving connections")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
     app.add_flag("--quiet", quiet, "No line per request");
     try {
         app.parse(argc, argv);
