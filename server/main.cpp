@@ -14,6 +14,7 @@
 #include "server/content.h"
 #include "server/crypto.h"
 #include "server/live_server.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 namespace {
@@ -87,7 +88,16 @@ int main(int argc, char** argv) {
         storePath = (std::filesystem::path(dataDir) / "tipbox-server.sqlite").string();
 
     try {
-        tb::server::SqliteServerStore store(storePath);
+        const bool postgres =
+            storePath.rfind("postgresql://", 0) == 0 || storePath.rfind("postgres://", 0) == 0;
+        std::unique_ptr<tb::server::Store> opened;
+        if (postgres)
+            opened = std::make_unique<tb::server::PostgresServerStore>(storePath);
+        else
+            opened = std::make_unique<tb::server::SqliteServerStore>(storePath);
+        tb::server::Store& store = *opened;
+        // A PostgreSQL address may carry a password: it is not printed.
+        const std::string storeName = postgres ? std::string("PostgreSQL") : storePath;
         const std::string videosDir = (std::filesystem::path(dataDir) / "videos").string();
         tb::server::seedDefaults(store, videosDir, unixNow());
 
@@ -156,7 +166,7 @@ int main(int argc, char** argv) {
             sigwait(&signals, &got);
             server.stop();
         });
-        std::cout << "tipbox-server: serving at " << server.publicUrl() << "/ (store " << storePath
+        std::cout << "tipbox-server: serving at " << server.publicUrl() << "/ (store " << storeName
                   << ")" << std::endl;
         std::cout << "  play with: make play ARGS=\"--server " << server.publicUrl() << "\""
                   << std::endl;

@@ -9,9 +9,78 @@
 
 #include <gtest/gtest.h>
 
+#include <pqxx/pqxx>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "server/content.h"
+#include "server/crypto.h"
+#include "server/postgres_store.h"
 
 namespace tb::server {
+
+namespace {
+
+std::string postgresFolder() {
+    const char* dir = std::getenv("TIPBOX_TEST_POSTGRES");
+    return dir && *dir ? dir : "";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// Without PostgreSQL's programs the suite's PostgreSQL run says why and skips every test.
+class PostgresOrSkip : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const std::string dir = postgresFolder();
+        if (dir.empty()) return;
+        const std::string skip = readFile(dir + "/skip");
+        if (!skip.empty()) {
+            // ctest reads this line as a skip (the environment's skip alone prints none).
+            std::printf("[  SKIPPED ] PostgreSQL: %s\n", skip.c_str());
+            GTEST_SKIP() << "PostgreSQL: " << skip;
+        }
+        if (readFile(dir + "/connection").empty())
+            FAIL() << "PostgreSQL: the fixture left no connection in " << dir;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kPostgresOrSkip =
+    ::testing::AddGlobalTestEnvironment(new PostgresOrSkip);
+
+}  // namespace
+
+const char* testStoreKind() {
+    return postgresFolder().empty() ? "sqlite" : "postgresql";
+}
+
+std::unique_ptr<Store> openTestStore(const TempDir& folder) {
+    const std::string dir = postgresFolder();
+    if (dir.empty()) return std::make_unique<SqliteServerStore>(folder.file("store.sqlite"));
+    const std::string admin = readFile(dir + "/connection");
+    const std::string name = "t" + sha256Hex(folder.path()).substr(0, 20);
+    {
+        pqxx::connection c(admin);
+        pqxx::nontransaction w(c);
+        if (w.exec_params("SELECT 1 FROM pg_database WHERE datname = $1", name).empty()) {
+            try {
+                w.exec("CREATE DATABASE " + name);  // the name is hex digits made here
+            } catch (const pqxx::sql_error&) {
+                // A second server on the same folder made it at the same moment.
+            }
+        }
+    }
+    std::string conn = admin;
+    conn.replace(conn.find("dbname=postgres"), 15, "dbname=" + name);
+    return std::make_unique<PostgresServerStore>(conn);
+}
 
 RunningServer::RunningServer(ServerOptions options, const TempDir* folder) {
     if (!folder) {
@@ -19,7 +88,7 @@ RunningServer::RunningServer(ServerOptions options, const TempDir* folder) {
         folder = own_.get();
     }
     dataDir_ = folder->path();
-    store_ = std::make_unique<SqliteServerStore>(folder->file("store.sqlite"));
+    store_ = openTestStore(*folder);
     seedDefaults(*store_, folder->file("videos"), clock.load());
     options.dataDir = dataDir_;
     options.logRequests = false;

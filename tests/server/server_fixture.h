@@ -14,6 +14,13 @@
 
 namespace tb::server {
 
+// The store the suite runs on: a SQLite file in `folder`, or, when TIPBOX_TEST_POSTGRES names
+// the throw-away cluster's folder, a database of its own in that PostgreSQL (one per folder,
+// so two servers on one folder share it).
+std::unique_ptr<Store> openTestStore(const TempDir& folder);
+// "sqlite" or "postgresql".
+const char* testStoreKind();
+
 class RunningServer {
   public:
     // A fresh store with the defaults; `folder` shares one data folder between two servers.
@@ -31,7 +38,7 @@ class RunningServer {
   private:
     std::unique_ptr<TempDir> own_;
     std::string dataDir_;
-    std::unique_ptr<SqliteServerStore> store_;
+    std::unique_ptr<Store> store_;
     std::unique_ptr<LiveServer> live_;
     std::thread thread_;
     int port_ = -1;

@@ -311,14 +311,14 @@ TEST(Server, MalformedRequestsGetAnErrorAndTheServerGoesOn) {
 
 TEST(ServerStore, OpensAtTheLatestSchemaAndKeepsItsContent) {
     TempDir folder("tipbox-server");
-    const std::string path = folder.file("store.sqlite");
     {
-        SqliteServerStore store(path);
-        EXPECT_EQ(store.schemaVersion(), migrations().back().version);
-        seedDefaults(store, folder.file("videos"), 5);
-        store.putSetting(kRemoteDocument, {"version", "\"9.9\""});
+        std::unique_ptr<Store> store = openTestStore(folder);
+        EXPECT_EQ(store->schemaVersion(), migrations().back().version);
+        seedDefaults(*store, folder.file("videos"), 5);
+        store->putSetting(kRemoteDocument, {"version", "\"9.9\""});
     }
-    SqliteServerStore again(path);
+    std::unique_ptr<Store> reopened = openTestStore(folder);
+    Store& again = *reopened;
     EXPECT_EQ(again.schemaVersion(), migrations().back().version);
     seedDefaults(again, folder.file("videos"), 6);  // a store with content is left alone
     for (const SettingEntry& e : again.settings(kRemoteDocument)) {
