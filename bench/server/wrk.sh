@@ -26,18 +26,25 @@ secret=$(curl -sf -X POST -d "{\"installId\":\"$install\"}" "$url/tipbox/install
 body="{\"at\":1,\"installId\":\"$install\",\"leaderboard\":\"tipbox_iq\",\"score\":10}"
 signature=$(python3 -c 'import hmac,hashlib,sys; print(hmac.new(sys.argv[1].encode(), sys.argv[2].encode(), hashlib.sha256).hexdigest())' "$secret" "$body")
 
+events() {
+  python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM analytics_event").fetchone()[0])' \
+    "$data/tipbox-server.sqlite"
+}
+
 echo "load: $(uptime)"
 echo "machine: $(nproc) cores; wrk with 2 threads, 32 connections, ${seconds}s a run, $runs runs"
 for run in $(seq "$runs"); do
   echo "--- run $run: settings document"
   wrk -t2 -c32 -d"${seconds}s" --latency "$url/tipbox/remote-settings.json" |
     grep -E 'Requests/sec|99%|Non-2xx'
-  echo "--- run $run: analytics batches of 20 events (events/s = requests/s x 20)"
-  INSTALL=$install wrk -t2 -c32 -d"${seconds}s" -s "$here/analytics.lua" "$url/tipbox/analytics" |
-    grep -E 'Requests/sec|99%|Non-2xx'
+  echo "--- run $run: analytics batches of 20 events"
+  before=$(events)
+  INSTALL=$install wrk -t2 -c32 -d"${seconds}s" --latency -s "$here/analytics.lua" \
+    "$url/tipbox/analytics" | grep -E 'Requests/sec|99%|Non-2xx'
+  after=$(events)
+  echo "events stored: $((after - before)), $(( (after - before) / seconds ))/s"
   echo "--- run $run: signed score submissions"
   BODY=$body SIGNATURE=$signature wrk -t2 -c32 -d"${seconds}s" --latency -s "$here/scores.lua" \
     "$url/tipbox/scores" | grep -E 'Requests/sec|99%|Non-2xx'
 done
-echo "events stored: $(sqlite3 "$data/tipbox-server.sqlite" 'SELECT COUNT(*) FROM analytics_event')"
 echo "load after: $(uptime)"
