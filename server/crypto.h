@@ -17,4 +17,8 @@ std::string hmacSha256Hex(std::string_view key, std::string_view message);
 // Compares two texts without a timing difference that depends on where they differ.
 bool sameSecret(std::string_view a, std::string_view b);
 
+// Argon2id (libsodium's string form, salt and parameters inside); empty when out of memory.
+std::string hashPassword(std::string_view password);
+bool passwordMatches(const std::string& hash, std::string_view password);
+
 }  // namespace tb::server

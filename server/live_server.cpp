@@ -237,6 +237,7 @@ void LiveServer::routes() {
     });
 
     liveRoutes();
+    teamRoutes();
 
     if (!options_.webRoot.empty()) {
         // httplib refuses paths that climb out of the folder ("..") before it opens a file.

@@ -29,6 +29,9 @@ inline constexpr const char* kAnalyticsPath = "/tipbox/analytics";
 inline constexpr const char* kSignatureHeader = "X-Tipbox-Signature";
 inline constexpr const char* kInstallHeader = "X-Tipbox-Install";
 inline constexpr const char* kBatchKeyHeader = "Idempotency-Key";
+inline constexpr const char* kTeamPath = "/team";
+inline constexpr const char* kSessionCookie = "tipbox_session";
+inline constexpr std::size_t kMinAdminPasswordLength = 12;
 
 struct ServerOptions {
     std::string dataDir;    // videos/ lives under it
@@ -43,6 +46,8 @@ struct ServerOptions {
     // No install began before the game was out: a claimed first start earlier is taken as this.
     std::int64_t earliestStart = 1767225600;  // 2026-01-01
     std::int64_t clockSlackSeconds = 300;     // how far a player's clock may run ahead
+    std::int64_t sessionSeconds = 12 * 3600;  // a team login lasts this long
+    int maxLoginsPerMinute = 10;              // attempts, right or wrong, from anyone
 };
 
 class LiveServer {
@@ -64,6 +69,7 @@ class LiveServer {
   private:
     void routes();
     void liveRoutes();
+    void teamRoutes();
     std::string installSecret(const std::string& installId);
     std::int64_t now() const;
 

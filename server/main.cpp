@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -25,6 +27,26 @@ std::int64_t unixNow() {
         .count();
 }
 
+// A line from stdin, not echoed when it is a terminal: a password never goes on the command line.
+std::string readSecretLine() {
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::cerr << "team page password: " << std::flush;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::cerr << "\n";
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -45,6 +67,7 @@ int main(int argc, char** argv) {
     std::string addLevels, addVideo;
     std::vector<std::string> setRemote, setAnalytics;
     bool quiet = false;
+    bool setAdminPassword = false;
     app.add_option("--host", host, "Address to listen on")->capture_default_str();
     app.add_option("--port", port, "Port to listen on (0: a free one)")
         ->check(CLI::Range(0, 65535))
@@ -69,6 +92,8 @@ int main(int argc, char** argv) {
     app.add_option("--threads", options.threads, "Threads serving connections")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
+    app.add_flag("--set-admin-password", setAdminPassword,
+                 "Set the team page's password (read from stdin; ends every session)");
     app.add_flag("--quiet", quiet, "No line per request");
     try {
         app.parse(argc, argv);
@@ -142,6 +167,22 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             }
+        }
+        if (setAdminPassword) {
+            command = true;
+            std::string password = readSecretLine();
+            if (password.size() < tb::server::kMinAdminPasswordLength) {
+                std::cerr << "tipbox-server: the password needs at least "
+                          << tb::server::kMinAdminPasswordLength << " characters\n";
+                return 2;
+            }
+            std::string hash = tb::server::hashPassword(password);
+            if (hash.empty()) {
+                std::cerr << "tipbox-server: the password could not be hashed (memory)\n";
+                return 1;
+            }
+            store.setAdminPasswordHash(hash);
+            std::cout << "the team page's password is set\n";
         }
         if (command) return 0;
 

@@ -28,6 +28,14 @@ const std::vector<Migration>& migrations() {
              "CREATE TABLE analytics_event (batch_key TEXT NOT NULL, seq INTEGER NOT NULL,"
              " line TEXT NOT NULL, PRIMARY KEY (batch_key, seq))",
          }},
+        {3,
+         {
+             "CREATE TABLE admin (id INTEGER PRIMARY KEY CHECK (id = 1),"
+             " password_hash TEXT NOT NULL)",
+             "CREATE TABLE team_session (token_hash TEXT PRIMARY KEY, csrf TEXT NOT NULL,"
+             " expires_at BIGINT NOT NULL)",
+             "CREATE TABLE login_attempt (at BIGINT NOT NULL)",
+         }},
     };
     return all;
 }

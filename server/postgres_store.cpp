@@ -278,4 +278,61 @@ std::int64_t PostgresServerStore::analyticsEventCount() {
     });
 }
 
+std::optional<std::string> PostgresServerStore::adminPasswordHash() {
+    return run([](pqxx::work& w) -> std::optional<std::string> {
+        pqxx::result r = w.exec("SELECT password_hash FROM admin WHERE id = 1");
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<std::string>();
+    });
+}
+
+void PostgresServerStore::setAdminPasswordHash(std::string_view hash) {
+    run([&](pqxx::work& w) {
+        w.exec_params(
+            "INSERT INTO admin (id, password_hash) VALUES (1, $1)"
+            " ON CONFLICT (id) DO UPDATE SET password_hash = excluded.password_hash",
+            str(hash));
+        // A new password ends every session made under the old one.
+        w.exec("DELETE FROM team_session");
+        return 0;
+    });
+}
+
+void PostgresServerStore::addSession(std::string_view tokenHash, std::string_view csrf,
+                                     std::int64_t expiresAt) {
+    run([&](pqxx::work& w) {
+        w.exec_params("INSERT INTO team_session (token_hash, csrf, expires_at) VALUES ($1, $2, $3)",
+                      str(tokenHash), str(csrf), expiresAt);
+        return 0;
+    });
+}
+
+std::optional<Store::Session> PostgresServerStore::session(std::string_view tokenHash,
+                                                           std::int64_t now) {
+    return run([&](pqxx::work& w) -> std::optional<Session> {
+        w.exec_params("DELETE FROM team_session WHERE expires_at <= $1", now);
+        pqxx::result r = w.exec_params(
+            "SELECT csrf, expires_at FROM team_session WHERE token_hash = $1", str(tokenHash));
+        if (r.empty()) return std::nullopt;
+        return Session{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>()};
+    });
+}
+
+void PostgresServerStore::removeSession(std::string_view tokenHash) {
+    run([&](pqxx::work& w) {
+        w.exec_params("DELETE FROM team_session WHERE token_hash = $1", str(tokenHash));
+        return 0;
+    });
+}
+
+int PostgresServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        w.exec("LOCK TABLE login_attempt IN EXCLUSIVE MODE");
+        w.exec_params("DELETE FROM login_attempt WHERE at < $1", since);
+        int before = w.exec("SELECT COUNT(*) FROM login_attempt")[0][0].as<int>();
+        w.exec_params("INSERT INTO login_attempt (at) VALUES ($1)", now);
+        return before;
+    });
+}
+
 }  // namespace tb::server

@@ -34,6 +34,13 @@ class PostgresServerStore : public Store {
     bool addAnalyticsBatch(std::string_view key, std::string_view installId,
                            const std::vector<std::string>& lines, std::int64_t now) override;
     std::int64_t analyticsEventCount() override;
+    std::optional<std::string> adminPasswordHash() override;
+    void setAdminPasswordHash(std::string_view hash) override;
+    void addSession(std::string_view tokenHash, std::string_view csrf,
+                    std::int64_t expiresAt) override;
+    std::optional<Session> session(std::string_view tokenHash, std::int64_t now) override;
+    void removeSession(std::string_view tokenHash) override;
+    int recordLoginAttempt(std::int64_t since, std::int64_t now) override;
 
     // The schema's "?" placeholders as PostgreSQL's $1, $2 ...
     static std::string numbered(const char* sql);

@@ -311,4 +311,62 @@ std::int64_t SqliteServerStore::analyticsEventCount() {
     return s.integer(0);
 }
 
+std::optional<std::string> SqliteServerStore::adminPasswordHash() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT password_hash FROM admin WHERE id = 1");
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
+void SqliteServerStore::setAdminPasswordHash(std::string_view hash) {
+    std::lock_guard lock(mutex_);
+    transaction([&] {
+        Statement s(db_,
+                    "INSERT INTO admin (id, password_hash) VALUES (1, ?)"
+                    " ON CONFLICT (id) DO UPDATE SET password_hash = excluded.password_hash");
+        s.bind(1, hash).step();
+        // A new password ends every session made under the old one.
+        exec("DELETE FROM team_session");
+        return 0;
+    });
+}
+
+void SqliteServerStore::addSession(std::string_view tokenHash, std::string_view csrf,
+                                   std::int64_t expiresAt) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "INSERT INTO team_session (token_hash, csrf, expires_at) VALUES (?, ?, ?)");
+    s.bind(1, tokenHash).bind(2, csrf).bind(3, expiresAt).step();
+}
+
+std::optional<Store::Session> SqliteServerStore::session(std::string_view tokenHash,
+                                                         std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement prune(db_, "DELETE FROM team_session WHERE expires_at <= ?");
+    prune.bind(1, now).step();
+    Statement s(db_, "SELECT csrf, expires_at FROM team_session WHERE token_hash = ?");
+    s.bind(1, tokenHash);
+    if (!s.step()) return std::nullopt;
+    return Session{s.text(0), s.integer(1)};
+}
+
+void SqliteServerStore::removeSession(std::string_view tokenHash) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "DELETE FROM team_session WHERE token_hash = ?");
+    s.bind(1, tokenHash).step();
+}
+
+int SqliteServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        Statement prune(db_, "DELETE FROM login_attempt WHERE at < ?");
+        prune.bind(1, since).step();
+        Statement count(db_, "SELECT COUNT(*) FROM login_attempt");
+        count.step();
+        int before = static_cast<int>(count.integer(0));
+        Statement add(db_, "INSERT INTO login_attempt (at) VALUES (?)");
+        add.bind(1, now).step();
+        return before;
+    });
+}
+
 }  // namespace tb::server

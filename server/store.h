@@ -89,6 +89,22 @@ class Store {
     virtual bool addAnalyticsBatch(std::string_view key, std::string_view installId,
                                    const std::vector<std::string>& lines, std::int64_t now) = 0;
     virtual std::int64_t analyticsEventCount() = 0;
+
+    // The team's page: the admin password's Argon2id hash (libsodium's string form), sessions
+    // by the SHA-256 of their token, and login attempts for the limit.
+    virtual std::optional<std::string> adminPasswordHash() = 0;
+    virtual void setAdminPasswordHash(std::string_view hash) = 0;
+    struct Session {
+        std::string csrf;
+        std::int64_t expiresAt = 0;
+    };
+    virtual void addSession(std::string_view tokenHash, std::string_view csrf,
+                            std::int64_t expiresAt) = 0;
+    // None when unknown or expired at `now` (expired ones go).
+    virtual std::optional<Session> session(std::string_view tokenHash, std::int64_t now) = 0;
+    virtual void removeSession(std::string_view tokenHash) = 0;
+    // Records an attempt at `now`; returns how many there were since `since` before it.
+    virtual int recordLoginAttempt(std::int64_t since, std::int64_t now) = 0;
 };
 
 }  // namespace tb::server
