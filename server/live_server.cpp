@@ -266,10 +266,15 @@ void LiveServer::liveRoutes() {
         std::string why;
         auto reg = parseRegistration(req.body, &why);
         if (!reg) return json(res, 400, {{"error", why}});
+        // Counted like an install's submissions, under a name no install id can have.
+        const std::int64_t t = now();
+        if (store_.recordSubmission("registrations", t - 60, t) >=
+            options_.maxRegistrationsPerMinute)
+            return json(res, 429, {{"error", "too many new installs; try later"}});
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-        std::int64_t first = now();
+        std::int64_t first = t;
         if (auto it = body.find("firstStart"); it != body.end() && it->is_number_integer())
-            first = std::clamp(it->get<std::int64_t>(), options_.earliestStart, now());
+            first = std::clamp(it->get<std::int64_t>(), options_.earliestStart, t);
         if (!store_.addInstall(reg->installId, first))
             return json(res, 409, {{"error", "this install is known"}});
         json(res, 201, {{"secret", installSecret(reg->installId)}});

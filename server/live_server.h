@@ -38,9 +38,10 @@ struct ServerOptions {
     std::string webRoot;    // the browser build, served at "/"; empty: none
     std::string publicUrl;  // put before the store's "/..." addresses; empty: the bound address
     std::size_t maxBodyBytes = 256 * 1024;
-    std::function<std::int64_t()> now;  // unix seconds; empty: the system clock
-    bool logRequests = true;            // one line per request on stderr (method, path, status)
-    int maxScoresPerHour = 30;          // per install
+    std::function<std::int64_t()> now;    // unix seconds; empty: the system clock
+    bool logRequests = true;              // one line per request on stderr (method, path, status)
+    int maxScoresPerHour = 30;            // per install
+    int maxRegistrationsPerMinute = 600;  // new installs, from everyone together
     // Threads serving connections; a kept-alive connection holds one while it is open.
     int threads = 64;
     // No install began before the game was out: a claimed first start earlier is taken as this.

@@ -463,6 +463,18 @@ TEST(ServerScores, ImpossibleScoresAreRefused) {
     EXPECT_EQ(submit(s, kOther, other, mostIQAfter(daysPlayed(1, now)), now), 422);
 }
 
+TEST(ServerScores, NewInstallsAreLimitedPerMinute) {
+    ServerOptions options;
+    options.maxRegistrationsPerMinute = 2;
+    RunningServer s(options);
+    EXPECT_FALSE(registerInstall(s, std::string(32, 'a')).empty());
+    EXPECT_FALSE(registerInstall(s, std::string(32, 'b')).empty());
+    EXPECT_TRUE(registerInstall(s, std::string(32, 'c')).empty());
+    EXPECT_FALSE(s.store().installSince(std::string(32, 'c')));
+    s.clock += 61;
+    EXPECT_FALSE(registerInstall(s, std::string(32, 'c')).empty());
+}
+
 TEST(ServerScores, SubmissionsPerInstallAreLimited) {
     ServerOptions options;
     options.maxScoresPerHour = 3;
