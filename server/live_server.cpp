@@ -245,6 +245,7 @@ void LiveServer::routes() {
             error_ = "no web folder at '" + options_.webRoot + "'";
         http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+        http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     }
 }
 
