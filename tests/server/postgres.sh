@@ -23,6 +23,10 @@ as_owner() {
 
 case $action in
   start)
+    # A cluster left running by an interrupted run is stopped before it is removed.
+    if [[ -d $dir/data && -n $bin ]]; then
+      as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
     rm -rf "$dir"
     mkdir -p "$dir"
     if [[ -z $bin ]]; then
