@@ -14,6 +14,7 @@
 #include "server/score_rules.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/run_tipbox.h"
 #include "tools/generator.h"
 #include "tools/level_text.h"
 
@@ -564,6 +565,25 @@ TEST(ServerAnalytics, ABatchIsStoredOnceUnderItsKey) {
         EXPECT_EQ(res->status, 400) << c.name;
     }
     EXPECT_EQ(s.store().analyticsEventCount(), 2);  // a refused batch stores nothing
+}
+
+}  // namespace
+}  // namespace tb::server
+
+namespace tb::server {
+namespace {
+
+TEST(ServerAddresses, TheGameRefusesAServerThatIsNoAddress) {
+    TempDir dir("tipbox-flag");
+    for (const char* bad : {"ftp://127.0.0.1/", "127.0.0.1:8080", "http://h/?x=1"}) {
+        TipboxRun r = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--frames", "1",
+                                      "--server", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("--server"), std::string::npos) << bad << ": " << r.err;
+    }
+    TipboxRun ok = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--frames", "1",
+                                   "--server", "http://127.0.0.1:9/"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
 }
 
 }  // namespace
