@@ -291,15 +291,21 @@ void LiveServer::liveRoutes() {
             !sameSecret(signature, hmacSha256Hex(installSecret(score->installId), req.body)))
             return json(res, 401, {{"error", "not signed by a known install"}});
         const std::int64_t t = now();
-        if (store_.recordSubmission(score->installId, t - 3600, t) >= options_.maxScoresPerHour)
-            return json(res, 429, {{"error", "too many scores this hour"}});
+        const char* refusal = nullptr;
         if (score->at > t + options_.clockSlackSeconds)
-            return json(res, 422, {{"error", "a score from the future"}});
-        if (score->score < kStartIQ || score->score > mostIQAfter(daysPlayed(*since, t)))
-            return json(res, 422, {{"error", "a score the days played do not allow"}});
-        store_.putScore(score->board, score->installId, score->score, std::min(score->at, t));
-        auto mine = store_.scoreOf(score->board, score->installId);
-        json(res, 200, {{"rank", mine ? mine->rank : 0}, {"best", mine ? mine->score : 0}});
+            refusal = "a score from the future";
+        else if (score->score < kStartIQ || score->score > mostIQAfter(daysPlayed(*since, t)))
+            refusal = "a score the days played do not allow";
+        // One transaction: the try is counted, and kept when it is allowed and under the limit.
+        Store::ScoreTry tried =
+            store_.submitScore(score->board, score->installId, score->score, std::min(score->at, t),
+                               t - 3600, t, options_.maxScoresPerHour, refusal == nullptr);
+        if (tried.result == Store::ScoreResult::TooMany)
+            return json(res, 429, {{"error", "too many scores this hour"}});
+        if (refusal) return json(res, 422, {{"error", refusal}});
+        json(res, 200,
+             {{"rank", tried.mine ? tried.mine->rank : 0},
+              {"best", tried.mine ? tried.mine->score : 0}});
     });
 
     http.Get(kLeaderboardPath, [this, json](const httplib::Request& req, httplib::Response& res) {

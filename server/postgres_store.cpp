@@ -226,6 +226,44 @@ void PostgresServerStore::putScore(std::string_view board, std::string_view inst
     });
 }
 
+Store::ScoreTry PostgresServerStore::submitScore(std::string_view board, std::string_view installId,
+                                                 std::int64_t score, std::int64_t at,
+                                                 std::int64_t since, std::int64_t now, int limit,
+                                                 bool allowed) {
+    return run([&](pqxx::work& w) {
+        ScoreTry out;
+        // Two processes counting the same install at once must not both see room.
+        w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
+        w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
+                      since);
+        const bool tooMany = w.exec_params("SELECT COUNT(*) FROM submission WHERE install_id = $1",
+                                           str(installId))[0][0]
+                                 .as<int>() >= limit;
+        w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId),
+                      now);
+        if (tooMany) {
+            out.result = ScoreResult::TooMany;
+            return out;
+        }
+        if (!allowed) return out;
+        w.exec_params(
+            "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
+            " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+            " at = excluded.at WHERE excluded.score > score.score",
+            str(board), str(installId), score, at);
+        pqxx::result r = w.exec_params(
+            "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+            " WHERE b.board = a.board AND b.score > a.score) + 1"
+            " FROM score a WHERE board = $1 AND install_id = $2",
+            str(board), str(installId));
+        if (!r.empty())
+            out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+                                   r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
+        out.result = ScoreResult::Taken;
+        return out;
+    });
+}
+
 std::vector<RankedScore> PostgresServerStore::topScores(std::string_view board, int count) {
     return run([&](pqxx::work& w) {
         std::vector<RankedScore> out;

@@ -257,6 +257,43 @@ void SqliteServerStore::putScore(std::string_view board, std::string_view instal
     s.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
 }
 
+Store::ScoreTry SqliteServerStore::submitScore(std::string_view board, std::string_view installId,
+                                               std::int64_t score, std::int64_t at,
+                                               std::int64_t since, std::int64_t now, int limit,
+                                               bool allowed) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        ScoreTry out;
+        Statement prune(db_, "DELETE FROM submission WHERE install_id = ? AND at < ?");
+        prune.bind(1, installId).bind(2, since).step();
+        Statement count(db_, "SELECT COUNT(*) FROM submission WHERE install_id = ?");
+        count.bind(1, installId).step();
+        const bool tooMany = count.integer(0) >= limit;
+        Statement add(db_, "INSERT INTO submission (install_id, at) VALUES (?, ?)");
+        add.bind(1, installId).bind(2, now).step();
+        if (tooMany) {
+            out.result = ScoreResult::TooMany;
+            return out;
+        }
+        if (!allowed) return out;
+        Statement put(db_,
+                      "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
+                      " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+                      " at = excluded.at WHERE excluded.score > score.score");
+        put.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
+        Statement mine(db_,
+                       "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+                       " WHERE b.board = a.board AND b.score > a.score) + 1"
+                       " FROM score a WHERE board = ? AND install_id = ?");
+        mine.bind(1, board).bind(2, installId);
+        if (mine.step())
+            out.mine = RankedScore{mine.text(0), mine.integer(1), mine.integer(2),
+                                   static_cast<int>(mine.integer(3))};
+        out.result = ScoreResult::Taken;
+        return out;
+    });
+}
+
 std::vector<RankedScore> SqliteServerStore::topScores(std::string_view board, int count) {
     std::lock_guard lock(mutex_);
     Statement s(db_,

@@ -31,6 +31,9 @@ class SqliteServerStore : public Store {
     int recordSubmission(std::string_view installId, std::int64_t since, std::int64_t now) override;
     void putScore(std::string_view board, std::string_view installId, std::int64_t score,
                   std::int64_t at) override;
+    ScoreTry submitScore(std::string_view board, std::string_view installId, std::int64_t score,
+                         std::int64_t at, std::int64_t since, std::int64_t now, int limit,
+                         bool allowed) override;
     std::vector<RankedScore> topScores(std::string_view board, int count) override;
     std::optional<RankedScore> scoreOf(std::string_view board, std::string_view installId) override;
     bool addAnalyticsBatch(std::string_view key, std::string_view installId,

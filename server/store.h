@@ -80,6 +80,17 @@ class Store {
     // Keeps the install's best score of a board.
     virtual void putScore(std::string_view board, std::string_view installId, std::int64_t score,
                           std::int64_t at) = 0;
+    // A submission in one transaction: counted against the install's `limit` since `since`
+    // (refused tries count too); when under it and `allowed`, the best score is kept and the
+    // install's place comes back.
+    enum class ScoreResult { Taken, TooMany, Refused };
+    struct ScoreTry {
+        ScoreResult result = ScoreResult::Refused;
+        std::optional<RankedScore> mine;
+    };
+    virtual ScoreTry submitScore(std::string_view board, std::string_view installId,
+                                 std::int64_t score, std::int64_t at, std::int64_t since,
+                                 std::int64_t now, int limit, bool allowed) = 0;
     virtual std::vector<RankedScore> topScores(std::string_view board, int count) = 0;
     virtual std::optional<RankedScore> scoreOf(std::string_view board,
                                                std::string_view installId) = 0;
