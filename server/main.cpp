@@ -202,6 +202,10 @@ int main(int argc, char** argv) {
             std::cerr << "tipbox-server: " << server.error() << "\n";
             return 1;
         }
+        if (options.publicUrl.empty() && host != "127.0.0.1" && host != "localhost" &&
+            host != "::1")
+            std::cerr << "tipbox-server: the documents name this server as " << server.publicUrl()
+                      << "; give --public-url with the address players reach it at\n";
         std::thread stopper([&server, signals] {
             int got = 0;
             sigwait(&signals, &got);
