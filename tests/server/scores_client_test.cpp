@@ -1,5 +1,6 @@
-// The game-services kit against a real tipbox-server: the install registers, its IQ score
-// arrives signed, the panel shows the server's board and own place, and offline the local list.
+// The game's kits against a real tipbox-server: the install registers, its IQ score arrives
+// signed, the panel shows the server's board and own place (offline the local list), and the
+// analytics kit's events arrive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <thread>
 
 #include "engine/defaults.h"
+#include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "kits/disk_files.h"
 #include "kits/install_identity.h"
 #include "kits/local_game_services.h"
 #include "kits/server_scores.h"
+#include "platform/analytics.h"
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -140,6 +143,47 @@ TEST(ServerScoresKit, TheBoardAnswerIsReadWithCare) {
             EXPECT_EQ(board->top.size(), c.rows) << c.text;
         }
     }
+}
+
+}  // namespace
+}  // namespace tb::server
+
+namespace tb::server {
+namespace {
+
+TEST(AnalyticsKitUploads, TheGamesEventsReachTheServerWhenAnUploadAddressIsSet) {
+    RunningServer s;
+    TempDir dir("tipbox-game");
+    DiskFiles files(dir.path(), dir.path());
+    Settings settings;
+    FixedDevice device;
+    CurlWeb web;
+    MemoryStore store;
+    AnalyticsLog analytics;
+    Services services;
+    services.files = &files;
+    services.settings = &settings;
+    services.device = &device;
+    services.web = &web;
+    services.store = &store;
+    services.analytics = &analytics;
+    settings.set(AnalyticsLog::kUploadUrlKey, s.url() + kAnalyticsPath);
+    World world(services);
+    analytics.initialize();
+    ASSERT_NE(analytics.uploader(), nullptr);
+    analytics.designEvent("login");
+    analytics.designEvent("ShowMyHPAD");
+    analytics.adEvent(AdAction::Show, AdType::Interstitial, "Admob", "");
+    // The log was empty at the start: the next look is a minute later.
+    device.now += 61LL * 1000000;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.store().analyticsEventCount() < 3 && std::chrono::steady_clock::now() < end) {
+        world.frame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(s.store().analyticsEventCount(), 3);
+    // The install that sent them is the one in the player's store.
+    EXPECT_EQ(store.getString(kInstallIdKey).size(), 32u);
 }
 
 }  // namespace

@@ -576,8 +576,8 @@ namespace {
 TEST(ServerAddresses, TheGameRefusesAServerThatIsNoAddress) {
     TempDir dir("tipbox-flag");
     for (const char* bad : {"ftp://127.0.0.1/", "127.0.0.1:8080", "http://h/?x=1"}) {
-        TipboxRun r = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--frames", "1",
-                                      "--server", bad});
+        TipboxRun r = runTipbox(
+            dir, {"--headless", "--data-dir", dir.file("data"), "--frames", "1", "--server", bad});
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.err.find("--server"), std::string::npos) << bad << ": " << r.err;
     }
