@@ -5,7 +5,10 @@ ARGS ?=
 # Extra cache settings for the configure step, e.g. CMAKE_ARGS=-DTIPBOX_WERROR=ON (CI).
 CMAKE_ARGS ?=
 
-.PHONY: play test setup build asan wasm-check web serve web-test bench bench-ratio format docs-picture clean
+# SERVER_ARGS: more flags for tipbox-server, e.g. SERVER_ARGS="--port 8090 --web-root build/web/page".
+SERVER_ARGS ?=
+
+.PHONY: play server test setup build asan wasm-check web serve web-test bench bench-ratio format docs-picture clean
 
 setup:
 	@scripts/setup.sh
@@ -16,6 +19,11 @@ build: setup
 
 play: build
 	./build/$(PRESET)/app/tipbox/tipbox $(ARGS)
+
+# tipbox-server on 127.0.0.1 (a free port unless SERVER_ARGS gives one) with a fresh store of
+# its built-in defaults in build/$(PRESET)/server-data; it prints its address.
+server: build
+	./build/$(PRESET)/server/tipbox-server --data-dir build/$(PRESET)/server-data $(SERVER_ARGS)
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "kits/analytics_upload.h"
+#include "kits/install_identity.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -18,6 +20,7 @@ namespace tb {
 
 namespace fs = std::filesystem;
 
+AnalyticsLog::AnalyticsLog() = default;
 AnalyticsLog::~AnalyticsLog() = default;
 
 void AnalyticsLog::attach(World& world) {
@@ -26,6 +29,8 @@ void AnalyticsLog::attach(World& world) {
 }
 
 void AnalyticsLog::detach() {
+    if (uploader_) uploader_->cancel();
+    uploader_.reset();
     if (request_) request_->cancel();
     request_.reset();
     life_ = std::make_shared<int>(0);  // polls still queued for the old world do nothing
@@ -73,6 +78,15 @@ void AnalyticsLog::initialize() {
         }
     }
 
+    std::string upload = w.settings().getString(kUploadUrlKey);
+    if (!folder_.empty() && isWebAddress(upload)) {
+        AnalyticsUploadSettings us;
+        us.url = upload;
+        us.installId = installId(w.store(), w.device().nowMicros() / 1000000);
+        uploader_ = std::make_unique<AnalyticsUploader>(folder_, kFileName, kRotatedFileName, us);
+        pumpUpload();
+    }
+
     std::string url = w.settings().getString(kRemoteConfigUrlKey);
     if (url.empty()) return;
     WebOptions options;
@@ -113,6 +127,15 @@ void AnalyticsLog::pollFetch() {
         w.files().writeAtomic(folder_ + "/" + kCacheFileName, j.dump());
     }
     updated_.invoke();  // this runs on the game loop already
+}
+
+void AnalyticsLog::pumpUpload() {
+    if (!world_ || !uploader_) return;
+    uploader_->step(world_->web(), world_->device().nowMicros() / 1000);
+    std::weak_ptr<int> life = life_;
+    world_->post([this, life] {
+        if (life.lock()) pumpUpload();
+    });
 }
 
 std::optional<std::string> AnalyticsLog::remoteConfigValue(std::string_view key) const {

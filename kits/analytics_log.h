@@ -12,6 +12,7 @@
 namespace tb {
 
 class WebRequest;
+class AnalyticsUploader;
 
 class AnalyticsLog : public GameAnalytics {
   public:
@@ -22,8 +23,10 @@ class AnalyticsLog : public GameAnalytics {
     static constexpr const char* kRemoteConfigUrlKey = "analyticsConfigURL";
     static constexpr const char* kMaxBytesKey = "analytics.maxBytes";
     static constexpr std::int64_t kDefaultMaxBytes = 1024 * 1024;
+    // Where the lines are sent in batches; empty: they stay in the file.
+    static constexpr const char* kUploadUrlKey = "analyticsUploadURL";
 
-    AnalyticsLog() = default;
+    AnalyticsLog();
     ~AnalyticsLog() override;
 
     void attach(World& world) override;
@@ -40,6 +43,8 @@ class AnalyticsLog : public GameAnalytics {
     // Where the lines go (the persistent data folder of the attached world).
     std::string logPath() const;
     bool fetching() const { return request_ != nullptr; }
+    // The batch sender, while an upload address is set.
+    AnalyticsUploader* uploader() const { return uploader_.get(); }
     const std::map<std::string, std::string, std::less<>>& remoteValues() const { return values_; }
 
     // The remote values in a JSON object's text; false (and nothing taken) when it is not one.
@@ -49,12 +54,14 @@ class AnalyticsLog : public GameAnalytics {
   private:
     void append(const std::string& line);
     void pollFetch();
+    void pumpUpload();
     std::string stamp() const;
 
     std::string folder_;
     std::int64_t maxBytes_ = kDefaultMaxBytes;
     std::map<std::string, std::string, std::less<>> values_;
     std::shared_ptr<WebRequest> request_;
+    std::unique_ptr<AnalyticsUploader> uploader_;
     Event<> updated_;
     bool initialized_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

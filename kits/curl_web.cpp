@@ -40,7 +40,10 @@ struct CurlWeb::Transfer {
     bool bodyOverCap = false;
     bool headersOverCap = false;
     long deadlinePassed = 0;  // set when poll() gave it up: the deadline in ms
+    curl_slist* requestHeaders = nullptr;  // freed with the transfer
     char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() { curl_slist_free_all(requestHeaders); }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -176,6 +179,21 @@ std::shared_ptr<WebRequest> CurlWeb::get(std::string url, WebOptions options) {
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(options.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        if (options.postBody) {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(options.postBody->size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, options.postBody->c_str());
+            t->requestHeaders = curl_slist_append(t->requestHeaders,
+                                                  ("Content-Type: " + options.contentType).c_str());
+            // No wait for a 100 Continue before a larger body.
+            t->requestHeaders = curl_slist_append(t->requestHeaders, "Expect:");
+        }
+        for (const auto& [name, value] : options.headers)
+            if (webHeaderSendable(name, value))
+                t->requestHeaders =
+                    curl_slist_append(t->requestHeaders, (name + ": " + value).c_str());
+        if (t->requestHeaders) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->requestHeaders);
         if (!ok) {
             curl_easy_cleanup(e);
             return failedAtOnce(std::move(url), "the address was not accepted");
@@ -282,8 +300,10 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
     }
     if (log_) {
         std::string where = webAddressForLog(t.request->url());
+        const std::string method = t.options.postBody ? "POST" : "GET";
         if (r.outcome == WebOutcome::Success) {
-            if (lastFailure_.erase(where) > 0) log_->info("web: GET " + where + " works again");
+            if (lastFailure_.erase(where) > 0)
+                log_->info("web: " + method + " " + where + " works again");
         } else {
             // The same kind of failure counts as a repeat; curl's text varies (it has times).
             std::string kind = webOutcomeName(r.outcome);
@@ -292,7 +312,7 @@ void CurlWeb::finish(Transfer& t, int curlCode) {
             bool repeat = it != lastFailure_.end() && it->second == kind;
             // The first failure goes to the log; the same failure again is only debug detail.
             log_->write(repeat ? LogLevel::Debug : LogLevel::Info,
-                        "web: GET " + where + ": " + what + (repeat ? " (again)" : ""));
+                        "web: " + method + " " + where + ": " + what + (repeat ? " (again)" : ""));
             // Bounded: a game asks a handful of addresses.
             if (!repeat && (it != lastFailure_.end() || lastFailure_.size() < 64))
                 lastFailure_[where] = kind;

@@ -5,11 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "kits/kit_ui.h"
+#include "kits/server_scores.h"
 #include "platform/calendar.h"
 #include "platform/device.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/store.h"
+#include "platform/web.h"
 
 namespace tb {
 
@@ -47,7 +49,22 @@ std::optional<LocalGameServices::Entry> readEntry(const nlohmann::json& j, const
 
 }  // namespace
 
+LocalGameServices::LocalGameServices() = default;
+LocalGameServices::~LocalGameServices() = default;
+
+ServerScores* LocalGameServices::server() {
+    if (!world_) return nullptr;
+    if (!server_) {
+        std::string url = world_->settings().getString(kServerUrlKey);
+        if (!isWebAddress(url)) return nullptr;
+        server_ = std::make_unique<ServerScores>(url);
+    }
+    return server_.get();
+}
+
 void LocalGameServices::detach() {
+    if (server_) server_->cancel();
+    server_.reset();
     panel_ = nullptr;
     GameServices::detach();
 }
@@ -92,6 +109,8 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
         w.store().setString(boardKey(id), j.dump());
         unlock("first_score");
         if (b.best->score >= 100) unlock("score_100");
+        // The local list is the answer; the server's board follows when it is reachable.
+        if (ServerScores* remote = server()) remote->submit(w, score, id);
     }
     if (done) w.post([done, ok] { done(ok); });
 }
@@ -133,6 +152,7 @@ void LocalGameServices::closePanel() {
 GameObject& LocalGameServices::openPanel(const std::string& name, const std::string& title,
                                          float height) {
     closePanel();
+    ++panelsOpened_;
     World& w = *world_;
     GameObject& root = hostRoot(w, overlayHost_, "GameServicesKit");
     GameObject& c = canvas(w, root, name, kPanelSortOrder);
@@ -176,6 +196,43 @@ void LocalGameServices::showLeaderboardUI(const std::string& leaderboardId) {
     } else {
         row("Best", b.best, kGold);
         row("Latest", b.latest, kGreen);
+    }
+    panel_->show();
+    if (ServerScores* remote = server()) {
+        const int opened = panelsOpened_;
+        remote->fetchBoard(w, id, [this, opened, boardTitle](std::optional<ServerBoard> board) {
+            if (board && panel_ && opened == panelsOpened_) showServerBoard(boardTitle, *board);
+        });
+    }
+}
+
+void LocalGameServices::showServerBoard(const std::string& title, const ServerBoard& board) {
+    World& w = *world_;
+    GameObject& card = openPanel("LeaderboardPanel", "Leaderboard", 1300);
+    label(w, "Board", &card, kTop, {0, -195}, {840, 60}, title, 44,
+          Color(kInk.r, kInk.g, kInk.b, 0.7f));
+    float y = -300;
+    auto row = [&](const std::string& name, const ServerBoardRow& r) {
+        auto& line =
+            kitui::panel(w, name, &card, kTop, {0, y}, {800, 120}, r.you ? kGold : kGreen, 36)
+                .gameObject();
+        label(w, "Rank", &line, {0, 0.5f}, {90, 0}, {140, 90}, "#" + std::to_string(r.rank), 48,
+              Color::white(), true);
+        label(w, "Player", &line, {0, 0.5f}, {380, 0}, {420, 70}, r.you ? "You" : r.player, 40,
+              Color::white(), false, TextAlign::Left);
+        label(w, "Score", &line, {1, 0.5f}, {-130, 0}, {220, 90}, std::to_string(r.score), 60,
+              Color::white(), true, TextAlign::Right);
+        y -= 140;
+    };
+    if (board.top.empty())
+        label(w, "Empty", &card, kCentre, {0, 0}, {800, 100}, "No scores yet", 52, kInk, true);
+    for (std::size_t i = 0; i < board.top.size(); ++i)
+        row("Top" + std::to_string(i + 1), board.top[i]);
+    bool youInTop = false;
+    for (const ServerBoardRow& r : board.top) youInTop = youInTop || r.you;
+    if (board.you && !youInTop) {
+        y -= 20;
+        row("YourPlace", *board.you);
     }
     panel_->show();
 }

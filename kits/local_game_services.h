@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 namespace tb {
 
 class GameObject;
+class ServerScores;
+struct ServerBoard;
 
 class LocalGameServices : public GameServices {
   public:
@@ -20,6 +23,11 @@ class LocalGameServices : public GameServices {
     static constexpr const char* kLeaderboardIdKey = "leaderboardId";
     static constexpr const char* kLeaderboardTitleKey = "leaderboardTitle";
     static constexpr const char* kSignedInKey = "GameServices.authenticated";
+    // The game's server; set: scores also go there and the panel shows its board.
+    static constexpr const char* kServerUrlKey = "gameServicesURL";
+
+    LocalGameServices();
+    ~LocalGameServices() override;
 
     struct Entry {
         std::int64_t score = 0;
@@ -53,16 +61,22 @@ class LocalGameServices : public GameServices {
     // The panel on screen (leaderboard or achievements), closed by its button.
     GameObject* shownPanel() const { return panel_; }
     void closePanel();
+    // The server side, once a score or the panel needed it; null without a server.
+    ServerScores* serverScores() const { return server_.get(); }
 
   private:
     std::string defaultBoard() const;
     void unlock(const std::string& id);
     std::string dateText(std::int64_t unixSeconds) const;
     GameObject& openPanel(const std::string& name, const std::string& title, float height);
+    ServerScores* server();
+    void showServerBoard(const std::string& title, const ServerBoard& board);
 
     bool active_ = false;
     int authenticateRequests_ = 0;
     GameObject* panel_ = nullptr;
+    int panelsOpened_ = 0;  // an answer for a panel closed since is dropped
+    std::unique_ptr<ServerScores> server_;
 };
 
 }  // namespace tb

@@ -1,6 +1,7 @@
 // Settings files in JSON: a bad file is reported with its path and line and leaves the rest alone.
 #include "kits/settings_loader.h"
 #include "kits/posix_io.h"
+#include "platform/web.h"
 
 #include <cstdlib>
 #include <map>
@@ -136,6 +137,24 @@ void loadSettings(Settings& settings, const SettingsSources& sources, Log& log) 
     if (!sources.defaultsPath.empty()) applySettingsFile(settings, sources.defaultsPath, log, true);
     if (!sources.userPath.empty()) applySettingsFile(settings, sources.userPath, log, false);
     applySettingsOverrides(settings, sources.overrides, log);
+}
+
+std::vector<std::string> serverSettingOverrides(const std::string& origin, std::string* why) {
+    std::string base = origin;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (!isWebAddress(base) || base.find_first_of("?#") != std::string::npos) {
+        if (why) *why = "not an http(s) server address: '" + origin + "'";
+        return {};
+    }
+    // The paths tipbox-server answers (server/live_server.h).
+    return {
+        "remoteSettingsURL=" + base + "/tipbox/remote-settings.json",
+        "levelConfigURL=" + base + "/tipbox/LevelConfig.txt",
+        "analyticsConfigURL=" + base + "/tipbox/analytics-config.json",
+        "netTimeURL=" + base + "/tipbox/time",
+        "analyticsUploadURL=" + base + "/tipbox/analytics",
+        "gameServicesURL=" + base,
+    };
 }
 
 }  // namespace tb

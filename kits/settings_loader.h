@@ -33,6 +33,11 @@ bool applySettingsText(Settings& settings, const std::string& text, const std::s
 void applySettingsOverrides(Settings& settings, const std::vector<std::string>& overrides,
                             Log& log);
 
+// The live addresses of one tipbox-server at `origin` (an http or https address; a path on it
+// is kept, a trailing '/' dropped) as "key=value" overrides, so one flag points every address
+// of the game at it. Empty, with `why` said, when `origin` is no such address or has a query.
+std::vector<std::string> serverSettingOverrides(const std::string& origin, std::string* why);
+
 // All three in order.
 void loadSettings(Settings& settings, const SettingsSources& sources, Log& log);
 

@@ -138,7 +138,18 @@ struct WebOptions {
         }
         return total > 0x7fffffffLL ? 0x7fffffffL : static_cast<long>(total);
     }
+    // Set: a POST of this body instead of a GET (uploads to the game's own server).
+    std::optional<std::string> postBody;
+    std::string contentType = "application/json";
+    // Extra request headers; one holding a line break or a colon in its name is not sent.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// A header that can go on a request as it stands.
+inline bool webHeaderSendable(const std::string& name, const std::string& value) {
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos) return false;
+    return value.find_first_of("\r\n") == std::string::npos;
+}
 
 // One GET. Shared by the caller and the web kit; either may let go first.
 class WebRequest {

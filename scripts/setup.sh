@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tipbox builds with, if any are missing.
+# Installs the Debian packages Tipbox builds with, if any are missing (tipbox-server's too:
+# libsodium, libpqxx, PostgreSQL for its tests, wrk for its bench).
 # Usage: scripts/setup.sh [--web | --docs | --bench]   (--web adds emscripten for the browser build
 # and its check, fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's
 # playwright-core for the browser tests; --docs adds Graphviz for the pictures drawn from text;
@@ -14,6 +15,7 @@ packages=(
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   hyperfine
+  libsodium-dev libpqxx-dev postgresql wrk
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)

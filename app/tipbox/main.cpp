@@ -15,6 +15,7 @@
 #include "app/tipbox/script.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "kits/settings_loader.h"
 
 #ifndef TIPBOX_CONTENT_DIR
 #define TIPBOX_CONTENT_DIR ""
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
                                                           : std::string();
             },
             "KEY=VALUE");
+    std::string server;
+    app.add_option("--server", server,
+                   "A tipbox-server (http://host:port): every live address points at it; --set "
+                   "still overrides one");
     app.add_flag("--headless", headless, "Run without a window (scripted moves, trace)");
     app.add_option("--level", level, "Start at this level (stored as the current level)")
         ->check(CLI::Range(1, 1000000));
@@ -110,6 +115,15 @@ int main(int argc, char** argv) {
         // Help and version are answers, not errors; every other parse failure is exit 2.
         int code = app.exit(e);
         return code == 0 ? 0 : kBadArguments;
+    }
+    if (!server.empty()) {
+        std::string why;
+        std::vector<std::string> live = tb::serverSettingOverrides(server, &why);
+        if (live.empty()) {
+            std::cerr << "tipbox: --server: " << why << "\n";
+            return kBadArguments;
+        }
+        host.settingOverrides.insert(host.settingOverrides.begin(), live.begin(), live.end());
     }
     if (offline && online) {
         std::cerr << "tipbox: --offline and --online contradict each other; give one of them\n"

@@ -141,6 +141,24 @@ EM_JS(char*, tb_webgl_renderer, (), {
 });
 // clang-format on
 
+// ?server: the page came from a tipbox-server, which answers the live addresses on the page's
+// own origin (the desktop's --server with that origin). The caller frees the text; null when
+// the query does not ask for it.
+// clang-format off
+EM_JS(char*, tb_query_server_origin, (), {
+    try {
+        if (!new URLSearchParams(window.location.search).has("server")) return 0;
+        var u = window.location.origin;
+        var n = lengthBytesUTF8(u) + 1;
+        var m = _malloc(n);
+        if (m) stringToUTF8(u, m, n);
+        return m;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
 // clang-format off
 EM_JS(double, tb_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 
@@ -447,6 +465,13 @@ bool WebGame::start() {
     if (char* address = tb_page_time_address()) {
         settings_.set("netTimeURL", address);
         std::free(address);
+    }
+
+    if (char* origin = tb_query_server_origin()) {
+        std::vector<std::string> live = serverSettingOverrides(origin, nullptr);
+        std::free(origin);
+        applySettingsOverrides(settings_, live, log_);
+        // The time then comes from the server's time address, on the same origin too.
     }
 
     if (char* language = tb_query_language()) {

@@ -57,7 +57,9 @@ struct FetchWeb::Transfer {
     bool finished = false;     // a callback ended it; `response` holds the result
     bool closing = false;      // we are closing it: the abort's error callback is ours, ignore it
     bool bodyOverCap = false;  // announced or received beyond options.maxBodyBytes
-    bool headersOverCap = false;  // beyond kMaxHeaderBytes
+    bool headersOverCap = false;              // beyond kMaxHeaderBytes
+    std::vector<std::string> headerTexts;     // name, value, name, value ...
+    std::vector<const char*> headerPointers;  // into headerTexts, ending in null
     WebResponse response;
 
     static Transfer* of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }
@@ -189,7 +191,22 @@ std::shared_ptr<WebRequest> FetchWeb::get(std::string url, WebOptions options) {
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    std::strcpy(attr.requestMethod, t->options.postBody ? "POST" : "GET");
+    // The body and the headers live in the transfer's own options until it ends.
+    if (t->options.postBody) {
+        attr.requestData = t->options.postBody->data();
+        attr.requestDataSize = t->options.postBody->size();
+        t->headerTexts.push_back("Content-Type");
+        t->headerTexts.push_back(t->options.contentType);
+    }
+    for (const auto& [name, value] : t->options.headers) {
+        if (!webHeaderSendable(name, value)) continue;
+        t->headerTexts.push_back(name);
+        t->headerTexts.push_back(value);
+    }
+    for (const std::string& text : t->headerTexts) t->headerPointers.push_back(text.c_str());
+    t->headerPointers.push_back(nullptr);
+    if (t->headerPointers.size() > 1) attr.requestHeaders = t->headerPointers.data();
     // REPLACE: straight to the network. Without it emscripten first looks in its own IndexedDB
     // cache, a step that outlives a request cancelled meanwhile.
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;

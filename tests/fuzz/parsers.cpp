@@ -6,15 +6,18 @@
 
 #include "app/tipbox/script.h"
 #include "flow/levels/LevelText.h"
-#include "kits/remote_settings_http.h"
 #include "flow/sources/LevelTextCheck.h"
 #include "goldflow/SetLevels.h"
+#include "kits/remote_settings_http.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/web.h"
+#include "server/byte_range.h"
+#include "server/content.h"
+#include "server/requests.h"
 #include "services/MyAds.h"
 #include "tests/support/fake_device.h"
 #include "time/DateTime.h"
@@ -147,6 +150,37 @@ void tileListLines(std::string_view input) {
     }
 }
 
+// The server's Range reader: what it serves lies inside the file.
+void byteRanges(std::string_view input) {
+    for (std::uint64_t size : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{6674}}) {
+        server::ByteRange r = server::parseByteRange(input, size);
+        if (r.kind == server::ByteRange::Kind::Part) require(r.first <= r.last && r.last < size);
+    }
+}
+
+// The server's key=value settings: a key it takes is one of the plain form, the value JSON.
+void serverSettingPairs(std::string_view input) {
+    std::string why;
+    std::optional<server::SettingEntry> entry = server::parseSettingPair(input, &why);
+    if (entry) require(server::validSettingKey(entry->key) && !entry->json.empty());
+    if (!entry) require(!why.empty());
+}
+
+// The server's request bodies: what they take is of the form the server relies on.
+void serverBodies(std::string_view input) {
+    std::string why;
+    if (auto reg = server::parseRegistration(input, &why))
+        require(server::validInstallId(reg->installId));
+    if (auto score = server::parseScoreSubmission(input, &why))
+        require(server::validInstallId(score->installId) && server::validBoardId(score->board));
+    if (auto lines = server::parseAnalyticsBatch(input, &why)) {
+        require(!lines->empty() && lines->size() <= server::kMaxBatchLines);
+        for (const std::string& line : *lines) require(!line.empty() && line.front() == '{');
+    } else {
+        require(!why.empty());
+    }
+}
+
 }  // namespace
 
 const std::vector<Parser>& parsers() {
@@ -184,6 +218,15 @@ const std::vector<Parser>& parsers() {
          {"0,0,0,0,0,0,2,1,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
           "0,0,0,0,0,0,0,0,0,0\n",
           "1,2\n"}},
+        {"server byte ranges",
+         byteRanges,
+         {"bytes=0-99", "bytes=-20", "bytes=100-", " bytes=1-1,3-4"}},
+        {"server request bodies",
+         serverBodies,
+         {"{\"installId\": \"0123456789abcdef0123456789abcdef\", \"leaderboard\": \"tipbox_iq\", "
+          "\"score\": 50, \"at\": 1798000000}",
+          "{\"kind\":\"design\",\"name\":\"login\"}\n{\"kind\":\"ad\"}\n"}},
+        {"server setting pairs", serverSettingPairs, {"showAd1=true", "adsRate=30", "a.b-c_d=x=y"}},
         {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
         {"remote settings",
          remoteSettings,

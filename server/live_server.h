@@ -1,0 +1,83 @@
+// tipbox-server's HTTP side: the game's addresses over cpp-httplib, every answer from the store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace tb::server {
+
+// The paths the game asks (the game's --server makes its addresses from the same ones).
+inline constexpr const char* kRemoteSettingsPath = "/tipbox/remote-settings.json";
+inline constexpr const char* kLevelTextPath = "/tipbox/LevelConfig.txt";
+inline constexpr const char* kAnalyticsConfigPath = "/tipbox/analytics-config.json";
+inline constexpr const char* kTimePath = "/tipbox/time";
+inline constexpr const char* kVideosPath = "/tipbox/videos/";
+inline constexpr const char* kInstallsPath = "/tipbox/installs";
+inline constexpr const char* kScoresPath = "/tipbox/scores";
+inline constexpr const char* kLeaderboardPath = "/tipbox/leaderboard";
+inline constexpr const char* kAnalyticsPath = "/tipbox/analytics";
+// The header that carries a submission's HMAC-SHA-256 (hex) under the install's secret.
+inline constexpr const char* kSignatureHeader = "X-Tipbox-Signature";
+inline constexpr const char* kInstallHeader = "X-Tipbox-Install";
+inline constexpr const char* kBatchKeyHeader = "Idempotency-Key";
+inline constexpr const char* kTeamPath = "/team";
+inline constexpr const char* kSessionCookie = "tipbox_session";
+inline constexpr std::size_t kMinAdminPasswordLength = 12;
+
+struct ServerOptions {
+    std::string dataDir;    // videos/ lives under it
+    std::string webRoot;    // the browser build, served at "/"; empty: none
+    std::string publicUrl;  // put before the store's "/..." addresses; empty: the bound address
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::function<std::int64_t()> now;    // unix seconds; empty: the system clock
+    bool logRequests = true;              // one line per request on stderr (method, path, status)
+    int maxScoresPerHour = 30;            // per install
+    int maxRegistrationsPerMinute = 600;  // new installs, from everyone together
+    // Threads serving connections; a kept-alive connection holds one while it is open.
+    int threads = 64;
+    // No install began before the game was out: a claimed first start earlier is taken as this.
+    std::int64_t earliestStart = 1767225600;  // 2026-01-01
+    std::int64_t clockSlackSeconds = 300;     // how far a player's clock may run ahead
+    std::int64_t sessionSeconds = 12 * 3600;  // a team login lasts this long
+    int maxLoginsPerMinute = 10;              // attempts, right or wrong, from anyone
+};
+
+class LiveServer {
+  public:
+    LiveServer(Store& store, ServerOptions options);
+    ~LiveServer();
+    LiveServer(const LiveServer&) = delete;
+    LiveServer& operator=(const LiveServer&) = delete;
+
+    // Binds host:port (0: a free port); the port, or -1 with error() set.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); returns false when the socket failed.
+    bool run();
+    void stop();
+    const std::string& error() const { return error_; }
+    const std::string& publicUrl() const { return options_.publicUrl; }
+    std::string videosDir() const;
+
+  private:
+    void routes();
+    void liveRoutes();
+    void teamRoutes();
+    std::string installSecret(const std::string& installId);
+    std::int64_t now() const;
+
+    Store& store_;
+    ServerOptions options_;
+    std::unique_ptr<httplib::Server> http_;
+    std::string error_;
+};
+
+}  // namespace tb::server

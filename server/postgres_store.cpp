@@ -1,0 +1,376 @@
+// PostgreSQL store: parameters bound by libpq (exec_params), each call one transaction.
+#include "server/postgres_store.h"
+
+#include <pqxx/pqxx>
+
+#include "server/crypto.h"
+#include "server/migrations.h"
+
+namespace tb::server {
+
+struct PostgresServerStore::Connection {
+    explicit Connection(const std::string& text) : text(text), link(text) {}
+    std::string text;
+    pqxx::connection link;
+};
+
+namespace {
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+}  // namespace
+
+std::string PostgresServerStore::numbered(const char* sql) {
+    std::string out;
+    int n = 0;
+    for (const char* p = sql; *p; ++p) {
+        if (*p == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out.push_back(*p);
+    }
+    return out;
+}
+
+PostgresServerStore::PostgresServerStore(const std::string& connection) {
+    try {
+        db_ = std::make_unique<Connection>(connection);
+        migrate();
+    } catch (const StoreError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw StoreError(std::string("postgresql: ") + e.what());
+    }
+}
+
+PostgresServerStore::~PostgresServerStore() = default;
+
+// One transaction under the lock; libpqxx's errors become StoreErrors.
+template <class F>
+auto PostgresServerStore::run(F&& body) {
+    std::lock_guard lock(mutex_);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            pqxx::work w(db_->link);
+            auto result = body(w);
+            w.commit();
+            return result;
+        } catch (const pqxx::broken_connection& e) {
+            // One new connection and one more try: the database may have restarted.
+            if (attempt > 0) throw StoreError(std::string("postgresql: ") + e.what());
+            try {
+                db_ = std::make_unique<Connection>(db_->text);
+            } catch (const std::exception& again) {
+                throw StoreError(std::string("postgresql: ") + again.what());
+            }
+        } catch (const StoreError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw StoreError(std::string("postgresql: ") + e.what());
+        }
+    }
+}
+
+void PostgresServerStore::migrate() {
+    run([](pqxx::work& w) {
+        // Processes starting together take their turn; the second sees the steps applied.
+        w.exec("SELECT pg_advisory_xact_lock(7165022)");
+        w.exec(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+            " applied_at BIGINT NOT NULL)");
+        int at = w.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
+        for (const Migration& m : migrations()) {
+            if (m.version <= at) continue;
+            for (const char* sql : m.statements) w.exec(sql);
+            w.exec_params(
+                "INSERT INTO schema_migrations (version, applied_at) VALUES ($1,"
+                " EXTRACT(EPOCH FROM now())::BIGINT)",
+                m.version);
+        }
+        return 0;
+    });
+}
+
+int PostgresServerStore::schemaVersion() {
+    return run([](pqxx::work& w) {
+        return w.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
+    });
+}
+
+std::vector<SettingEntry> PostgresServerStore::settings(std::string_view document) {
+    return run([&](pqxx::work& w) {
+        std::vector<SettingEntry> out;
+        for (const auto& row : w.exec_params(
+                 "SELECT key, value FROM setting WHERE document = $1 ORDER BY key", str(document)))
+            out.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
+        return out;
+    });
+}
+
+void PostgresServerStore::putSetting(std::string_view document, const SettingEntry& entry) {
+    run([&](pqxx::work& w) {
+        w.exec_params(
+            "INSERT INTO setting (document, key, value) VALUES ($1, $2, $3)"
+            " ON CONFLICT (document, key) DO UPDATE SET value = excluded.value",
+            str(document), entry.key, entry.json);
+        return 0;
+    });
+}
+
+std::optional<LevelTextVersion> PostgresServerStore::currentLevelText() {
+    return run([](pqxx::work& w) -> std::optional<LevelTextVersion> {
+        pqxx::result r = w.exec(
+            "SELECT version, body, sha256, added_at FROM level_text"
+            " ORDER BY version DESC LIMIT 1");
+        if (r.empty()) return std::nullopt;
+        return LevelTextVersion{r[0][0].as<int>(), r[0][1].as<std::string>(),
+                                r[0][2].as<std::string>(), r[0][3].as<std::int64_t>()};
+    });
+}
+
+int PostgresServerStore::addLevelText(std::string_view body, std::string_view sha256,
+                                      std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        w.exec("LOCK TABLE level_text IN EXCLUSIVE MODE");
+        int version =
+            w.exec("SELECT COALESCE(MAX(version), 0) + 1 FROM level_text")[0][0].as<int>();
+        w.exec_params(
+            "INSERT INTO level_text (version, body, sha256, added_at)"
+            " VALUES ($1, $2, $3, $4)",
+            version, str(body), str(sha256), now);
+        return version;
+    });
+}
+
+std::optional<VideoInfo> PostgresServerStore::video(std::string_view name) {
+    return run([&](pqxx::work& w) -> std::optional<VideoInfo> {
+        pqxx::result r = w.exec_params(
+            "SELECT name, sha256, size, added_at FROM video WHERE name = $1", str(name));
+        if (r.empty()) return std::nullopt;
+        return VideoInfo{r[0][0].as<std::string>(), r[0][1].as<std::string>(),
+                         r[0][2].as<std::int64_t>(), r[0][3].as<std::int64_t>()};
+    });
+}
+
+void PostgresServerStore::putVideo(const VideoInfo& info) {
+    run([&](pqxx::work& w) {
+        w.exec_params(
+            "INSERT INTO video (name, sha256, size, added_at) VALUES ($1, $2, $3, $4)"
+            " ON CONFLICT (name) DO UPDATE SET sha256 = excluded.sha256,"
+            " size = excluded.size, added_at = excluded.added_at",
+            info.name, info.sha256, info.size, info.addedAt);
+        return 0;
+    });
+}
+
+std::string PostgresServerStore::serverKey() {
+    return run([](pqxx::work& w) {
+        pqxx::result r = w.exec("SELECT value FROM server_key WHERE name = 'install'");
+        if (!r.empty()) return r[0][0].as<std::string>();
+        // The first process to ask makes it; the others read that one.
+        w.exec_params(
+            "INSERT INTO server_key (name, value) VALUES ('install', $1)"
+            " ON CONFLICT (name) DO NOTHING",
+            randomHex(32));
+        return w.exec("SELECT value FROM server_key WHERE name = 'install'")[0][0]
+            .as<std::string>();
+    });
+}
+
+bool PostgresServerStore::addInstall(std::string_view installId, std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        return w.exec_params(
+                    "INSERT INTO install (install_id, first_seen) VALUES ($1, $2)"
+                    " ON CONFLICT (install_id) DO NOTHING",
+                    str(installId), now)
+                   .affected_rows() == 1;
+    });
+}
+
+std::optional<std::int64_t> PostgresServerStore::installSince(std::string_view installId) {
+    return run([&](pqxx::work& w) -> std::optional<std::int64_t> {
+        pqxx::result r =
+            w.exec_params("SELECT first_seen FROM install WHERE install_id = $1", str(installId));
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<std::int64_t>();
+    });
+}
+
+int PostgresServerStore::recordSubmission(std::string_view installId, std::int64_t since,
+                                          std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        // Two processes counting the same install at once must not both see room.
+        w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
+        w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
+                      since);
+        int before = w.exec_params("SELECT COUNT(*) FROM submission WHERE install_id = $1",
+                                   str(installId))[0][0]
+                         .as<int>();
+        w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId),
+                      now);
+        return before;
+    });
+}
+
+void PostgresServerStore::putScore(std::string_view board, std::string_view installId,
+                                   std::int64_t score, std::int64_t at) {
+    run([&](pqxx::work& w) {
+        w.exec_params(
+            "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
+            " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+            " at = excluded.at WHERE excluded.score > score.score",
+            str(board), str(installId), score, at);
+        return 0;
+    });
+}
+
+Store::ScoreTry PostgresServerStore::submitScore(std::string_view board, std::string_view installId,
+                                                 std::int64_t score, std::int64_t at,
+                                                 std::int64_t since, std::int64_t now, int limit,
+                                                 bool allowed) {
+    return run([&](pqxx::work& w) {
+        ScoreTry out;
+        // Two processes counting the same install at once must not both see room.
+        w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
+        w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
+                      since);
+        const bool tooMany = w.exec_params("SELECT COUNT(*) FROM submission WHERE install_id = $1",
+                                           str(installId))[0][0]
+                                 .as<int>() >= limit;
+        w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId),
+                      now);
+        if (tooMany) {
+            out.result = ScoreResult::TooMany;
+            return out;
+        }
+        if (!allowed) return out;
+        w.exec_params(
+            "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
+            " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+            " at = excluded.at WHERE excluded.score > score.score",
+            str(board), str(installId), score, at);
+        pqxx::result r = w.exec_params(
+            "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+            " WHERE b.board = a.board AND b.score > a.score) + 1"
+            " FROM score a WHERE board = $1 AND install_id = $2",
+            str(board), str(installId));
+        if (!r.empty())
+            out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+                                   r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
+        out.result = ScoreResult::Taken;
+        return out;
+    });
+}
+
+std::vector<RankedScore> PostgresServerStore::topScores(std::string_view board, int count) {
+    return run([&](pqxx::work& w) {
+        std::vector<RankedScore> out;
+        for (const auto& row :
+             w.exec_params("SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+                           " WHERE b.board = a.board AND b.score > a.score) + 1"
+                           " FROM score a WHERE board = $1 ORDER BY score DESC, at ASC LIMIT $2",
+                           str(board), count))
+            out.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>(),
+                           row[2].as<std::int64_t>(), row[3].as<int>()});
+        return out;
+    });
+}
+
+std::optional<RankedScore> PostgresServerStore::scoreOf(std::string_view board,
+                                                        std::string_view installId) {
+    return run([&](pqxx::work& w) -> std::optional<RankedScore> {
+        pqxx::result r = w.exec_params(
+            "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+            " WHERE b.board = a.board AND b.score > a.score) + 1"
+            " FROM score a WHERE board = $1 AND install_id = $2",
+            str(board), str(installId));
+        if (r.empty()) return std::nullopt;
+        return RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+                           r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
+    });
+}
+
+bool PostgresServerStore::addAnalyticsBatch(std::string_view key, std::string_view installId,
+                                            const std::vector<std::string>& lines,
+                                            std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        bool fresh = w.exec_params(
+                          "INSERT INTO analytics_batch (batch_key, install_id,"
+                          " received_at, events) VALUES ($1, $2, $3, $4)"
+                          " ON CONFLICT (batch_key) DO NOTHING",
+                          str(key), str(installId), now, static_cast<std::int64_t>(lines.size()))
+                         .affected_rows() == 1;
+        if (!fresh) return false;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            w.exec_params("INSERT INTO analytics_event (batch_key, seq, line) VALUES ($1, $2, $3)",
+                          str(key), static_cast<std::int64_t>(i), lines[i]);
+        return true;
+    });
+}
+
+std::int64_t PostgresServerStore::analyticsEventCount() {
+    return run([](pqxx::work& w) {
+        return w.exec("SELECT COUNT(*) FROM analytics_event")[0][0].as<std::int64_t>();
+    });
+}
+
+std::optional<std::string> PostgresServerStore::adminPasswordHash() {
+    return run([](pqxx::work& w) -> std::optional<std::string> {
+        pqxx::result r = w.exec("SELECT password_hash FROM admin WHERE id = 1");
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<std::string>();
+    });
+}
+
+void PostgresServerStore::setAdminPasswordHash(std::string_view hash) {
+    run([&](pqxx::work& w) {
+        w.exec_params(
+            "INSERT INTO admin (id, password_hash) VALUES (1, $1)"
+            " ON CONFLICT (id) DO UPDATE SET password_hash = excluded.password_hash",
+            str(hash));
+        // A new password ends every session made under the old one.
+        w.exec("DELETE FROM team_session");
+        return 0;
+    });
+}
+
+void PostgresServerStore::addSession(std::string_view tokenHash, std::string_view csrf,
+                                     std::int64_t expiresAt) {
+    run([&](pqxx::work& w) {
+        w.exec_params("INSERT INTO team_session (token_hash, csrf, expires_at) VALUES ($1, $2, $3)",
+                      str(tokenHash), str(csrf), expiresAt);
+        return 0;
+    });
+}
+
+std::optional<Store::Session> PostgresServerStore::session(std::string_view tokenHash,
+                                                           std::int64_t now) {
+    return run([&](pqxx::work& w) -> std::optional<Session> {
+        w.exec_params("DELETE FROM team_session WHERE expires_at <= $1", now);
+        pqxx::result r = w.exec_params(
+            "SELECT csrf, expires_at FROM team_session WHERE token_hash = $1", str(tokenHash));
+        if (r.empty()) return std::nullopt;
+        return Session{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>()};
+    });
+}
+
+void PostgresServerStore::removeSession(std::string_view tokenHash) {
+    run([&](pqxx::work& w) {
+        w.exec_params("DELETE FROM team_session WHERE token_hash = $1", str(tokenHash));
+        return 0;
+    });
+}
+
+int PostgresServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        w.exec("LOCK TABLE login_attempt IN EXCLUSIVE MODE");
+        w.exec_params("DELETE FROM login_attempt WHERE at < $1", since);
+        int before = w.exec("SELECT COUNT(*) FROM login_attempt")[0][0].as<int>();
+        w.exec_params("INSERT INTO login_attempt (at) VALUES ($1)", now);
+        return before;
+    });
+}
+
+}  // namespace tb::server

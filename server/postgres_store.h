@@ -1,0 +1,61 @@
+// The server's store in PostgreSQL (libpqxx), for several processes behind a load balancer:
+// the same schema steps as SQLite, one connection per process behind a lock.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/store.h"
+
+namespace tb::server {
+
+class PostgresServerStore : public Store {
+  public:
+    // `connection` is a libpq connection string or URI; throws StoreError.
+    explicit PostgresServerStore(const std::string& connection);
+    ~PostgresServerStore() override;
+
+    int schemaVersion() override;
+    std::vector<SettingEntry> settings(std::string_view document) override;
+    void putSetting(std::string_view document, const SettingEntry& entry) override;
+    std::optional<LevelTextVersion> currentLevelText() override;
+    int addLevelText(std::string_view body, std::string_view sha256, std::int64_t now) override;
+    std::optional<VideoInfo> video(std::string_view name) override;
+    void putVideo(const VideoInfo& info) override;
+    std::string serverKey() override;
+    bool addInstall(std::string_view installId, std::int64_t now) override;
+    std::optional<std::int64_t> installSince(std::string_view installId) override;
+    int recordSubmission(std::string_view installId, std::int64_t since, std::int64_t now) override;
+    void putScore(std::string_view board, std::string_view installId, std::int64_t score,
+                  std::int64_t at) override;
+    ScoreTry submitScore(std::string_view board, std::string_view installId, std::int64_t score,
+                         std::int64_t at, std::int64_t since, std::int64_t now, int limit,
+                         bool allowed) override;
+    std::vector<RankedScore> topScores(std::string_view board, int count) override;
+    std::optional<RankedScore> scoreOf(std::string_view board, std::string_view installId) override;
+    bool addAnalyticsBatch(std::string_view key, std::string_view installId,
+                           const std::vector<std::string>& lines, std::int64_t now) override;
+    std::int64_t analyticsEventCount() override;
+    std::optional<std::string> adminPasswordHash() override;
+    void setAdminPasswordHash(std::string_view hash) override;
+    void addSession(std::string_view tokenHash, std::string_view csrf,
+                    std::int64_t expiresAt) override;
+    std::optional<Session> session(std::string_view tokenHash, std::int64_t now) override;
+    void removeSession(std::string_view tokenHash) override;
+    int recordLoginAttempt(std::int64_t since, std::int64_t now) override;
+
+    // The schema's "?" placeholders as PostgreSQL's $1, $2 ...
+    static std::string numbered(const char* sql);
+
+  private:
+    template <class F>
+    auto run(F&& body);
+    void migrate();
+
+    struct Connection;  // the libpqxx connection, kept out of this header
+    std::mutex mutex_;
+    std::unique_ptr<Connection> db_;
+};
+
+}  // namespace tb::server

@@ -1,0 +1,121 @@
+// What the server keeps: settings documents, level texts, house-ad videos (their facts; the
+// bytes are files in the data folder), and the schema version. SQLite by default.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tb::server {
+
+// A store that cannot do what it was asked (the database is gone, full, locked too long).
+// Not for bad requests: those are answered before the store is asked.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The two documents the game fetches: the remote settings and the analytics values.
+inline constexpr std::string_view kRemoteDocument = "remote";
+inline constexpr std::string_view kAnalyticsDocument = "analytics";
+
+struct SettingEntry {
+    std::string key;
+    std::string json;  // one JSON scalar as text: true, false, a number or a string
+};
+
+struct LevelTextVersion {
+    int version = 0;
+    std::string body;
+    std::string sha256;        // hex, the ETag
+    std::int64_t addedAt = 0;  // unix seconds
+};
+
+struct VideoInfo {
+    std::string name;    // the file name in the videos folder: <sha256 hex>.mp4
+    std::string sha256;  // hex
+    std::int64_t size = 0;
+    std::int64_t addedAt = 0;
+};
+
+struct RankedScore {
+    std::string installId;
+    std::int64_t score = 0;
+    std::int64_t at = 0;  // unix seconds of the submission that set it
+    int rank = 0;         // 1 + the number of better scores: equal scores share a place
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // The schema version the store is at after its migrations.
+    virtual int schemaVersion() = 0;
+
+    // Every entry of a document, by key.
+    virtual std::vector<SettingEntry> settings(std::string_view document) = 0;
+    virtual void putSetting(std::string_view document, const SettingEntry& entry) = 0;
+
+    // The newest level text; none before the first was added.
+    virtual std::optional<LevelTextVersion> currentLevelText() = 0;
+    // Adds a text as the next version and returns its number. The caller has checked it.
+    virtual int addLevelText(std::string_view body, std::string_view sha256, std::int64_t now) = 0;
+
+    virtual std::optional<VideoInfo> video(std::string_view name) = 0;
+    virtual void putVideo(const VideoInfo& info) = 0;
+
+    // The key under which install secrets are derived: made once, then the same for every
+    // process on the store.
+    virtual std::string serverKey() = 0;
+    // False when the install is known already.
+    virtual bool addInstall(std::string_view installId, std::int64_t now) = 0;
+    // When the install was first seen; none when unknown.
+    virtual std::optional<std::int64_t> installSince(std::string_view installId) = 0;
+    // Records a submission at `now` and returns how many the install made since `since`
+    // before it (older records go).
+    virtual int recordSubmission(std::string_view installId, std::int64_t since,
+                                 std::int64_t now) = 0;
+    // Keeps the install's best score of a board.
+    virtual void putScore(std::string_view board, std::string_view installId, std::int64_t score,
+                          std::int64_t at) = 0;
+    // A submission in one transaction: counted against the install's `limit` since `since`
+    // (refused tries count too); when under it and `allowed`, the best score is kept and the
+    // install's place comes back.
+    enum class ScoreResult { Taken, TooMany, Refused };
+    struct ScoreTry {
+        ScoreResult result = ScoreResult::Refused;
+        std::optional<RankedScore> mine;
+    };
+    virtual ScoreTry submitScore(std::string_view board, std::string_view installId,
+                                 std::int64_t score, std::int64_t at, std::int64_t since,
+                                 std::int64_t now, int limit, bool allowed) = 0;
+    virtual std::vector<RankedScore> topScores(std::string_view board, int count) = 0;
+    virtual std::optional<RankedScore> scoreOf(std::string_view board,
+                                               std::string_view installId) = 0;
+
+    // Stores a batch of analytics lines under its key; false (and nothing stored) when the key
+    // was stored before.
+    virtual bool addAnalyticsBatch(std::string_view key, std::string_view installId,
+                                   const std::vector<std::string>& lines, std::int64_t now) = 0;
+    virtual std::int64_t analyticsEventCount() = 0;
+
+    // The team's page: the admin password's Argon2id hash (libsodium's string form), sessions
+    // by the SHA-256 of their token, and login attempts for the limit.
+    virtual std::optional<std::string> adminPasswordHash() = 0;
+    virtual void setAdminPasswordHash(std::string_view hash) = 0;
+    struct Session {
+        std::string csrf;
+        std::int64_t expiresAt = 0;
+    };
+    virtual void addSession(std::string_view tokenHash, std::string_view csrf,
+                            std::int64_t expiresAt) = 0;
+    // None when unknown or expired at `now` (expired ones go).
+    virtual std::optional<Session> session(std::string_view tokenHash, std::int64_t now) = 0;
+    virtual void removeSession(std::string_view tokenHash) = 0;
+    // Records an attempt at `now`; returns how many there were since `since` before it.
+    virtual int recordLoginAttempt(std::int64_t since, std::int64_t now) = 0;
+};
+
+}  // namespace tb::server
