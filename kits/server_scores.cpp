@@ -1,7 +1,9 @@
 // Registration, signed submissions and the board over the web seam, polled on the frame loop.
 #include "kits/server_scores.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sodium.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,7 @@ namespace tb {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::string hmacHex(const std::string& key, const std::string& message) {
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state state;
@@ -31,6 +34,12 @@ std::string hmacHex(const std::string& key, const std::string& message) {
     sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
     return hex;
 }
+#else
+// Never reached in the browser build: its submit sends nothing.
+std::string hmacHex(const std::string&, const std::string&) {
+    return {};
+}
+#endif
 
 std::string urlPart(const std::string& text) {
     // Board ids and install ids are plain; anything else is left out rather than escaped.
@@ -75,7 +84,16 @@ void ServerScores::cancel() {
 }
 
 void ServerScores::submit(World& world, std::int64_t score, const std::string& board) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no libsodium to sign with, and the server takes no unsigned score:
+    // the page keeps its scores in the local list and reads the server's board only.
+    (void)world;
+    (void)score;
+    (void)board;
+    return;
+#else
     if (sodium_init() < 0) return;
+#endif
     pending_ = Pending{score, board};
     sendPending(world);
     pump(world);
