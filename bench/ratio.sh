@@ -31,7 +31,7 @@ export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 WORK=$(mktemp -d /tmp/tipbox_ratio.XXXXXX)
 XVFB_PID=
 cleanup() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -157,10 +157,14 @@ else
 fi
 for _ in $(seq 100); do  # up to 10 s for the server to take connections
     [ -z "${XVFB_DISPLAY:-}" ] && [ -s "$WORK/display" ] && export DISPLAY=":$(head -1 "$WORK/display")"
-    [ -n "${DISPLAY:-}" ] && [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || { echo "ratio: Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+    [ -n "${DISPLAY:-}" ] && [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
     sleep 0.1
 done
+# A display already taken by another server leaves a socket there while ours gives up: the
+# window rows must be drawn on our own Xvfb.
+sleep 0.3
+kill -0 "$XVFB_PID" 2>/dev/null || { echo "ratio: Xvfb did not start (is $DISPLAY in use?):" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
 export SDL_VIDEODRIVER=x11
 REF_PACE=--pace
 

@@ -29,6 +29,8 @@ struct Curl {
     decltype(&curl_multi_remove_handle) multiRemove = nullptr;
     decltype(&curl_multi_perform) multiPerform = nullptr;
     decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
     bool ok = false;
 };
 
@@ -57,6 +59,8 @@ const Curl& curl() {
         get(c.multiRemove, "curl_multi_remove_handle");
         get(c.multiPerform, "curl_multi_perform");
         get(c.multiInfoRead, "curl_multi_info_read");
+        get(c.slistAppend, "curl_slist_append");
+        get(c.slistFreeAll, "curl_slist_free_all");
         c.ok = all;
     });
     return c;
@@ -74,6 +78,14 @@ CURL* curl_easy_init(void) {
 }
 void curl_easy_cleanup(CURL* handle) {
     if (curl().ok) curl().easyCleanup(handle);
+}
+// Request headers (the uploads to the game's own server). Every transfer frees its list, most
+// of them an empty one: that must not open the library.
+curl_slist* curl_slist_append(curl_slist* list, const char* text) {
+    return curl().ok ? curl().slistAppend(list, text) : nullptr;
+}
+void curl_slist_free_all(curl_slist* list) {
+    if (list && curl().ok) curl().slistFreeAll(list);
 }
 const char* curl_easy_strerror(CURLcode code) {
     return curl().ok ? curl().easyStrerror(code) : "libcurl (libcurl.so.4) could not be loaded";

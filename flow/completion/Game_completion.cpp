@@ -24,7 +24,6 @@ void Game::HideHomeButtons() {
 
 void Game::OnPassLevel() {
     if (BGAudioSource) BGAudioSource->stop();
-    Store& store = world().store();
     playTimes += 1;
     UIShowLevelCount += 1;
     StorePass();  // with the record of the stars this pass has won

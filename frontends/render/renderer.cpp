@@ -225,9 +225,10 @@ GLenum hiddenSide(int winding, const Mat4& toClip, Vec3 lo, Vec3 hi) {
 using VertexBits = std::array<std::uint32_t, sizeof(Vertex) / sizeof(std::uint32_t)>;
 struct VertexBitsHash {
     std::size_t operator()(const VertexBits& b) const {
-        std::size_t h = 1469598103934665603ull;
+        // 64-bit FNV-1a, folded to the platform's size_t (32 bits in the page's build).
+        std::uint64_t h = 1469598103934665603ull;
         for (std::uint32_t w : b) h = (h ^ w) * 1099511628211ull;
-        return h;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 
