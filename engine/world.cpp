@@ -544,7 +544,15 @@ void World::frame(double dtSeconds) {
         for (auto& call : posted) s.call("posted call", call);
         posted.clear();
 
-        // Taps queued before this frame; ones queued by handlers wait for the next.
+        // Keys queued before this frame, then taps; ones queued by handlers wait for the next.
+        std::size_t keys = s.input.keys_.size();
+        for (std::size_t i = 0; i < keys && !s.input.keys_.empty(); ++i) {
+            Key k = s.input.keys_.front();
+            s.input.keys_.pop_front();
+            s.call("key", [&] { ui::pressKey(*this, k); });
+        }
+        // A finger or the mouse puts the focus ring away and gives the arrows back to the block.
+        if (!s.input.taps_.empty()) s.input.focus_ = {};
         std::size_t taps = s.input.taps_.size();
         for (std::size_t i = 0; i < taps && !s.input.taps_.empty(); ++i) {
             Vec2 p = s.input.taps_.front();

@@ -112,20 +112,53 @@ void* glProc(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
 
-std::optional<SwipeDirection> keySwipe(SDL_Scancode sc) {
+std::optional<Key> keyOf(SDL_Scancode sc, bool shift) {
     switch (sc) {
         case SDL_SCANCODE_RIGHT:
         case SDL_SCANCODE_D:
-            return SwipeDirection::Right;
+            return Key::Right;
         case SDL_SCANCODE_LEFT:
         case SDL_SCANCODE_A:
-            return SwipeDirection::Left;
+            return Key::Left;
         case SDL_SCANCODE_UP:
         case SDL_SCANCODE_W:
-            return SwipeDirection::Up;
+            return Key::Up;
         case SDL_SCANCODE_DOWN:
         case SDL_SCANCODE_S:
-            return SwipeDirection::Down;
+            return Key::Down;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+            return Key::Press;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Back;
+        case SDL_SCANCODE_TAB:
+            return shift ? Key::BackTab : Key::Tab;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Key> controllerKey(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Press;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::Back;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::Tab;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::BackTab;
         default:
             return std::nullopt;
     }
@@ -225,12 +258,10 @@ void Loop::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(w_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             } else if (sc == SDL_SCANCODE_ESCAPE && fs) {
                 SDL_SetWindowFullscreen(w_.window, 0);
-            } else if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
-                // The back key closes the panel on top (its close button); on the board it
-                // does nothing.
-                ui::pressBack(world_);
-            } else if (auto d = keySwipe(sc)) {
-                world_.input().swipe(*d);
+            } else if (auto k = keyOf(sc, (e.key.keysym.mod & KMOD_SHIFT) != 0)) {
+                // Arrows tip the block on the board and move the focus ring over a panel; the
+                // back key closes the panel on top (its close button).
+                world_.input().key(*k);
             }
             break;
         }
@@ -270,22 +301,8 @@ void Loop::handle(const SDL_Event& e) {
             if (haptics_) haptics_->controllerRemoved(e.cdevice.which);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    world_.input().swipe(SwipeDirection::Right);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    world_.input().swipe(SwipeDirection::Left);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    world_.input().swipe(SwipeDirection::Up);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    world_.input().swipe(SwipeDirection::Down);
-                    break;
-                default:
-                    break;
-            }
+            if (auto k = controllerKey(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+                world_.input().key(*k);
             break;
         default:
             break;

@@ -361,6 +361,7 @@ struct Renderer::Impl {
                     const Lighting& lighting, const std::function<void()>& afterOpaque = {});
     void drawTrails(const Mat4& viewProj, Vec3 eye);
     void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
+    void paintFocusRing(const Button& button);
     void paintText(const Text& text, const Affine2& map, Rect box);
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
@@ -967,6 +968,29 @@ void Renderer::Impl::drawModelView(const ui::Element& e, const ModelView& mv,
     painter.begin(canvasMatrix);
 }
 
+void Renderer::Impl::paintFocusRing(const Button& button) {
+    // A dark band with a light one inside it, clear of the button's edge, so the ring shows on
+    // light panels and dark ones alike.
+    const auto* rt = button.gameObject().getComponent<RectTransform>();
+    if (!rt) return;
+    Rect r = rt->screenRect();
+    float wu, wv;
+    fonts.whiteUv(wu, wv);
+    GLuint white = fonts.whiteTexture();
+    auto band = [&](float out, float thick, Color color) {
+        Rect o{r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out};
+        const Rect sides[4] = {{o.x, o.y, o.width, thick},
+                               {o.x, o.y + o.height - thick, o.width, thick},
+                               {o.x, o.y + thick, thick, o.height - 2 * thick},
+                               {o.x + o.width - thick, o.y + thick, thick, o.height - 2 * thick}};
+        for (const Rect& side : sides)
+            painter.quad(white, render::QuadMode::Coverage, side, side, wu, wv, wu, wv, color,
+                         color, 0);
+    };
+    band(18, 10, Color(0.05f, 0.05f, 0.12f, 1));
+    band(10, 5, Color(1.0f, 0.85f, 0.1f, 1));
+}
+
 void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix) {
     GameObject& o = *e.object;
     const Rect& r = e.rect;
@@ -1269,6 +1293,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.painter.begin(canvasMatrix);
     ui::walk(
         world, [&](const ui::Element& e) { m.paintElement(e, canvasMatrix); }, m.pressedButton);
+    if (Button* focused = ui::focusedButton(world)) m.paintFocusRing(*focused);
     m.painter.end();
 
     glDisable(GL_SCISSOR_TEST);

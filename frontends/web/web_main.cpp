@@ -699,14 +699,17 @@ bool WebGame::onMouse(int type, const EmscriptenMouseEvent& e) {
 bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
     if (!world_) return false;
     std::string code = e.code;
-    std::optional<SwipeDirection> d;
-    if (code == "ArrowRight" || code == "KeyD") d = SwipeDirection::Right;
-    if (code == "ArrowLeft" || code == "KeyA") d = SwipeDirection::Left;
-    if (code == "ArrowUp" || code == "KeyW") d = SwipeDirection::Up;
-    if (code == "ArrowDown" || code == "KeyS") d = SwipeDirection::Down;
-    if (!d) return false;  // every other key keeps its browser meaning
-    if (!e.repeat) world_->input().swipe(*d);
-    return true;  // arrows would scroll the page
+    std::optional<Key> k;
+    if (code == "ArrowRight" || code == "KeyD") k = Key::Right;
+    if (code == "ArrowLeft" || code == "KeyA") k = Key::Left;
+    if (code == "ArrowUp" || code == "KeyW") k = Key::Up;
+    if (code == "ArrowDown" || code == "KeyS") k = Key::Down;
+    if (code == "Enter" || code == "NumpadEnter" || code == "Space") k = Key::Press;
+    if (code == "Escape") k = Key::Back;
+    if (code == "Tab") k = e.shiftKey ? Key::BackTab : Key::Tab;
+    if (!k) return false;  // every other key keeps its browser meaning
+    if (!e.repeat) world_->input().key(*k);
+    return true;  // arrows would scroll the page, Space too
 }
 
 bool WebGame::idle() const {
