@@ -74,6 +74,14 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(ok.steps[4].tile, 54);
     EXPECT_EQ(ok.steps[5].waitMicros, 500000);
     EXPECT_TRUE(parseScript("").steps.empty());
+    ScriptParse keys = parseScript("key Down; key enter; key Escape; key ShiftTab");
+    ASSERT_TRUE(keys) << keys.error;
+    ASSERT_EQ(keys.steps.size(), 4u);
+    EXPECT_EQ(keys.steps[0].kind, ScriptStep::Kind::Key);
+    EXPECT_EQ(keys.steps[0].key, Key::Down);
+    EXPECT_EQ(keys.steps[1].key, Key::Press);
+    EXPECT_EQ(keys.steps[2].key, Key::Back);
+    EXPECT_EQ(keys.steps[3].key, Key::BackTab);
 
     struct Bad {
         const char* script;
@@ -94,6 +102,9 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
         {"\xff\xfe", "not moves"},
+        {"key", "not moves"},
+        {"key Jump", "expected a key"},
+        {"key Down Up", "expected a key"},
     };
     for (const Bad& b : bad) {
         ScriptParse r = parseScript(b.script);
@@ -144,6 +155,31 @@ TEST(ScriptedRun, TheTraceShowsTapsPanelsAndTheFlowsSequences) {
     auto sequences = Named(events, "sequence");
     ASSERT_FALSE(sequences.empty()) << run.out;
     EXPECT_EQ(sequences[0]["name"], "ChechIfShouldShowSkipBtn");
+}
+
+// Panels by keys alone: the first key puts the ring on the pass panel's Next, Enter presses
+// it; on the next panel the ring is there at once. The trace names each key and where the ring
+// stood.
+TEST(ScriptedRun, KeysAloneTakeThePassPanelsOn) {
+    TempDir dir{"tipbox-script"};
+    TipboxRun run =
+        runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1", "--script",
+                        "RR; wait 3; key Down; key Enter; RRDD; wait 3; key Enter; "
+                        "RDDR; wait 1",
+                        "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = Events(run.out);
+    std::vector<int> passed;
+    for (const auto& pass : Named(events, "pass")) passed.push_back(pass["level"].get<int>());
+    EXPECT_EQ(passed, (std::vector<int>{1, 2, 3})) << run.out;
+    const auto keys = Named(events, "key");
+    ASSERT_EQ(keys.size(), 3u) << run.out;
+    EXPECT_EQ(keys[0]["name"], "Down");
+    EXPECT_EQ(keys[0]["focus"], "") << "no ring before the first key";
+    EXPECT_EQ(keys[0]["buttons"], true);
+    EXPECT_EQ(keys[1]["key"], "Press");
+    EXPECT_EQ(keys[1]["focus"], "NextLevelBtn");
+    EXPECT_EQ(keys[2]["focus"], "NextLevelBtn");
 }
 
 TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
