@@ -527,7 +527,8 @@ void World::frame(double dtSeconds) {
         dt = std::min<std::int64_t>(std::llround(std::min(dtSeconds, 10.0) * 1e6), kMaxFrameMicros);
     unscaledMicros_ += dt;
     deltaMicros_ =
-        paused_ ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
+        timeStopped() ? 0
+                      : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
     timeMicros_ += deltaMicros_;
 
     // What was posted before this frame began; posts made during it wait for the next.
@@ -565,7 +566,7 @@ void World::frame(double dtSeconds) {
 
         // A swipe made while game time stands still is dropped: played later it would move
         // the block behind a closed ad or a paused panel's back.
-        if (paused_ || timeScale_ <= 0.0f) s.input.swipes_.clear();
+        if (timeStopped() || timeScale_ <= 0.0f) s.input.swipes_.clear();
 
         s.physicsAccumulator += deltaMicros_;
         int steps = 0;

@@ -140,6 +140,24 @@ std::optional<Key> keyOf(SDL_Scancode sc, bool shift) {
     }
 }
 
+WindowChange windowChangeOf(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            return WindowChange::Hidden;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            return WindowChange::Shown;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return WindowChange::FocusLost;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return WindowChange::FocusGained;
+        default:
+            return WindowChange::None;
+    }
+}
+
 std::optional<Key> controllerKey(SDL_GameControllerButton b) {
     switch (b) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
@@ -204,6 +222,7 @@ class Loop {
     SdlHaptics* haptics_ = nullptr;
     bool running_ = true;
     bool controllers_ = false;
+    WindowPresence presence_;
     bool resumedFromIdle_ = false;
     std::uint64_t frameNo_ = 0;
 
@@ -265,6 +284,14 @@ void Loop::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (presence_.apply(windowChangeOf(e.window.event))) {
+                world_.setAway(presence_.away());
+                if (audio_) audio_->setAway(presence_.away());
+                world_.log().info(presence_.away() ? "desktop: the window is away; the game pauses"
+                                                   : "desktop: the window is back");
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             drag_ = {true, false, e.button.x, e.button.y};
@@ -414,7 +441,7 @@ void Loop::waitForWake(bool canBlock, bool conditionsWait) {
     }
     int timeoutMs = -1;  // until an event
     if (wake >= 0) {
-        double ts = world_.paused() ? 0.0 : world_.timeScale();
+        double ts = world_.timeStopped() ? 0.0 : world_.timeScale();
         if (ts > 0) {
             double us = static_cast<double>(wake - world_.timeMicros()) / ts;
             if (us <= 0) return;

@@ -514,8 +514,10 @@ bool WebGame::start() {
 void WebGame::onVisibility(bool hidden) {
     if (!world_ || hidden == hidden_) return;
     hidden_ = hidden;
-    world_->setPaused(hidden);
-    tb_publish_paused(hidden ? 1 : 0);
+    // Away rather than paused: an ad's or the review card's own pause stays as it is when the
+    // page comes back.
+    world_->setAway(hidden);
+    tb_publish_paused(world_->timeStopped() ? 1 : 0);
     // The time away is not played through: the clock goes on from where it stopped.
     lastTick_ = emscripten_get_now();
     resumed_ = false;
@@ -770,7 +772,7 @@ void WebGame::frame() {
     tb_publish(frames_, controller ? controller->CurrentLevelNumber() : 0, passes_, rolls_,
                SoundManager::volume, turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks), world_->canvasShape().width,
-               world_->canvasShape().height, world_->time(), world_->paused() ? 1 : 0);
+               world_->canvasShape().height, world_->time(), world_->timeStopped() ? 1 : 0);
 }
 
 WebGame* g_game = nullptr;

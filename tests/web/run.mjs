@@ -699,6 +699,50 @@ try {
     expect(back.level === main.level, `back on level ${back.level}, want ${main.level}`);
   });
 
+  await check('the pass panel by keys alone: an arrow shows the ring, Enter takes Next', async () => {
+    await open(page, `${base}?test-level=1`);
+    await play(page, 'RR', (d) => page.keyboard.press(KEYS[d][0]));
+    await waitForButton(page, 'NextLevelBtn');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const two = await waitFor(page, 'level 2 after Enter', (s) => s.level === 2 && s.takesInput);
+    expect(two.level === 2, `after Enter the page shows level ${two.level}`);
+  });
+
+  await check('a challenge\'s clock stands while the page is hidden and goes on after', async () => {
+    await page.evaluate(() => {
+      for (const [k, v] of [['specialLevelIsReward', 'i:0'], ['hasSciBox', 'i:1'],
+        ['hasIQ', 'i:2'], ['hasSkin', 'i:2']]) localStorage.setItem(`tipbox:${k}`, v);
+    });
+    await open(page, `${base}?test-level=12`);
+    const clock = async () => Number(await page.evaluate(() => window.tipbox.texts('TimeCountText')));
+    await page.waitForTimeout(1500);
+    const before = await clock();
+    expect(before > 0 && before < 20, `the clock shows ${before} after 1.5 s of a challenge`);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true,
+        get: () => (h ? 'hidden' : 'visible') });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    let hidden;
+    try {
+      await page.waitForTimeout(200);
+      hidden = await clock();
+      await page.waitForTimeout(2500);
+      const later = await clock();
+      expect(later === hidden, `hidden, the clock went from ${hidden} to ${later}`);
+    } finally {
+      await setHidden(false);
+    }
+    await page.waitForTimeout(2500);
+    const back = await clock();
+    expect(back < hidden && back >= hidden - 3, `shown again, the clock went from ${hidden} to ${back}`);
+    const s = await state(page);
+    expect(!s.paused, 'the game stayed paused');
+  });
+
   await check('no request leaves the machine (no placeholder server is asked)', async () => {
     expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });
