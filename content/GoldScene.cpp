@@ -73,7 +73,9 @@ void buildCoinPieces(World& world, GameObject& parent) {
     for (Vec3 p : spots) {
         auto& coin = world.createObject("GoldPiece" + std::to_string(i++), &parent);
         coin.transform().setLocalPosition(p);
-        coin.addComponent<Spin>().degreesPerSecond = 90.0f;
+        auto& spin = coin.addComponent<Spin>();
+        spin.degreesPerSecond = 90.0f;
+        spin.restsWithReducedMotion = true;
         coin.addComponent<MoveGold>();
         coin.addComponent<BornGoldMove>().GoldSound = sounds().goldIn;
         // On its edge, turning about the up axis.

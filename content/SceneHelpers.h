@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/coinfly.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -29,6 +30,9 @@ class BlackScreenFade : public Component {
 class Spin : public Component {
   public:
     float degreesPerSecond = 90.0f;
+    // Rests when the player asks for reduced motion (the gold coins). A star keeps turning: its
+    // trigger turns with it, so when the block touches it is the rules' business.
+    bool restsWithReducedMotion = false;
 
     void onStart() override;
 
@@ -60,6 +64,11 @@ constexpr Vec2 kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f};
 constexpr Vec2 kBottomLeft{0.0f, 0.0f}, kBottomRight{1.0f, 0.0f}, kLeft{0.0f, 0.5f};
 
 // A UI element anchored at one point of its parent, its centre at `position` from there.
+// A reward's flight to its counter with reduced motion: the same icons, a third of the way
+// out and a third of the time, so the counter's own timing (which the rules keep) is not
+// waited on by anything long.
+void shortenFlight(CoinFly& fly);
+
 GameObject& element(World& world, const std::string& name, GameObject* parent, Vec2 anchor,
                     Vec2 position, Vec2 size);
 // A UI element filling its parent's rectangle.

@@ -527,8 +527,7 @@ void World::frame(double dtSeconds) {
         dt = std::min<std::int64_t>(std::llround(std::min(dtSeconds, 10.0) * 1e6), kMaxFrameMicros);
     unscaledMicros_ += dt;
     deltaMicros_ =
-        timeStopped() ? 0
-                      : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
+        timeStopped() ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
     timeMicros_ += deltaMicros_;
 
     // What was posted before this frame began; posts made during it wait for the next.

@@ -36,6 +36,7 @@
 #include "platform/share.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "presentation/Accessibility.h"
 #include "presentation/SoundManager.h"
 
 #ifndef TIPBOX_VERSION
@@ -111,6 +112,20 @@ EM_JS(char*, tb_query_language, (), {
 // same-origin answer lets the game read its Date header. The query keeps it out of the
 // offline cache, so the time is always fresh.
 // clang-format off
+// What the game took of them, for tools watching the page.
+EM_JS(void, tb_publish_access, (int reducedMotion, int highContrast), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    s.reducedMotion = !!reducedMotion;
+    s.highContrast = !!highContrast;
+});
+
+// The system's accessibility wishes the page can read: 1 reduced motion, 2 more contrast.
+EM_JS(int, tb_media_wishes, (), {
+    var m = function(q) { return !!(window.matchMedia && window.matchMedia(q).matches); };
+    return (m("(prefers-reduced-motion: reduce)") ? 1 : 0) | (m("(prefers-contrast: more)") ? 2 : 0);
+});
+
 EM_JS(char*, tb_page_time_address, (), {
     var u = window.location.origin + window.location.pathname + "?now";
     var n = lengthBytesUTF8(u) + 1;
@@ -427,6 +442,15 @@ bool WebGame::start() {
         settings_.set("netTimeURL", address);
         std::free(address);
     }
+
+    // The system's reduced motion (and more contrast), unless the settings say otherwise.
+    const int wishes = tb_media_wishes();
+    if ((wishes & 1) && !settings_.has(access::kReducedMotionKey))
+        settings_.set(access::kReducedMotionKey, "1");
+    if ((wishes & 2) && !settings_.has(access::kHighContrastKey))
+        settings_.set(access::kHighContrastKey, "1");
+    tb_publish_access(settings_.getInt(access::kReducedMotionKey, 0) == 1 ? 1 : 0,
+                      settings_.getInt(access::kHighContrastKey, 0) == 1 ? 1 : 0);
 
     if (char* language = tb_query_language()) {
         settings_.set("language", language);

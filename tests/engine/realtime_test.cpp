@@ -122,7 +122,8 @@ TEST_P(StoppedGame, SwipesMadeMeanwhileAreDroppedNotReplayed) {
     EXPECT_EQ(counter.seen[0], SwipeDirection::Down);
 }
 
-INSTANTIATE_TEST_SUITE_P(Realtime, StoppedGame, ::testing::Values(Stop::TimeScale, Stop::Paused, Stop::Away));
+INSTANTIATE_TEST_SUITE_P(Realtime, StoppedGame,
+                         ::testing::Values(Stop::TimeScale, Stop::Paused, Stop::Away));
 
 TEST(Realtime, PausedWorldKeepsItsTimeScale) {
     World w;

@@ -244,25 +244,27 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
     EXPECT_TRUE(solvable) << run.out;
 }
 
+// Levels 1 to 13 from an empty store by the solver's moves and the real buttons' taps.
+const char* const kLevelsOneToThirteen =
+    "RR; tap NextLevelBtn;"
+    "RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2; tap NextLevelBtn;"
+    "DRRD; wait 1.2; tap NextLevelBtn; RRDDLL; wait 1.2; tap NextLevelBtn;"
+    "LUUURRR; tap OpenGiftBtn; tap UseSciBoxBtn;"
+    "tap SkinBtn; tap QuitSkinBtn; LDDRUU; tap SkinBtn; tap QuitSkinBtn; wait 0.5;"
+    "tap NextLevelBtn; DDLURUU; tap NextLevelBtn;"
+    "RDLURRDLL; wait 1.2; tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn;"
+    "LDDRULLU; wait 1.2; tap NextLevelBtn;"
+    "UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn;"
+    "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
+
 // Levels 1 to 13 from an empty store through the binary, with the quick taps that once lost a
 // win or the player's control: Next the moment the pass panel shows (levels 1 and 8), the skin
 // panel opened and closed on the pass of level 7 with moves queued for level 8, and the
 // challenge of level 12 won with the clock's last seconds spent in the pass.
 TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
-    const char* const kRun =
-        "RR; tap NextLevelBtn;"
-        "RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2; tap NextLevelBtn;"
-        "DRRD; wait 1.2; tap NextLevelBtn; RRDDLL; wait 1.2; tap NextLevelBtn;"
-        "LUUURRR; tap OpenGiftBtn; tap UseSciBoxBtn;"
-        "tap SkinBtn; tap QuitSkinBtn; LDDRUU; tap SkinBtn; tap QuitSkinBtn; wait 0.5;"
-        "tap NextLevelBtn; DDLURUU; tap NextLevelBtn;"
-        "RDLURRDLL; wait 1.2; tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn;"
-        "LDDRULLU; wait 1.2; tap NextLevelBtn;"
-        "UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn;"
-        "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
     TempDir dir{"tipbox-script"};
     TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1",
-                                    "--seed", "1", "--script", kRun, "--trace"});
+                                    "--seed", "1", "--script", kLevelsOneToThirteen, "--trace"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto events = Events(run.out);
 
@@ -298,4 +300,32 @@ TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
     ASSERT_GT(clockStart, 0);
     EXPECT_GT(pass12 - clockStart, 20.0);
     EXPECT_LT(pass12 - clockStart, 22.3);
+}
+
+// Reduced motion changes the look only: levels 1 to 13 played with it on and off give the same
+// rule events at the same frames (rolls, passes, panels and every element shown or hidden, the
+// flow's sequences, what is stored and the levels loaded).
+TEST(ScriptedRun, ReducedMotionKeepsEveryRuleEventInItsFrame) {
+    std::vector<std::vector<json>> traces;
+    for (const char* on : {"0", "1"}) {
+        TempDir dir{"tipbox-script"};
+        TipboxRun run =
+            runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1", "--seed",
+                            "1", "--set", std::string("reducedMotion=") + on, "--script",
+                            kLevelsOneToThirteen, "--trace"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<json> rules;
+        for (const auto& e : Events(run.out)) {
+            const std::string event = e.value("event", "");
+            if (event == "roll_start" || event == "roll_finish" || event == "pass" ||
+                event == "shown" || event == "hidden" || event == "sequence" ||
+                event == "store_write" || event == "level_loaded" || event == "tap")
+                rules.push_back(e);
+        }
+        traces.push_back(std::move(rules));
+    }
+    ASSERT_EQ(Named(traces[0], "pass").size(), 13u);
+    ASSERT_EQ(traces[0].size(), traces[1].size());
+    for (std::size_t i = 0; i < traces[0].size(); ++i)
+        ASSERT_EQ(traces[0][i], traces[1][i]) << "rule event " << i << " differs";
 }

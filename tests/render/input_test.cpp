@@ -54,10 +54,10 @@ TEST(WindowPresence, AwayWhileMinimisedOrUnfocused) {
         WindowChange change;
         bool changed, away;
     } steps[] = {
-        {WindowChange::None, false, false},       {WindowChange::FocusLost, true, true},
-        {WindowChange::Hidden, false, true},      {WindowChange::FocusGained, false, true},
-        {WindowChange::Shown, true, false},       {WindowChange::Shown, false, false},
-        {WindowChange::Hidden, true, true},       {WindowChange::Shown, true, false},
+        {WindowChange::None, false, false},        {WindowChange::FocusLost, true, true},
+        {WindowChange::Hidden, false, true},       {WindowChange::FocusGained, false, true},
+        {WindowChange::Shown, true, false},        {WindowChange::Shown, false, false},
+        {WindowChange::Hidden, true, true},        {WindowChange::Shown, true, false},
         {WindowChange::FocusGained, false, false},
     };
     WindowPresence p;

@@ -714,8 +714,11 @@ try {
       for (const [k, v] of [['specialLevelIsReward', 'i:0'], ['hasSciBox', 'i:1'],
         ['hasIQ', 'i:2'], ['hasSkin', 'i:2']]) localStorage.setItem(`tipbox:${k}`, v);
     });
-    await open(page, `${base}?test-level=12`);
+    const s0 = await open(page, `${base}?test-level=12`);
     const clock = async () => Number(await page.evaluate(() => window.tipbox.texts('TimeCountText')));
+    // The first move starts the clock (level 12 starts up, up, left, left, down, right).
+    await page.keyboard.press('ArrowUp');
+    await waitFor(page, 'the first roll', (s) => s.rolls > s0.rolls, 5000);
     await page.waitForTimeout(1500);
     const before = await clock();
     expect(before > 0 && before < 20, `the clock shows ${before} after 1.5 s of a challenge`);
@@ -741,6 +744,26 @@ try {
     expect(back < hidden && back >= hidden - 3, `shown again, the clock went from ${hidden} to ${back}`);
     const s = await state(page);
     expect(!s.paused, 'the game stayed paused');
+  });
+
+  await check('the system\'s reduced motion is taken up, and the rules play the same', async () => {
+    await cdp.send('Emulation.setEmulatedMedia',
+      { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    try {
+      const s = await open(page, `${base}?test-level=1`);
+      const on = await page.evaluate(() => window.tipbox.reducedMotion);
+      expect(on === true, `with prefers-reduced-motion the game's setting is ${on}`);
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+      const next = await waitForButton(page, 'NextLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, next.x, next.yFromTop));
+      await waitFor(page, 'level 2', (t) => t.level === 2 && t.takesInput);
+      expect(s.level === 1, `the page showed level ${s.level}`);
+    } finally {
+      await cdp.send('Emulation.setEmulatedMedia', { features: [] });
+    }
+    await open(page, `${base}?test-level=1`);
+    const off = await page.evaluate(() => window.tipbox.reducedMotion);
+    expect(off === false, `without the wish the setting is ${off}`);
   });
 
   await check('no request leaves the machine (no placeholder server is asked)', async () => {
