@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content/AdsBinding.h"
 #include "content/BoardParts.h"
 #include "content/GoldScene.h"
-#include "content/AdsBinding.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
@@ -164,6 +164,7 @@ PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hol
     setSkinColours(pc);
     pc.OutGroundRoot = &outGroundRoot;
     pc.passLevelTrigger = &hole;
+    pc.holeOutlinedTexture = art().holeOutlined;
     pc.jumpSound = s.jump;
     pc.launchSound = s.launch;
     pc.dieSound = s.die;

@@ -92,6 +92,20 @@ std::shared_ptr<Texture> holeTexture() {
     });
 }
 
+std::shared_ptr<Texture> holeOutlinedTexture() {
+    // The same with a dark band round its edge: the marker parts from the white tiles by
+    // lightness whatever the block's colour.
+    return paint("hole_outlined", [](float u, float v, int, int) {
+        float box = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
+        if (box < 0.3f) {
+            float depth = std::clamp((0.3f - box) / 0.12f, 0.0f, 1.0f);
+            return mix(Color(0.2f, 0.2f, 0.23f, 1), Color(0.05f, 0.05f, 0.07f, 1), depth);
+        }
+        if (box < 0.42f) return Color(1, 1, 1, 1);
+        return Color(0.12f, 0.12f, 0.14f, 1);
+    });
+}
+
 std::shared_ptr<Texture> starTexture() {
     return paint("star", [](float u, float v, int, int) {
         float r = std::hypot(u - 0.5f, v - 0.5f);
@@ -453,6 +467,7 @@ const Art& art() {
         a.tile = tileTexture();
         a.pass = passTexture();
         a.hole = holeTexture();
+        a.holeOutlined = holeOutlinedTexture();
         a.starTexture = starTexture();
         for (int i = 0; i < 9; ++i) a.skins[static_cast<std::size_t>(i)] = skinTexture(i);
         a.starIcon = starIcon();

@@ -30,6 +30,7 @@ struct Art {
     std::shared_ptr<Texture> tile;
     std::shared_ptr<Texture> pass;  // a tile after a pass, tinted with the block's colour
     std::shared_ptr<Texture> hole;
+    std::shared_ptr<Texture> holeOutlined;  // with a dark edge, for colours near the tiles'
     std::shared_ptr<Texture> starTexture;
     std::array<std::shared_ptr<Texture>, 9> skins;  // in box-type order, Default first
     // HUD icons: white shapes on clear, tinted by the image's colour.
