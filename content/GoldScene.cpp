@@ -2,6 +2,7 @@
 // the main scene, the camera on the carrier the builder moves, the gold controller, its HUD
 // and panels, the coin pieces and the surroundings.
 #include "content/GoldScene.h"
+#include "presentation/Accessibility.h"
 
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ Vec3 tileCentre(int n) {
 SetLevels& buildTiles(World& world, const std::string& levelsText) {
     const Art& a = art();
     auto& root = world.createObject("SetLevels");
-    auto tileMaterial = makeMaterial("gold_tile", Color::white(), a.tile);
+    const auto& tileTexture = access::highContrast(world) ? a.tileHighContrast : a.tile;
+    auto tileMaterial = makeMaterial("gold_tile", Color::white(), tileTexture);
     for (int n = 1; n <= kTiles; ++n) {
         auto& tile = world.createObject("Ground", &root);
         tile.setLayer(layers::Ground);
@@ -53,7 +55,7 @@ SetLevels& buildTiles(World& world, const std::string& levelsText) {
         tile.addComponent<MeshRenderer>(a.tileCube, tileMaterial);
         tile.addComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1}, false);
         auto& cube = tile.addComponent<CubeSet>();
-        cube.DefaultTex = a.tile;
+        cube.DefaultTex = tileTexture;
         cube.passlevelTex = a.pass;
     }
     auto& builder = root.addComponent<SetLevels>();

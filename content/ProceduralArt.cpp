@@ -64,6 +64,13 @@ std::shared_ptr<Texture> tileTexture() {
     });
 }
 
+std::shared_ptr<Texture> tileHighContrastTexture() {
+    // High contrast: plain white with a dark edge, so every tile's outline stands out.
+    return paint("tile_high_contrast", [](float u, float v, int, int) {
+        return edgeDistance(u, v) < 0.07f ? Color(0.18f, 0.19f, 0.22f, 1) : Color(1, 1, 1, 1);
+    });
+}
+
 std::shared_ptr<Texture> passTexture() {
     // A tile after a pass: the block's colour tints it, so it is drawn in greys: a bright
     // rounded inlay with a darker groove round it and a diamond in the middle.
@@ -465,6 +472,7 @@ const Art& art() {
         a.holePlate = makeBoxMesh("hole_plate", {0.9f, 0.1f, 0.9f}, {0, 0.45f, 0});
         a.star = makeStarMesh("star", 0.35f, 0.15f, 0.1f);
         a.tile = tileTexture();
+        a.tileHighContrast = tileHighContrastTexture();
         a.pass = passTexture();
         a.hole = holeTexture();
         a.holeOutlined = holeOutlinedTexture();

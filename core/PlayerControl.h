@@ -37,6 +37,7 @@ class PlayerControl : public tb::Component {
     // The hole marker's picture with a dark outline, worn instead of its own where the block's
     // colour does not part the marker from the tiles for every kind of colour vision.
     std::shared_ptr<tb::Texture> holeOutlinedTexture;
+    bool alwaysOutlineHole = false;  // the high-contrast option: whatever the colour
     bool isPlayerDie = false;
     tb::Event<> PassLevelEvent;  // raised once per pass, when the launch has played out
     tb::Color SciBoxColor1, SciBoxColor2;

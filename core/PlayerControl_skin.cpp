@@ -26,9 +26,10 @@ void PlayerControl::ApplyTypeColor(int type) {
         passLevelTriggerMaterial->color = MyData::PlayerColor;
         if (holeOutlinedTexture) {
             if (!holePlainTexture_) holePlainTexture_ = passLevelTriggerMaterial->mainTexture;
-            passLevelTriggerMaterial->mainTexture = vision::holeNeedsOutline(MyData::PlayerColor)
-                                                        ? holeOutlinedTexture
-                                                        : holePlainTexture_;
+            passLevelTriggerMaterial->mainTexture =
+                alwaysOutlineHole || vision::holeNeedsOutline(MyData::PlayerColor)
+                    ? holeOutlinedTexture
+                    : holePlainTexture_;
         }
     }
     // Only the plain box is coloured by code; the other skins keep their own materials.

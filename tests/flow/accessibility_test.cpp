@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ProceduralArt.h"
 #include "content/panels/PanelArt.h"
 #include "platform/coinfly.h"
 #include "tests/flow/flow_world.h"
@@ -67,4 +68,33 @@ TEST(ReducedMotion, StillsTheSurroundingsTheBurstsAndShortensTheFlight) {
     EXPECT_EQ(still.passes, 1);
     // The bursts are shown and hidden as before: the flow does not know of the setting.
     EXPECT_TRUE(reduced.game().PassLevelFX1->shown());
+}
+
+// High contrast: the tiles wear white with a dark edge and the hole marker its outline
+// whatever the block's colour; off, the tiles keep their own look.
+TEST(HighContrast, DarkEdgesOnTheTilesAndTheHoleMarker) {
+    for (const char* on : {"0", "1"}) {
+        SCOPED_TRACE(std::string("highContrast=") + on);
+        FlowWorld w(withSetting("highContrast", on));
+        const bool high = on[0] == '1';
+        const content::Art& art = content::art();
+        int tiles = 0;
+        for (GameObject* t : w.game().GroundRoot->gameObject().children())
+            if (auto* mr = t->getComponent<MeshRenderer>(); mr && !mr->materials.empty()) {
+                ++tiles;
+                EXPECT_EQ(mr->materials[0]->mainTexture, high ? art.tileHighContrast : art.tile);
+            }
+        EXPECT_EQ(tiles, 54);
+        PlayerControl& pc = w.block();
+        int outlined = 0;
+        for (int i = 0; i < 20; ++i) {
+            pc.UpdatePlayerType();
+            outlined += pc.passLevelTriggerMaterial->mainTexture == art.holeOutlined;
+        }
+        if (high) {
+            EXPECT_EQ(outlined, 20);
+        } else {
+            EXPECT_LT(outlined, 20) << "off, the plain box's darker colours keep the plain marker";
+        }
+    }
 }
