@@ -21,6 +21,7 @@
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 
@@ -506,6 +507,8 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     ro.log = &world_.log();
     if (!o_.fontPath.empty()) ro.fontPath = o_.fontPath;
     if (!o_.boldFontPath.empty()) ro.boldFontPath = o_.boldFontPath;
+    // The player's text size (the "textScale" setting, 1 to 2).
+    ro.textScale = world_.settings().getFloat("textScale", 1.0f);
     std::string err;
     if (!renderer.init(glProc, ro, &err)) {
         std::string text = "desktop: the GL context cannot be used: " + err;

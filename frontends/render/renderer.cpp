@@ -363,6 +363,14 @@ struct Renderer::Impl {
     void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
     void paintFocusRing(const Button& button);
     void paintText(const Text& text, const Affine2& map, Rect box);
+    float textScale = 1.0f;
+    struct FittedText {
+        std::string text;
+        float design = 0, width = 0, height = 0;
+        bool bold = false;
+        float size = 0;
+    };
+    std::unordered_map<const Text*, FittedText> fitted;
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
 
@@ -885,7 +893,23 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     float stretch = std::max(std::hypot(map.a, map.b), std::hypot(map.c, map.d));
     if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
     glyphs.clear();
-    fonts.layout(text.text, text.fontSize, text.bold, text.align, box, lb.scale * stretch, glyphs);
+    float size = text.fontSize;
+    if (textScale > 1.0f) {
+        // Measured once per text, size and box; the cache is dropped when it grows large.
+        FittedText& f = fitted[&text];
+        if (f.text != text.text || f.design != text.fontSize || f.width != box.width ||
+            f.height != box.height || f.bold != text.bold) {
+            f = {text.text,
+                 text.fontSize,
+                 box.width,
+                 box.height,
+                 text.bold,
+                 fonts.fittedFontSize(text.text, text.fontSize, text.bold, box, textScale)};
+        }
+        size = f.size;
+        if (fitted.size() > 4096) fitted.clear();
+    }
+    fonts.layout(text.text, size, text.bold, text.align, box, lb.scale * stretch, glyphs);
     for (const auto& g : glyphs)
         painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
                      g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
@@ -1126,6 +1150,9 @@ Renderer::~Renderer() {
 bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::string* error) {
     Impl& m = *impl_;
     m.options = options;
+    m.textScale = std::isfinite(options.textScale)
+                      ? std::clamp(options.textScale, 1.0f, render::FontAtlas::kMaxTextScale)
+                      : 1.0f;
     m.ready = false;
     std::string err;
     if (!loadGl(loader, &err)) {

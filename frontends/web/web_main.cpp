@@ -120,6 +120,12 @@ EM_JS(void, tb_publish_access, (int reducedMotion, int highContrast), {
     s.highContrast = !!highContrast;
 });
 
+// The browser's text size against its usual 16 px (a reader's larger default font).
+EM_JS(double, tb_browser_text_scale, (), {
+    var px = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return px > 0 && isFinite(px) ? px / 16 : 1;
+});
+
 // The system's accessibility wishes the page can read: 1 reduced motion, 2 more contrast.
 EM_JS(int, tb_media_wishes, (), {
     var m = function(q) { return !!(window.matchMedia && window.matchMedia(q).matches); };
@@ -489,6 +495,9 @@ bool WebGame::start() {
     ro.log = &log_;
     ro.fontPath = "/fonts/DejaVuSans.ttf";
     ro.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    // The browser's text size (its default font size over the usual 16 px), unless the
+    // settings say otherwise.
+    ro.textScale = settings_.getFloat("textScale", static_cast<float>(tb_browser_text_scale()));
     std::string err;
     if (!renderer_.init(nullptr, ro, &err)) {
         log_.error("web: WebGL2 cannot be used: " + err);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,8 +320,14 @@ TEST(ScriptedRun, ReducedMotionKeepsEveryRuleEventInItsFrame) {
             const std::string event = e.value("event", "");
             if (event == "roll_start" || event == "roll_finish" || event == "pass" ||
                 event == "shown" || event == "hidden" || event == "sequence" ||
-                event == "store_write" || event == "level_loaded" || event == "tap")
-                rules.push_back(e);
+                event == "store_write" || event == "level_loaded" || event == "tap") {
+                // Clock readings (seconds since 1970 in a stored record) are the runs' own.
+                json rule = e;
+                if (rule.contains("value"))
+                    rule["value"] = std::regex_replace(rule["value"].dump(),
+                                                       std::regex("1[0-9]{9}"), "<clock>");
+                rules.push_back(std::move(rule));
+            }
         }
         traces.push_back(std::move(rules));
     }
