@@ -244,6 +244,41 @@ EM_JS(void, tb_install_page_habits, (), {
     });
 });
 
+// For screen readers: an off-screen region that reads out what the screen is ("Level 7",
+// "Level complete! 14 stars collected", "Time's up!") whenever it changes, and the open
+// panel's buttons as real buttons with their labels; one pressed taps its button in the game.
+// `buttons` is one label a line; `generation` names the list the indexes belong to.
+EM_JS(void, tb_a11y_update, (const char* summary, const char* buttons, int generation), {
+    var root = document.getElementById("a11y");
+    if (!root) {
+        root = document.createElement("div");
+        root.id = "a11y";
+        root.style.cssText = "position:fixed;left:-10000px;top:0;width:1px;height:1px;overflow:hidden";
+        var live = document.createElement("div");
+        live.id = "a11y-live";
+        live.setAttribute("role", "status");
+        live.setAttribute("aria-live", "polite");
+        root.appendChild(live);
+        var list = document.createElement("div");
+        list.id = "a11y-buttons";
+        root.appendChild(list);
+        document.body.appendChild(root);
+    }
+    var live = document.getElementById("a11y-live");
+    var text = UTF8ToString(summary);
+    if (live.textContent !== text) live.textContent = text;
+    var list = document.getElementById("a11y-buttons");
+    while (list.firstChild) list.removeChild(list.firstChild);
+    var labels = UTF8ToString(buttons);
+    if (!labels) return;
+    labels.split("\n").forEach(function(label, i) {
+        var b = document.createElement("button");
+        b.textContent = label;
+        b.addEventListener("click", function() { _tb_web_press_listed(generation, i); });
+        list.appendChild(b);
+    });
+});
+
 // The game's pause as tools see it, at once (an idle page draws no frame to publish it).
 EM_JS(void, tb_publish_paused, (int paused), {
     if (window.tipbox) window.tipbox.paused = !!paused;
@@ -371,6 +406,8 @@ class WebGame {
     bool buttonCentre(const std::string& name, float out[2]);
     // The shown texts under the shown object `name`, one a line; false when none is shown.
     bool shownTexts(const std::string& name, std::string& out);
+    // A button of the screen-reader list pressed: taps it, if the list is still the one shown.
+    void pressListed(int generation, int index);
 
   private:
     // Fits the drawable to the canvas element's size; true when it changed (the browser then
@@ -379,6 +416,11 @@ class WebGame {
     std::optional<Vec2> toCanvas(double cssX, double cssY) const;
     float threshold() const;
     void press(double x, double y);
+    // Keeps the screen-reader region up to date (a few times a second).
+    void updateReaderRegion(LevelController* controller);
+    std::string readerSummary_, readerButtons_;
+    std::vector<std::uint64_t> readerIds_;
+    int readerGeneration_ = 0;
     void move(double x, double y);
     void release(double x, double y);
     bool idle() const;
@@ -555,6 +597,64 @@ void WebGame::onVisibility(bool hidden) {
     lastTick_ = emscripten_get_now();
     resumed_ = false;
     log_.info(hidden ? "web: the page is hidden; the game pauses" : "web: the page is back");
+}
+
+void WebGame::updateReaderRegion(LevelController* controller) {
+    // What the screen is: the open panel's own words (its texts outside its buttons, in
+    // drawing order), or on the board the level.
+    World& w = *world_;
+    GameObject* panel = nullptr;
+    ui::walk(w, [&](const ui::Element& e) {
+        for (Image* image : e.object->getComponents<Image>())
+            if (image->blocksInput) panel = e.object;
+    });
+    std::string summary;
+    if (panel) {
+        ui::walk(w, [&](const ui::Element& e) {
+            const Text* t = e.object->getComponent<Text>();
+            if (!t || t->text.empty() || t->color.a <= 0) return;
+            bool under = false, inButton = false;
+            for (const GameObject* up = e.object; up; up = up->parent()) {
+                under = under || up == panel;
+                inButton = inButton || up->getComponent<Button>();
+            }
+            if (!under || inButton) return;
+            if (!summary.empty()) summary += ' ';
+            summary += t->text;
+        });
+    } else if (controller) {
+        summary = "Level " + std::to_string(controller->CurrentLevelNumber());
+    }
+    std::string labels;
+    std::vector<std::uint64_t> ids;
+    if (panel || ui::keysOnButtons(w)) {
+        for (Button* b : ui::focusOrder(w)) {
+            std::string label;
+            if (const Text* t = b->gameObject().getComponentInChildren<Text>()) label = t->text;
+            if (label.empty()) label = b->gameObject().name();
+            for (char& c : label)
+                if (c == '\n') c = ' ';
+            if (!labels.empty()) labels += '\n';
+            labels += label;
+            ids.push_back(b->gameObject().id());
+        }
+    }
+    if (summary == readerSummary_ && labels == readerButtons_) return;
+    readerSummary_ = summary;
+    readerButtons_ = labels;
+    readerIds_ = std::move(ids);
+    tb_a11y_update(summary.c_str(), labels.c_str(), ++readerGeneration_);
+}
+
+void WebGame::pressListed(int generation, int index) {
+    if (!world_ || generation != readerGeneration_ || index < 0 ||
+        index >= static_cast<int>(readerIds_.size()))
+        return;
+    for (Button* b : ui::focusOrder(*world_))
+        if (b->gameObject().id() == readerIds_[static_cast<std::size_t>(index)]) {
+            world_->input().tap(b->gameObject().getComponent<RectTransform>()->screenRect().center());
+            return;
+        }
 }
 
 bool WebGame::onBack() {
@@ -797,6 +897,7 @@ void WebGame::frame() {
     renderer_.render(*world_, width_, height_);
     ++frames_;
     tb_history_open(ui::backTarget(*world_) ? 1 : 0);
+    if (frames_ % 6 == 1) updateReaderRegion(block() ? block()->game.get() : nullptr);
 
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
@@ -839,6 +940,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tb_web_texts(const char* name) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tb_web_visibility(int hidden) {
     if (g_game) g_game->onVisibility(hidden != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tb_web_press_listed(int generation, int index) {
+    if (g_game) g_game->pressListed(generation, index);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_back() {

@@ -766,6 +766,37 @@ try {
     expect(off === false, `without the wish the setting is ${off}`);
   });
 
+  await check('screen readers hear the level and the pass, and find the panel\'s buttons', async () => {
+    await open(page, `${base}?test-level=1`);
+    const live = () => page.evaluate(() => {
+      const el = document.getElementById('a11y-live');
+      return el ? { text: el.textContent, role: el.getAttribute('role'),
+        polite: el.getAttribute('aria-live') } : null;
+    });
+    const waitLive = async (what, test) => {
+      const t0 = Date.now();
+      let l = await live();
+      while (!(l && test(l.text)) && Date.now() - t0 < 8000) {
+        await page.waitForTimeout(50);
+        l = await live();
+      }
+      expect(l && test(l.text), `${what}: the live region says ${JSON.stringify(l)}`);
+      return l;
+    };
+    const board = await waitLive('the board', (t) => t === 'Level 1');
+    expect(board.polite === 'polite' && board.role === 'status', `the region is ${JSON.stringify(board)}`);
+    await play(page, 'RR', (d) => touchSwipe(cdp, d));
+    await waitLive('the pass', (t) => t.startsWith('Level complete!') && /\d/.test(t));
+    const labels = await page.evaluate(() =>
+      [...document.querySelectorAll('#a11y-buttons button')].map((b) => b.textContent));
+    expect(labels.some((l) => l.startsWith('Next level')), `the buttons are ${JSON.stringify(labels)}`);
+    // The real button presses the game's.
+    await page.evaluate(() => [...document.querySelectorAll('#a11y-buttons button')]
+      .find((b) => b.textContent.startsWith('Next level')).click());
+    await waitFor(page, 'level 2 after the reader\'s button', (t) => t.level === 2 && t.takesInput);
+    await waitLive('the next level', (t) => t === 'Level 2');
+  });
+
   await check('no request leaves the machine (no placeholder server is asked)', async () => {
     expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });
