@@ -509,6 +509,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     if (!o_.boldFontPath.empty()) ro.boldFontPath = o_.boldFontPath;
     // The player's text size (the "textScale" setting, 1 to 2).
     ro.textScale = world_.settings().getFloat("textScale", 1.0f);
+    ro.highContrast = world_.settings().getInt("highContrast", 0) == 1;
     std::string err;
     if (!renderer.init(glProc, ro, &err)) {
         std::string text = "desktop: the GL context cannot be used: " + err;

@@ -432,6 +432,17 @@ float FontAtlas::fittedFontSize(std::string_view text, float designSize, bool bo
     return designSize;
 }
 
+FontAtlas::TextStyle FontAtlas::fittedStyle(std::string_view text, float designSize, bool bold,
+                                            Rect box, float scale, bool heavier) {
+    if (heavier && !bold && !text.empty() && designSize > 0) {
+        const bool orphanAtDesign = measure(text, designSize, false, box.width).orphan;
+        const float boldSize = fittedFontSize(text, designSize, true, box, scale);
+        if (fits(text, boldSize, true, box.width, box.height, orphanAtDesign))
+            return {boldSize, true};
+    }
+    return {fittedFontSize(text, designSize, bold, box, scale), bold};
+}
+
 void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
                        float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
     Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);

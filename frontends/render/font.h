@@ -72,6 +72,14 @@ class FontAtlas {
     // times `scale` (at most kMaxTextScale) that fits the box, never below the design size.
     static constexpr float kMaxTextScale = 2.0f;
     float fittedFontSize(std::string_view text, float designSize, bool bold, Rect box, float scale);
+    // The size as fittedFontSize picks it, and with `heavier` the bold face where the text at
+    // that size fits its box in it (else the design's face).
+    struct TextStyle {
+        float size = 0;
+        bool bold = false;
+    };
+    TextStyle fittedStyle(std::string_view text, float designSize, bool bold, Rect box, float scale,
+                          bool heavier);
 
     // The GL texture of an atlas page (created with the first glyph on it).
     GLuint pageTexture(int page) const;

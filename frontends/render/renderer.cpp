@@ -369,7 +369,9 @@ struct Renderer::Impl {
         float design = 0, width = 0, height = 0;
         bool bold = false;
         float size = 0;
+        bool drawnBold = false;
     };
+    bool boldText = false;  // the high-contrast option: heavier strokes where they fit
     std::unordered_map<const Text*, FittedText> fitted;
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
@@ -894,22 +896,22 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
     glyphs.clear();
     float size = text.fontSize;
-    if (textScale > 1.0f) {
+    bool bold = text.bold;
+    if (textScale > 1.0f || boldText) {
         // Measured once per text, size and box; the cache is dropped when it grows large.
         FittedText& f = fitted[&text];
         if (f.text != text.text || f.design != text.fontSize || f.width != box.width ||
             f.height != box.height || f.bold != text.bold) {
-            f = {text.text,
-                 text.fontSize,
-                 box.width,
-                 box.height,
-                 text.bold,
-                 fonts.fittedFontSize(text.text, text.fontSize, text.bold, box, textScale)};
+            const render::FontAtlas::TextStyle style =
+                fonts.fittedStyle(text.text, text.fontSize, text.bold, box, textScale, boldText);
+            f = {text.text, text.fontSize, box.width, box.height,
+                 text.bold, style.size,    style.bold};
         }
         size = f.size;
+        bold = f.drawnBold;
         if (fitted.size() > 4096) fitted.clear();
     }
-    fonts.layout(text.text, size, text.bold, text.align, box, lb.scale * stretch, glyphs);
+    fonts.layout(text.text, size, bold, text.align, box, lb.scale * stretch, glyphs);
     for (const auto& g : glyphs)
         painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
                      g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
@@ -1153,6 +1155,7 @@ bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::st
     m.textScale = std::isfinite(options.textScale)
                       ? std::clamp(options.textScale, 1.0f, render::FontAtlas::kMaxTextScale)
                       : 1.0f;
+    m.boldText = options.highContrast;
     m.ready = false;
     std::string err;
     if (!loadGl(loader, &err)) {

@@ -188,8 +188,7 @@ const char* uiFragmentDefines(bool textured) {
 
 namespace {
 
-GLuint compile(GLenum kind, bool gles, const char* defines, const char* body,
-               std::string* error) {
+GLuint compile(GLenum kind, bool gles, const char* defines, const char* body, std::string* error) {
     GLuint s = glCreateShader(kind);
     const char* parts[3] = {shaderVersionLine(gles), defines, body};
     glShaderSource(s, 3, parts, nullptr);
@@ -212,8 +211,8 @@ GLuint compile(GLenum kind, bool gles, const char* defines, const char* body,
 
 }  // namespace
 
-GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
-                    std::string* error, const char* fragmentDefines) {
+GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody, std::string* error,
+                    const char* fragmentDefines) {
     GLuint vs = compile(GL_VERTEX_SHADER, gles, "", vertexBody, error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragmentDefines, fragmentBody, error);

@@ -14,8 +14,8 @@ const char* shaderVersionLine(bool gles);
 
 // Compiles and links a program; 0 with the compiler's message in `error` on failure.
 // `fragmentDefines` go between the version line and the pixel shader's body.
-GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody,
-                    std::string* error, const char* fragmentDefines = "");
+GLuint buildProgram(bool gles, const char* vertexBody, const char* fragmentBody, std::string* error,
+                    const char* fragmentDefines = "");
 
 // Lit or unlit meshes, instanced: colour x main texture, a key light and ambient, emission.
 // One vertex shader; the pixel shaders light per pixel, take the vertices' light for flat

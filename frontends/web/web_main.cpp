@@ -540,6 +540,7 @@ bool WebGame::start() {
     // The browser's text size (its default font size over the usual 16 px), unless the
     // settings say otherwise.
     ro.textScale = settings_.getFloat("textScale", static_cast<float>(tb_browser_text_scale()));
+    ro.highContrast = settings_.getInt(access::kHighContrastKey, 0) == 1;
     std::string err;
     if (!renderer_.init(nullptr, ro, &err)) {
         log_.error("web: WebGL2 cannot be used: " + err);
@@ -652,7 +653,8 @@ void WebGame::pressListed(int generation, int index) {
         return;
     for (Button* b : ui::focusOrder(*world_))
         if (b->gameObject().id() == readerIds_[static_cast<std::size_t>(index)]) {
-            world_->input().tap(b->gameObject().getComponent<RectTransform>()->screenRect().center());
+            world_->input().tap(
+                b->gameObject().getComponent<RectTransform>()->screenRect().center());
             return;
         }
 }
