@@ -279,6 +279,12 @@ EM_JS(void, tb_a11y_update, (const char* summary, const char* buttons, int gener
     });
 });
 
+// A screen reader's own buttons have the keyboard's focus: its keys are the browser's then.
+EM_JS(int, tb_reader_has_focus, (), {
+    var a = document.activeElement;
+    return a && a.closest && a.closest("#a11y") ? 1 : 0;
+});
+
 // The game's pause as tools see it, at once (an idle page draws no frame to publish it).
 EM_JS(void, tb_publish_paused, (int paused), {
     if (window.tipbox) window.tipbox.paused = !!paused;
@@ -844,7 +850,8 @@ bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
     if (code == "Enter" || code == "NumpadEnter" || code == "Space") k = Key::Press;
     if (code == "Escape") k = Key::Back;
     if (code == "Tab") k = e.shiftKey ? Key::BackTab : Key::Tab;
-    if (!k) return false;  // every other key keeps its browser meaning
+    if (!k) return false;                     // every other key keeps its browser meaning
+    if (tb_reader_has_focus()) return false;  // Tab and Enter among the reader's buttons
     if (!e.repeat) world_->input().key(*k);
     return true;  // arrows would scroll the page, Space too
 }

@@ -790,9 +790,11 @@ try {
     const labels = await page.evaluate(() =>
       [...document.querySelectorAll('#a11y-buttons button')].map((b) => b.textContent));
     expect(labels.some((l) => l.startsWith('Next level')), `the buttons are ${JSON.stringify(labels)}`);
-    // The real button presses the game's.
+    // The real button, focused and pressed with Enter as a reader's user does, presses the
+    // game's (the page leaves the keys to the browser while one has the focus).
     await page.evaluate(() => [...document.querySelectorAll('#a11y-buttons button')]
-      .find((b) => b.textContent.startsWith('Next level')).click());
+      .find((b) => b.textContent.startsWith('Next level')).focus());
+    await page.keyboard.press('Enter');
     await waitFor(page, 'level 2 after the reader\'s button', (t) => t.level === 2 && t.takesInput);
     await waitLive('the next level', (t) => t === 'Level 2');
   });
