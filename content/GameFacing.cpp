@@ -4,9 +4,13 @@
 #include "content/MainScene.h"
 #include "core/LevelController.h"
 #include "core/PlayerControl.h"
+#include "presentation/Accessibility.h"
 #include "presentation/SoundManager.h"
 
 namespace tb::game {
+
+const char* const kReducedMotionSetting = access::kReducedMotionKey;
+const char* const kHighContrastSetting = access::kHighContrastKey;
 
 bool loadMainScene(World& world) {
     registerScenes(world);

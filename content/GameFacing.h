@@ -26,4 +26,9 @@ void onLevelPassed(PlayerControl& block, std::function<void()> passed);
 // The game's sound level: 0 when switched off.
 float soundLevel();
 
+// The settings keys of the accessibility options (1 is on), which a front end may set from the
+// system's wishes (the page's prefers-reduced-motion and prefers-contrast).
+extern const char* const kReducedMotionSetting;
+extern const char* const kHighContrastSetting;
+
 }  // namespace tb::game

@@ -2,6 +2,7 @@
 // the main scene, the camera on the carrier the builder moves, the gold controller, its HUD
 // and panels, the coin pieces and the surroundings.
 #include "content/GoldScene.h"
+#include "presentation/Accessibility.h"
 
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ constexpr const char* kLevelsPath = "Resources/TileLevels.txt";
 SetLevels& buildTiles(World& world, const std::string& levelsText) {
     const Art& a = art();
     auto& root = world.createObject("SetLevels");
-    auto tileMaterial = makeMaterial("gold_tile", Color::white(), a.tile);
+    const auto& tileTexture = access::highContrast(world) ? a.tileHighContrast : a.tile;
+    auto tileMaterial = makeMaterial("gold_tile", Color::white(), tileTexture);
     for (int n = 1; n <= kTiles; ++n) {
         auto& tile = world.createObject("Ground", &root);
         tile.setLayer(layers::Ground);
@@ -47,7 +49,7 @@ SetLevels& buildTiles(World& world, const std::string& levelsText) {
         tile.addComponent<MeshRenderer>(a.tileCube, tileMaterial);
         tile.addComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1}, false);
         auto& cube = tile.addComponent<CubeSet>();
-        cube.DefaultTex = a.tile;
+        cube.DefaultTex = tileTexture;
         cube.passlevelTex = a.pass;
     }
     auto& builder = root.addComponent<SetLevels>();
@@ -67,7 +69,9 @@ void buildCoinPieces(World& world, GameObject& parent) {
     for (Vec3 p : spots) {
         auto& coin = world.createObject("GoldPiece" + std::to_string(i++), &parent);
         coin.transform().setLocalPosition(p);
-        coin.addComponent<Spin>().degreesPerSecond = 90.0f;
+        auto& spin = coin.addComponent<Spin>();
+        spin.degreesPerSecond = 90.0f;
+        spin.restsWithReducedMotion = true;
         coin.addComponent<MoveGold>();
         coin.addComponent<BornGoldMove>().GoldSound = sounds().goldIn;
         // On its edge, turning about the up axis.

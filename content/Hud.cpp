@@ -21,7 +21,7 @@ void buildHud(World& world, Game& game) {
 
     // Top: the level, the star counter, the sound and haptic switches.
     game.LevelCount =
-        &label(world, "LevelCount", &hud, kTop, {0, -130}, {760, 120}, "Level 1", 84, kInk, true);
+        &label(world, "LevelCount", &hud, kTop, {0, -130}, {480, 120}, "Level 1", 84, kInk, true);
     auto& starRoot = element(world, "StarCountRoot", &hud, kTopRight, {-170, -130}, {260, 100});
     image(starRoot, kPaper, 50);
     auto& starIcon = element(world, "StarIcon", &starRoot, kLeft, {55, 0}, {70, 70});

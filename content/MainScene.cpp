@@ -1,5 +1,6 @@
 // The main scene in code: what a scene file would hold, with every reference wired by hand.
 #include "content/MainScene.h"
+#include "presentation/Accessibility.h"
 
 #include <cmath>
 #include <string>
@@ -49,7 +50,8 @@ Board buildBoard(World& world) {
     b.groundRoot = &world.createObject("GroundRoot", b.object);
 
     // One material for all; each tile takes its own copy when it is created.
-    auto tileMaterial = makeMaterial("tile", Color::white(), a.tile);
+    const auto& tileTexture = access::highContrast(world) ? a.tileHighContrast : a.tile;
+    auto tileMaterial = makeMaterial("tile", Color::white(), tileTexture);
     for (int i = 0; i < kTiles; ++i) {
         std::string name = "Ground_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         auto& tile = world.createObject(name, b.groundRoot);
@@ -58,7 +60,7 @@ Board buildBoard(World& world) {
         tile.addComponent<MeshRenderer>(a.tileCube, tileMaterial);
         tile.addComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1}, false);
         auto& cube = tile.addComponent<CubeSet>();
-        cube.DefaultTex = a.tile;
+        cube.DefaultTex = tileTexture;
         cube.passlevelTex = a.pass;
         b.tiles.push_back(&cube);
     }
@@ -165,6 +167,8 @@ PlayerControl& buildBlock(World& world, GameObject& board, PassLevelTrigger& hol
     setSkinColours(pc);
     pc.OutGroundRoot = &outGroundRoot;
     pc.passLevelTrigger = &hole;
+    pc.holeOutlinedTexture = art().holeOutlined;
+    pc.alwaysOutlineHole = access::highContrast(world);
     pc.jumpSound = s.jump;
     pc.launchSound = s.launch;
     pc.dieSound = s.die;

@@ -64,6 +64,13 @@ std::shared_ptr<Texture> tileTexture() {
     });
 }
 
+std::shared_ptr<Texture> tileHighContrastTexture() {
+    // High contrast: plain white with a dark edge, so every tile's outline stands out.
+    return paint("tile_high_contrast", [](float u, float v, int, int) {
+        return edgeDistance(u, v) < 0.07f ? Color(0.18f, 0.19f, 0.22f, 1) : Color(1, 1, 1, 1);
+    });
+}
+
 std::shared_ptr<Texture> passTexture() {
     // A tile after a pass: the block's colour tints it, so it is drawn in greys: a bright
     // rounded inlay with a darker groove round it and a diamond in the middle.
@@ -89,6 +96,20 @@ std::shared_ptr<Texture> holeTexture() {
         }
         if (box < 0.44f) return Color(1, 1, 1, 1);
         return Color(0.7f, 0.7f, 0.7f, 1);
+    });
+}
+
+std::shared_ptr<Texture> holeOutlinedTexture() {
+    // The same with a dark band round its edge: the marker parts from the white tiles by
+    // lightness whatever the block's colour.
+    return paint("hole_outlined", [](float u, float v, int, int) {
+        float box = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
+        if (box < 0.3f) {
+            float depth = std::clamp((0.3f - box) / 0.12f, 0.0f, 1.0f);
+            return mix(Color(0.2f, 0.2f, 0.23f, 1), Color(0.05f, 0.05f, 0.07f, 1), depth);
+        }
+        if (box < 0.42f) return Color(1, 1, 1, 1);
+        return Color(0.12f, 0.12f, 0.14f, 1);
     });
 }
 
@@ -451,8 +472,10 @@ const Art& art() {
         a.holePlate = makeBoxMesh("hole_plate", {0.9f, 0.1f, 0.9f}, {0, 0.45f, 0});
         a.star = makeStarMesh("star", 0.35f, 0.15f, 0.1f);
         a.tile = tileTexture();
+        a.tileHighContrast = tileHighContrastTexture();
         a.pass = passTexture();
         a.hole = holeTexture();
+        a.holeOutlined = holeOutlinedTexture();
         a.starTexture = starTexture();
         for (int i = 0; i < 9; ++i) a.skins[static_cast<std::size_t>(i)] = skinTexture(i);
         a.starIcon = starIcon();

@@ -28,8 +28,10 @@ struct Art {
     std::shared_ptr<Mesh> holePlate;  // the hole marker's plate, its top at tile-top height
     std::shared_ptr<Mesh> star;
     std::shared_ptr<Texture> tile;
+    std::shared_ptr<Texture> tileHighContrast;  // white with a dark edge (the high-contrast option)
     std::shared_ptr<Texture> pass;  // a tile after a pass, tinted with the block's colour
     std::shared_ptr<Texture> hole;
+    std::shared_ptr<Texture> holeOutlined;  // with a dark edge, for colours near the tiles'
     std::shared_ptr<Texture> starTexture;
     std::array<std::shared_ptr<Texture>, 9> skins;  // in box-type order, Default first
     // HUD icons: white shapes on clear, tinted by the image's colour.

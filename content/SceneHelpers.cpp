@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "content/ProceduralArt.h"
+#include "platform/coinfly.h"
 #include "platform/math.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "presentation/Accessibility.h"
 
 namespace tb::content {
 
@@ -23,6 +25,7 @@ void BlackScreenFade::onShow() {
 }
 
 void Spin::onStart() {
+    if (restsWithReducedMotion && access::reducedMotion(world())) return;
     startSequence("Spin", turn());
 }
 
@@ -32,6 +35,14 @@ Sequence Spin::turn() {
         transform().setRotation(Quat::angleAxis(step, Vec3::up()) * transform().rotation());
         co_await nextFrame();
     }
+}
+
+void shortenFlight(CoinFly& fly) {
+    constexpr float k = 1.0f / 3.0f;
+    fly.spread *= k;
+    fly.burstSeconds *= k;
+    fly.staggerSeconds *= k;
+    fly.flySeconds *= k;
 }
 
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/coinfly.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -29,6 +30,9 @@ class BlackScreenFade : public Component {
 class Spin : public Component {
   public:
     float degreesPerSecond = 90.0f;
+    // Rests when the player asks for reduced motion (the gold coins). A star keeps turning: its
+    // trigger turns with it, so when the block touches it is the rules' business.
+    bool restsWithReducedMotion = false;
 
     void onStart() override;
 
@@ -56,6 +60,11 @@ constexpr float kMinThumbTarget = 144.0f;
 
 // The anchors and element builders the kits' screens share (platform/ui.h).
 using namespace ui::builders;
+
+// A reward's flight to its counter with reduced motion: the same icons, a third of the way
+// out and a third of the time, so the counter's own timing (which the rules keep) is not
+// waited on by anything long.
+void shortenFlight(CoinFly& fly);
 
 // A pill-shaped button with a caption.
 Button& button(World& world, const std::string& name, GameObject* parent, Vec2 anchor,

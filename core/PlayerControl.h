@@ -34,6 +34,10 @@ class PlayerControl : public tb::Component {
     tb::Transform* OutGroundRoot = nullptr;
     PassLevelTrigger* passLevelTrigger = nullptr;
     std::shared_ptr<tb::Material> passLevelTriggerMaterial;  // taken at creation
+    // The hole marker's picture with a dark outline, worn instead of its own where the block's
+    // colour does not part the marker from the tiles for every kind of colour vision.
+    std::shared_ptr<tb::Texture> holeOutlinedTexture;
+    bool alwaysOutlineHole = false;  // the high-contrast option: whatever the colour
     bool isPlayerDie = false;
     tb::Event<> PassLevelEvent;  // raised once per pass, when the launch has played out
     tb::Color SciBoxColor1, SciBoxColor2;
@@ -138,6 +142,7 @@ class PlayerControl : public tb::Component {
     enum class Direction { Right, Left, Up, Down };
 
   private:
+    std::shared_ptr<tb::Texture> holePlainTexture_;  // the marker's own picture, kept for the swap
     // One move attempt in a direction (the four TryTurn* share it).
     void TryTurn(Direction d);
     bool CanTurn(Direction d);

@@ -4,6 +4,7 @@
 
 #include "core/PlayerControl.h"
 #include "platform/tween.h"
+#include "presentation/Accessibility.h"
 
 using namespace tb;
 using PlayerState = PlayerControl::PlayerState;
@@ -373,6 +374,7 @@ void PlayerControl::MoveOutGroundDown() {
 void PlayerControl::MoveOutGround(Direction d) {
     // The surroundings drift against the move by moveDis per unit the centre travels.
     if (!OutGroundRoot || currentPlayState == PlayerState::NotSure) return;
+    if (access::reducedMotion(world())) return;  // the surroundings stay put
     const float travel =
         currentPlayState == PlayerState::Stand || LiesAlongMove(currentPlayState, d) ? 1.5f : 1.0f;
     const float sign = (d == Direction::Right || d == Direction::Up) ? -1.0f : 1.0f;

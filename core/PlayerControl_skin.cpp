@@ -3,6 +3,7 @@
 #include "core/TypeId.h"
 #include "flow/shared/MyData.h"
 #include "platform/random.h"
+#include "presentation/ColourVision.h"
 
 using namespace tb;
 
@@ -21,7 +22,16 @@ void PlayerControl::UpdatePlayerType() {
 void PlayerControl::ApplyTypeColor(int type) {
     if (type < 0 || type >= kTypesIDCount) return;
     MyData::PlayerColor = ChooseTypeColor(type);
-    if (passLevelTriggerMaterial) passLevelTriggerMaterial->color = MyData::PlayerColor;
+    if (passLevelTriggerMaterial) {
+        passLevelTriggerMaterial->color = MyData::PlayerColor;
+        if (holeOutlinedTexture) {
+            if (!holePlainTexture_) holePlainTexture_ = passLevelTriggerMaterial->mainTexture;
+            passLevelTriggerMaterial->mainTexture =
+                alwaysOutlineHole || vision::holeNeedsOutline(MyData::PlayerColor)
+                    ? holeOutlinedTexture
+                    : holePlainTexture_;
+        }
+    }
     // Only the plain box is coloured by code; the other skins keep their own materials.
     if (type == static_cast<int>(TypesID::Default))
         for (auto& material : playerMaterials)

@@ -527,7 +527,7 @@ void World::frame(double dtSeconds) {
         dt = std::min<std::int64_t>(std::llround(std::min(dtSeconds, 10.0) * 1e6), kMaxFrameMicros);
     unscaledMicros_ += dt;
     deltaMicros_ =
-        paused_ ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
+        timeStopped() ? 0 : std::llround(static_cast<double>(dt) * static_cast<double>(timeScale_));
     timeMicros_ += deltaMicros_;
 
     // What was posted before this frame began; posts made during it wait for the next.
@@ -544,7 +544,15 @@ void World::frame(double dtSeconds) {
         for (auto& call : posted) s.call("posted call", call);
         posted.clear();
 
-        // Taps queued before this frame; ones queued by handlers wait for the next.
+        // Keys queued before this frame, then taps; ones queued by handlers wait for the next.
+        std::size_t keys = s.input.keys_.size();
+        for (std::size_t i = 0; i < keys && !s.input.keys_.empty(); ++i) {
+            Key k = s.input.keys_.front();
+            s.input.keys_.pop_front();
+            s.call("key", [&] { ui::pressKey(*this, k); });
+        }
+        // A finger or the mouse puts the focus ring away and gives the arrows back to the block.
+        if (!s.input.taps_.empty()) s.input.focus_ = {};
         std::size_t taps = s.input.taps_.size();
         for (std::size_t i = 0; i < taps && !s.input.taps_.empty(); ++i) {
             Vec2 p = s.input.taps_.front();
@@ -557,7 +565,7 @@ void World::frame(double dtSeconds) {
 
         // A swipe made while game time stands still is dropped: played later it would move
         // the block behind a closed ad or a paused panel's back.
-        if (paused_ || timeScale_ <= 0.0f) s.input.swipes_.clear();
+        if (timeStopped() || timeScale_ <= 0.0f) s.input.swipes_.clear();
 
         s.physicsAccumulator += deltaMicros_;
         int steps = 0;

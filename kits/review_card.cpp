@@ -81,7 +81,9 @@ std::shared_ptr<ReviewLaunch> CardReview::show() {
         star.addComponent<Button>().onClick.add([this, i] { rate(i + 1); });
     }
     button(w, "NotNowBtn", &panel, kBottom, {0, 120}, {420, 120}, kBlue, "Not now", 52,
-           [this] { dismiss(); });
+           [this] { dismiss(); })
+        .gameObject()
+        .addComponent<BackButton>();  // back (Escape, a controller's B) declines too
     card_ = &root;
 
     // The card covers the game as the system's own card would: the game waits beneath it.

@@ -312,6 +312,7 @@ void TestAdNetwork::Impl::showFullScreen(Showing kind, std::shared_ptr<void> ad,
     overlay.closeBtn = &button(*w, "TestAdCloseBtn", &backdrop, kBottom, {0, 260}, {440, 140},
                                rewarded ? kRed : kGreen, rewarded ? "Skip" : "Close", 56,
                                [n] { n->impl().closeFullScreen(); });
+    overlay.closeBtn->gameObject().addComponent<BackButton>();  // back closes or skips it
     overlay.closeImage = overlay.closeBtn->gameObject().getComponent<Image>();
     overlay.closeCaption = overlay.closeBtn->gameObject().getComponentInChildren<Text>(true);
     // An interstitial can be closed after its wait; a video can be skipped at once, unrewarded.

@@ -498,6 +498,13 @@ class World {
     // waits and unscaled tweens go on. The time scale is left as it is.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+    // The player is away (the window minimised or unfocused, the page hidden): game time stops
+    // as when paused, on a flag of its own, so the window's coming back never undoes a pause
+    // of the game's or a kit's (an ad over the game), nor theirs the window's.
+    void setAway(bool away) { away_ = away; }
+    bool away() const { return away_; }
+    // Game time stands still: paused or away.
+    bool timeStopped() const { return paused_ || away_; }
 
     // What the game asks of the display: a frame rate (-1: the platform's own) and how long
     // the screen may stay lit without a touch (-1: never dims). The frontends read these.
@@ -526,6 +533,7 @@ class World {
     std::int64_t unscaledMicros_ = 0;
     float timeScale_ = 1.0f;
     bool paused_ = false;
+    bool away_ = false;
     int targetFrameRate_ = -1;
     int sleepTimeout_ = -2;  // the system's own setting
     CanvasShape canvasShape_;

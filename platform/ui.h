@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/gestures.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -214,6 +215,24 @@ HitResult hitTest(World& world, Vec2 canvasPoint);
 Button* backTarget(World& world);
 // Queues a tap on backTarget() as a finger would tap it; false when there is none.
 bool pressBack(World& world);
+
+// Keys over the UI. The buttons a key can reach are the interactable ones a tap at their
+// centre would reach (so a shown panel that blocks input keeps to its own), in reading order:
+// rows from the top, each from the left.
+std::vector<Button*> focusOrder(World& world);
+// A shown element blocks input (a panel is open).
+bool panelShown(World& world);
+// The keys move the focus ring now rather than the block: a panel is open, or Tab took the
+// board's buttons.
+bool keysOnButtons(World& world);
+// The button the ring is on (the first in order when the one it was on is gone), or null
+// when the ring is not drawn.
+Button* focusedButton(World& world);
+// What a key does: moves the ring (Left/Right and Tab go through the order, Up/Down to the
+// nearest button of the row above or below, all wrapping round), presses the focused button,
+// closes the panel on top with its back button, or, on the board, tips the block.
+void pressKey(World& world, Key key);
+
 // The shown canvases bottom first: by sortOrder, ties in tree order of the roots. Canvases
 // inside a canvas are drawn inline with it. The renderer draws in this order, so taps and
 // pixels agree.

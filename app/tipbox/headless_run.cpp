@@ -137,6 +137,9 @@ long long frameCapOf(const std::vector<ScriptStep>& script) {
             case ScriptStep::Kind::Tile:
                 cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
                 break;
+            case ScriptStep::Kind::Key:
+                cap += 2;
+                break;
         }
     }
     return cap;

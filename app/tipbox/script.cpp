@@ -155,11 +155,21 @@ ScriptParse parseScript(std::string_view text) {
             if (!tile) return fail("expected a tile number from 1 to 54 after 'tile'");
             step.kind = ScriptStep::Kind::Tile;
             step.tile = *tile;
+        } else if (splitWord(raw, "key", rest)) {
+            auto key = keyFromName(rest);
+            if (!key)
+                return fail(
+                    "expected a key after 'key': Up, Down, Left, Right, Enter, Space, Escape, "
+                    "Tab or ShiftTab");
+            step.kind = ScriptStep::Kind::Key;
+            step.key = *key;
+            step.name = std::string(rest);
         } else if (auto moves = parseMoves(raw)) {
             step.kind = ScriptStep::Kind::Moves;
             step.moves = std::move(*moves);
         } else {
-            return fail("not moves (R, L, U, D), 'tap NAME', 'wait SECONDS' or 'tile K'");
+            return fail(
+                "not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K' or 'key NAME'");
         }
         out.steps.push_back(std::move(step));
     }
@@ -184,8 +194,9 @@ void ScriptRunner::beforeFrame() {
     if (world_.frameCount() == 0) return;
     while (!finished()) {
         ScriptStep& step = steps_[next_];
-        const bool tapped =
-            step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Tile;
+        const bool tapped = step.kind == ScriptStep::Kind::Tap ||
+                            step.kind == ScriptStep::Kind::Tile ||
+                            step.kind == ScriptStep::Kind::Key;
         if (!runStep(step)) return;
         ++next_;
         entered_ = false;
@@ -212,6 +223,9 @@ bool ScriptRunner::runStep(ScriptStep& step) {
         case ScriptStep::Kind::Tile:
             return tapNamed(editorTileName(step.tile), step,
                             "the level editor's board is not shown");
+        case ScriptStep::Kind::Key:
+            pressKeyStep(step);
+            return true;
         case ScriptStep::Kind::Moves:
             break;
     }
@@ -252,6 +266,18 @@ bool ScriptRunner::tapNamed(const std::string& name, const ScriptStep& step,
     }
     world_.input().tap(at);
     return true;
+}
+
+void ScriptRunner::pressKeyStep(const ScriptStep& step) {
+    if (tracer_) {
+        // Where the ring stood when the key went, and whether the keys work the buttons.
+        Button* focused = ui::focusedButton(world_);
+        tracer_->emit("key", {{"name", step.name},
+                              {"key", keyName(step.key)},
+                              {"focus", focused ? focused->gameObject().name() : std::string()},
+                              {"buttons", ui::keysOnButtons(world_)}});
+    }
+    world_.input().key(step.key);
 }
 
 void UiWatch::observe() {

@@ -6,6 +6,7 @@
 #include "content/panels/Panels.h"
 #include "flow/Game.h"
 #include "platform/coinfly.h"
+#include "presentation/Accessibility.h"
 
 namespace tb::content {
 
@@ -24,6 +25,7 @@ void buildEffects(World& world, GameObject& canvas, Game& game) {
     fly.icon = art().starIcon;
     fly.color = kGold;
     fly.iconSize = 90;
+    if (access::reducedMotion(world)) shortenFlight(fly);
     if (GameObject* from = game.PassLevelUI ? game.PassLevelUI->findInTree("RewardStar") : nullptr)
         fly.startPoint = &from->transform();
     GameObject* counter = game.StarCount ? game.StarCount->gameObject().parent() : nullptr;

@@ -9,6 +9,7 @@
 
 #include "content/SceneHelpers.h"
 #include "platform/tween.h"
+#include "presentation/Accessibility.h"
 
 namespace tb::content {
 
@@ -156,6 +157,12 @@ const PanelArt& panelArt() {
 }
 
 void BurstEffect::onShow() {
+    if (access::reducedMotion(world())) {
+        // No confetti, no flash: the burst is shown as the flow asks and draws nothing.
+        for (Image* img : bits) img->color.a = 0.0f;
+        if (rays) rays->color.a = 0.0f;
+        return;
+    }
     ++bursts_;
     const int salt = bursts_ * 31 + (kind == Kind::Confetti ? 7 : 0);
     if (rays) {
@@ -227,6 +234,7 @@ void BurstEffect::onShow() {
 
 void TurnWhileShown::onShow() {
     stopSequence("Turn");
+    if (access::reducedMotion(world())) return;
     startSequence("Turn", turn());
 }
 

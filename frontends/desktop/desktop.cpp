@@ -21,6 +21,7 @@
 #include "platform/gestures.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 
@@ -150,20 +151,71 @@ void* glProc(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
 
-std::optional<SwipeDirection> keySwipe(SDL_Scancode sc) {
+std::optional<Key> keyOf(SDL_Scancode sc, bool shift) {
     switch (sc) {
         case SDL_SCANCODE_RIGHT:
         case SDL_SCANCODE_D:
-            return SwipeDirection::Right;
+            return Key::Right;
         case SDL_SCANCODE_LEFT:
         case SDL_SCANCODE_A:
-            return SwipeDirection::Left;
+            return Key::Left;
         case SDL_SCANCODE_UP:
         case SDL_SCANCODE_W:
-            return SwipeDirection::Up;
+            return Key::Up;
         case SDL_SCANCODE_DOWN:
         case SDL_SCANCODE_S:
-            return SwipeDirection::Down;
+            return Key::Down;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+            return Key::Press;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Back;
+        case SDL_SCANCODE_TAB:
+            return shift ? Key::BackTab : Key::Tab;
+        default:
+            return std::nullopt;
+    }
+}
+
+WindowChange windowChangeOf(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            return WindowChange::Hidden;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            return WindowChange::Shown;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return WindowChange::FocusLost;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return WindowChange::FocusGained;
+        default:
+            return WindowChange::None;
+    }
+}
+
+std::optional<Key> controllerKey(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Press;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::Back;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::Tab;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::BackTab;
         default:
             return std::nullopt;
     }
@@ -209,6 +261,7 @@ class Loop {
     SdlHaptics* haptics_ = nullptr;
     bool running_ = true;
     bool controllers_ = false;
+    WindowPresence presence_;
     bool resumedFromIdle_ = false;
     std::uint64_t frameNo_ = 0;
 
@@ -263,15 +316,21 @@ void Loop::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(w_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             } else if (sc == SDL_SCANCODE_ESCAPE && fs) {
                 SDL_SetWindowFullscreen(w_.window, 0);
-            } else if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
-                // The back key closes the panel on top (its close button); on the board it
-                // does nothing.
-                ui::pressBack(world_);
-            } else if (auto d = keySwipe(sc)) {
-                world_.input().swipe(*d);
+            } else if (auto k = keyOf(sc, (e.key.keysym.mod & KMOD_SHIFT) != 0)) {
+                // Arrows tip the block on the board and move the focus ring over a panel; the
+                // back key closes the panel on top (its close button).
+                world_.input().key(*k);
             }
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (presence_.apply(windowChangeOf(e.window.event))) {
+                world_.setAway(presence_.away());
+                if (audio_) audio_->setAway(presence_.away());
+                world_.log().info(presence_.away() ? "desktop: the window is away; the game pauses"
+                                                   : "desktop: the window is back");
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             drag_ = {true, false, e.button.x, e.button.y};
@@ -308,22 +367,8 @@ void Loop::handle(const SDL_Event& e) {
             if (haptics_) haptics_->controllerRemoved(e.cdevice.which);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    world_.input().swipe(SwipeDirection::Right);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    world_.input().swipe(SwipeDirection::Left);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    world_.input().swipe(SwipeDirection::Up);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    world_.input().swipe(SwipeDirection::Down);
-                    break;
-                default:
-                    break;
-            }
+            if (auto k = controllerKey(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+                world_.input().key(*k);
             break;
         default:
             break;
@@ -400,7 +445,7 @@ void Loop::waitForWake(bool canBlock, bool conditionsWait) {
     }
     int timeoutMs = -1;  // until an event
     if (wake >= 0) {
-        double ts = world_.paused() ? 0.0 : world_.timeScale();
+        double ts = world_.timeStopped() ? 0.0 : world_.timeScale();
         if (ts > 0) {
             double us = static_cast<double>(wake - world_.timeMicros()) / ts;
             if (us <= 0) return;
@@ -465,6 +510,9 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     ro.log = &world_.log();
     if (!o_.fontPath.empty()) ro.fontPath = o_.fontPath;
     if (!o_.boldFontPath.empty()) ro.boldFontPath = o_.boldFontPath;
+    // The player's text size (the "textScale" setting, 1 to 2).
+    ro.textScale = world_.settings().getFloat("textScale", 1.0f);
+    ro.highContrast = world_.settings().getInt("highContrast", 0) == 1;
     std::string err;
     if (!renderer.init(glProc, ro, &err)) {
         std::string text = "desktop: the GL context cannot be used: " + err;

@@ -40,4 +40,25 @@ bool parseMoves(std::string_view moves, std::vector<SwipeDirection>& out, std::s
     return true;
 }
 
+bool WindowPresence::apply(WindowChange change) {
+    const bool before = away();
+    switch (change) {
+        case WindowChange::Hidden:
+            hidden = true;
+            break;
+        case WindowChange::Shown:
+            hidden = false;
+            break;
+        case WindowChange::FocusLost:
+            unfocused = true;
+            break;
+        case WindowChange::FocusGained:
+            unfocused = false;
+            break;
+        case WindowChange::None:
+            break;
+    }
+    return away() != before;
+}
+
 }  // namespace tb

@@ -22,4 +22,17 @@ SwipeDirection classifyDrag(float dx, float dy);
 // reason in `error` and `out` left empty.
 bool parseMoves(std::string_view moves, std::vector<SwipeDirection>& out, std::string* error);
 
+// What a window event tells of the player's presence.
+enum class WindowChange { None, Hidden, Shown, FocusLost, FocusGained };
+
+// The window minimised (or hidden) or without the input focus: the player is away, and game
+// time, the challenge's clock and the sound stop until both are back.
+struct WindowPresence {
+    bool hidden = false;
+    bool unfocused = false;
+    bool away() const { return hidden || unfocused; }
+    // True when away() changed.
+    bool apply(WindowChange change);
+};
+
 }  // namespace tb

@@ -142,8 +142,13 @@ bool SdlAudio::open() {
     frequency_ = have.freq;
     channels_ = std::max<int>(1, have.channels);
     voices_.resize(kVoices);
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, away_ ? 1 : 0);
     return true;
+}
+
+void SdlAudio::setAway(bool away) {
+    away_ = away;
+    if (open_ && device_) SDL_PauseAudioDevice(device_, away ? 1 : 0);
 }
 
 const SdlAudio::ClipEntry* SdlAudio::entryFor(const std::shared_ptr<AudioClip>& clip) {

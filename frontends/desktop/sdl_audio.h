@@ -38,6 +38,11 @@ class SdlAudio : public Audio {
     bool isPlaying(const AudioSource& source) const override;
     void update(AudioSource& source) override;
 
+    // The player is away: the device stops where it is (music and sounds alike) and goes on
+    // from there when they are back.
+    void setAway(bool away);
+    bool away() const { return away_; }
+
     // Starts delayed sounds whose game time has come; the frame loop calls it every frame.
     void pump();
     // Earliest game time (microseconds) a delayed sound is due; -1 when none waits.
@@ -84,7 +89,7 @@ class SdlAudio : public Audio {
     void warn(const std::string& text);
 
     Log* log_;
-    bool tried_ = false, open_ = false, dummy_ = false, held_ = false;
+    bool tried_ = false, open_ = false, dummy_ = false, held_ = false, away_ = false;
     std::uint32_t device_ = 0;
     int frequency_ = 0, channels_ = 0;
     std::vector<Voice> voices_;

@@ -408,6 +408,41 @@ FontAtlas::Extent FontAtlas::measure(std::string_view text, float fontSize, bool
     return e;
 }
 
+bool FontAtlas::fits(std::string_view text, float fontSize, bool bold, float boxWidth,
+                     float boxHeight, bool orphanAllowed) {
+    constexpr float kSlack = 1.0f;  // rounding, in canvas units
+    const Extent e = measure(text, fontSize, bold, boxWidth);
+    const float ink =
+        e.lines > 0 ? e.lineHeight * static_cast<float>(e.lines - 1) + fontSize : 0.0f;
+    return e.width <= boxWidth + kSlack && ink <= boxHeight + kSlack &&
+           (orphanAllowed || !e.orphan);
+}
+
+float FontAtlas::fittedFontSize(std::string_view text, float designSize, bool bold, Rect box,
+                                float scale) {
+    if (!std::isfinite(scale) || scale <= 1.0f || !(designSize > 0) || text.empty())
+        return designSize;
+    scale = std::min(scale, kMaxTextScale);
+    // What the design already allows (a text drawn over its box's edge by design stays so).
+    const bool orphanAtDesign = measure(text, designSize, bold, box.width).orphan;
+    if (!fits(text, designSize, bold, box.width, box.height, orphanAtDesign)) return designSize;
+    // Down from the asked size in steps of 4 % of the design size until it fits.
+    for (float s = designSize * scale; s > designSize; s -= designSize * 0.04f)
+        if (fits(text, s, bold, box.width, box.height, orphanAtDesign)) return s;
+    return designSize;
+}
+
+FontAtlas::TextStyle FontAtlas::fittedStyle(std::string_view text, float designSize, bool bold,
+                                            Rect box, float scale, bool heavier) {
+    if (heavier && !bold && !text.empty() && designSize > 0) {
+        const bool orphanAtDesign = measure(text, designSize, false, box.width).orphan;
+        const float boldSize = fittedFontSize(text, designSize, true, box, scale);
+        if (fits(text, boldSize, true, box.width, box.height, orphanAtDesign))
+            return {boldSize, true};
+    }
+    return {fittedFontSize(text, designSize, bold, box, scale), bold};
+}
+
 void FontAtlas::layout(std::string_view text, float fontSize, bool bold, TextAlign align, Rect box,
                        float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
     Face* fp = face(bold ? FaceStyle::Bold : FaceStyle::Regular);

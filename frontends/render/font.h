@@ -63,6 +63,24 @@ class FontAtlas {
     };
     Extent measure(std::string_view text, float fontSize, bool bold, float maxWidth);
 
+    // Whether the text at that size fits a box: no line wider than it, its ink (every line but
+    // the last at the face's spacing, the last one font size high) no higher, and no word left
+    // alone on a wrapped last line that the design size does not leave alone.
+    bool fits(std::string_view text, float fontSize, bool bold, float boxWidth, float boxHeight,
+              bool orphanAllowed = false);
+    // The player's larger text within the layout's room: the largest size up to `designSize`
+    // times `scale` (at most kMaxTextScale) that fits the box, never below the design size.
+    static constexpr float kMaxTextScale = 2.0f;
+    float fittedFontSize(std::string_view text, float designSize, bool bold, Rect box, float scale);
+    // The size as fittedFontSize picks it, and with `heavier` the bold face where the text at
+    // that size fits its box in it (else the design's face).
+    struct TextStyle {
+        float size = 0;
+        bool bold = false;
+    };
+    TextStyle fittedStyle(std::string_view text, float designSize, bool bold, Rect box, float scale,
+                          bool heavier);
+
     // The GL texture of an atlas page (created with the first glyph on it).
     GLuint pageTexture(int page) const;
     // Page 0 holds a white block: flat fills use it so they batch with text.

@@ -431,7 +431,18 @@ struct Renderer::Impl {
                     const Lighting& lighting, const std::function<void()>& afterOpaque = {});
     void drawTrails(const Mat4& viewProj, Vec3 eye);
     void paintElement(const ui::Element& e, const Mat4& canvasMatrix);
+    void paintFocusRing(const Button& button);
     void paintText(const Text& text, const Affine2& map, Rect box);
+    float textScale = 1.0f;
+    struct FittedText {
+        std::string text;
+        float design = 0, width = 0, height = 0;
+        bool bold = false;
+        float size = 0;
+        bool drawnBold = false;
+    };
+    bool boldText = false;  // the high-contrast option: heavier strokes where they fit
+    std::unordered_map<const Text*, FittedText> fitted;
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
 
@@ -1134,7 +1145,23 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     float stretch = std::max(std::hypot(map.a, map.b), std::hypot(map.c, map.d));
     if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
     glyphs.clear();
-    fonts.layout(text.text, text.fontSize, text.bold, text.align, box, lb.scale * stretch, glyphs);
+    float size = text.fontSize;
+    bool bold = text.bold;
+    if (textScale > 1.0f || boldText) {
+        // Measured once per text, size and box; the cache is dropped when it grows large.
+        FittedText& f = fitted[&text];
+        if (f.text != text.text || f.design != text.fontSize || f.width != box.width ||
+            f.height != box.height || f.bold != text.bold) {
+            const render::FontAtlas::TextStyle style =
+                fonts.fittedStyle(text.text, text.fontSize, text.bold, box, textScale, boldText);
+            f = {text.text, text.fontSize, box.width, box.height,
+                 text.bold, style.size,    style.bold};
+        }
+        size = f.size;
+        bold = f.drawnBold;
+        if (fitted.size() > 4096) fitted.clear();
+    }
+    fonts.layout(text.text, size, bold, text.align, box, lb.scale * stretch, glyphs);
     for (const auto& g : glyphs)
         painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
                      g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
@@ -1215,6 +1242,29 @@ void Renderer::Impl::drawModelView(const ui::Element& e, const ModelView& mv,
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     painter.begin(canvasMatrix);
+}
+
+void Renderer::Impl::paintFocusRing(const Button& button) {
+    // A dark band with a light one inside it, clear of the button's edge, so the ring shows on
+    // light panels and dark ones alike.
+    const auto* rt = button.gameObject().getComponent<RectTransform>();
+    if (!rt) return;
+    Rect r = rt->screenRect();
+    float wu, wv;
+    fonts.whiteUv(wu, wv);
+    GLuint white = fonts.whiteTexture();
+    auto band = [&](float out, float thick, Color color) {
+        Rect o{r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out};
+        const Rect sides[4] = {{o.x, o.y, o.width, thick},
+                               {o.x, o.y + o.height - thick, o.width, thick},
+                               {o.x, o.y + thick, thick, o.height - 2 * thick},
+                               {o.x + o.width - thick, o.y + thick, thick, o.height - 2 * thick}};
+        for (const Rect& side : sides)
+            painter.quad(white, render::QuadMode::Coverage, side, side, wu, wv, wu, wv, color,
+                         color, 0);
+    };
+    band(18, 10, Color(0.05f, 0.05f, 0.12f, 1));
+    band(10, 5, Color(1.0f, 0.85f, 0.1f, 1));
 }
 
 void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix) {
@@ -1352,6 +1402,10 @@ Renderer::~Renderer() {
 bool Renderer::init(GlProcLoader loader, const RendererOptions& options, std::string* error) {
     Impl& m = *impl_;
     m.options = options;
+    m.textScale = std::isfinite(options.textScale)
+                      ? std::clamp(options.textScale, 1.0f, render::FontAtlas::kMaxTextScale)
+                      : 1.0f;
+    m.boldText = options.highContrast;
     m.ready = false;
     std::string err;
     if (!loadGl(loader, &err)) {
@@ -1519,6 +1573,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
     m.painter.begin(canvasMatrix);
     ui::walk(
         world, [&](const ui::Element& e) { m.paintElement(e, canvasMatrix); }, m.pressedButton);
+    if (Button* focused = ui::focusedButton(world)) m.paintFocusRing(*focused);
     m.painter.end();
 
     glDisable(GL_SCISSOR_TEST);

@@ -21,6 +21,11 @@ struct RendererOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     Log* log = nullptr;  // problems (a missing font, a bad mesh) are reported here, once each
+    // The player's text size: texts grow by this much where their boxes have room (1: as
+    // designed; FontAtlas::fittedFontSize).
+    float textScale = 1.0f;
+    // High contrast: texts drawn in the bold face wherever it fits their boxes.
+    bool highContrast = false;
 };
 
 // Where the canvas (its shape in canvas units: 1080 x 1920 unless the world's screen says

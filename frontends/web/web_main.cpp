@@ -108,6 +108,26 @@ EM_JS(char*, tb_query_language, (), {
 // same-origin answer lets the game read its Date header. The query keeps it out of the
 // offline cache, so the time is always fresh.
 // clang-format off
+// What the game took of them, for tools watching the page.
+EM_JS(void, tb_publish_access, (int reducedMotion, int highContrast), {
+    var s = window.tipbox;
+    if (!s) s = window.tipbox = {frameMs: [], rollFrameMs: [], rollIntervalMs: []};
+    s.reducedMotion = !!reducedMotion;
+    s.highContrast = !!highContrast;
+});
+
+// The browser's text size against its usual 16 px (a reader's larger default font).
+EM_JS(double, tb_browser_text_scale, (), {
+    var px = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return px > 0 && isFinite(px) ? px / 16 : 1;
+});
+
+// The system's accessibility wishes the page can read: 1 reduced motion, 2 more contrast.
+EM_JS(int, tb_media_wishes, (), {
+    var m = function(q) { return !!(window.matchMedia && window.matchMedia(q).matches); };
+    return (m("(prefers-reduced-motion: reduce)") ? 1 : 0) | (m("(prefers-contrast: more)") ? 2 : 0);
+});
+
 EM_JS(char*, tb_page_time_address, (), {
     var u = window.location.origin + window.location.pathname + "?now";
     var n = lengthBytesUTF8(u) + 1;
@@ -262,6 +282,47 @@ EM_JS(void, tb_install_page_habits, (), {
     });
 });
 
+// For screen readers: an off-screen region that reads out what the screen is ("Level 7",
+// "Level complete! 14 stars collected", "Time's up!") whenever it changes, and the open
+// panel's buttons as real buttons with their labels; one pressed taps its button in the game.
+// `buttons` is one label a line; `generation` names the list the indexes belong to.
+EM_JS(void, tb_a11y_update, (const char* summary, const char* buttons, int generation), {
+    var root = document.getElementById("a11y");
+    if (!root) {
+        root = document.createElement("div");
+        root.id = "a11y";
+        root.style.cssText = "position:fixed;left:-10000px;top:0;width:1px;height:1px;overflow:hidden";
+        var live = document.createElement("div");
+        live.id = "a11y-live";
+        live.setAttribute("role", "status");
+        live.setAttribute("aria-live", "polite");
+        root.appendChild(live);
+        var list = document.createElement("div");
+        list.id = "a11y-buttons";
+        root.appendChild(list);
+        document.body.appendChild(root);
+    }
+    var live = document.getElementById("a11y-live");
+    var text = UTF8ToString(summary);
+    if (live.textContent !== text) live.textContent = text;
+    var list = document.getElementById("a11y-buttons");
+    while (list.firstChild) list.removeChild(list.firstChild);
+    var labels = UTF8ToString(buttons);
+    if (!labels) return;
+    labels.split("\n").forEach(function(label, i) {
+        var b = document.createElement("button");
+        b.textContent = label;
+        b.addEventListener("click", function() { _tb_web_press_listed(generation, i); });
+        list.appendChild(b);
+    });
+});
+
+// A screen reader's own buttons have the keyboard's focus: its keys are the browser's then.
+EM_JS(int, tb_reader_has_focus, (), {
+    var a = document.activeElement;
+    return a && a.closest && a.closest("#a11y") ? 1 : 0;
+});
+
 // The game's pause as tools see it, at once (an idle page draws no frame to publish it).
 EM_JS(void, tb_publish_paused, (int paused), {
     if (window.tipbox) window.tipbox.paused = !!paused;
@@ -389,6 +450,8 @@ class WebGame {
     bool buttonCentre(const std::string& name, float out[2]);
     // The shown texts under the shown object `name`, one a line; false when none is shown.
     bool shownTexts(const std::string& name, std::string& out);
+    // A button of the screen-reader list pressed: taps it, if the list is still the one shown.
+    void pressListed(int generation, int index);
 
   private:
     // Fits the drawable to the canvas element's size; true when it changed (the browser then
@@ -397,6 +460,11 @@ class WebGame {
     std::optional<Vec2> toCanvas(double cssX, double cssY) const;
     float threshold() const;
     void press(double x, double y);
+    // Keeps the screen-reader region up to date (a few times a second).
+    void updateReaderRegion(LevelController* controller);
+    std::string readerSummary_, readerButtons_;
+    std::vector<std::uint64_t> readerIds_;
+    int readerGeneration_ = 0;
     void move(double x, double y);
     void release(double x, double y);
     bool idle() const;
@@ -474,6 +542,15 @@ bool WebGame::start() {
         // The time then comes from the server's time address, on the same origin too.
     }
 
+    // The system's reduced motion (and more contrast), unless the settings say otherwise.
+    const int wishes = tb_media_wishes();
+    if ((wishes & 1) && !settings_.has(game::kReducedMotionSetting))
+        settings_.set(game::kReducedMotionSetting, "1");
+    if ((wishes & 2) && !settings_.has(game::kHighContrastSetting))
+        settings_.set(game::kHighContrastSetting, "1");
+    tb_publish_access(settings_.getInt(game::kReducedMotionSetting, 0) == 1 ? 1 : 0,
+                      settings_.getInt(game::kHighContrastSetting, 0) == 1 ? 1 : 0);
+
     if (char* language = tb_query_language()) {
         settings_.set("language", language);
         std::free(language);
@@ -521,6 +598,10 @@ bool WebGame::start() {
     ro.log = &log_;
     ro.fontPath = "/fonts/DejaVuSans.ttf";
     ro.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    // The browser's text size (its default font size over the usual 16 px), unless the
+    // settings say otherwise.
+    ro.textScale = settings_.getFloat("textScale", static_cast<float>(tb_browser_text_scale()));
+    ro.highContrast = settings_.getInt(game::kHighContrastSetting, 0) == 1;
     std::string err;
     if (!renderer_.init(nullptr, ro, &err)) {
         log_.error("web: WebGL2 cannot be used: " + err);
@@ -570,12 +651,73 @@ bool WebGame::start() {
 void WebGame::onVisibility(bool hidden) {
     if (!world_ || hidden == hidden_) return;
     hidden_ = hidden;
-    world_->setPaused(hidden);
-    tb_publish_paused(hidden ? 1 : 0);
+    // Away rather than paused: an ad's or the review card's own pause stays as it is when the
+    // page comes back.
+    world_->setAway(hidden);
+    tb_publish_paused(world_->timeStopped() ? 1 : 0);
     // The time away is not played through: the clock goes on from where it stopped.
     lastTick_ = emscripten_get_now();
     resumed_ = false;
     log_.info(hidden ? "web: the page is hidden; the game pauses" : "web: the page is back");
+}
+
+void WebGame::updateReaderRegion(LevelController* controller) {
+    // What the screen is: the open panel's own words (its texts outside its buttons, in
+    // drawing order), or on the board the level.
+    World& w = *world_;
+    GameObject* panel = nullptr;
+    ui::walk(w, [&](const ui::Element& e) {
+        for (Image* image : e.object->getComponents<Image>())
+            if (image->blocksInput) panel = e.object;
+    });
+    std::string summary;
+    if (panel) {
+        ui::walk(w, [&](const ui::Element& e) {
+            const Text* t = e.object->getComponent<Text>();
+            if (!t || t->text.empty() || t->color.a <= 0) return;
+            bool under = false, inButton = false;
+            for (const GameObject* up = e.object; up; up = up->parent()) {
+                under = under || up == panel;
+                inButton = inButton || up->getComponent<Button>();
+            }
+            if (!under || inButton) return;
+            if (!summary.empty()) summary += ' ';
+            summary += t->text;
+        });
+    } else if (controller) {
+        summary = "Level " + std::to_string(controller->CurrentLevelNumber());
+    }
+    std::string labels;
+    std::vector<std::uint64_t> ids;
+    if (panel || ui::keysOnButtons(w)) {
+        for (Button* b : ui::focusOrder(w)) {
+            std::string label;
+            if (const Text* t = b->gameObject().getComponentInChildren<Text>()) label = t->text;
+            if (label.empty()) label = b->gameObject().name();
+            for (char& c : label)
+                if (c == '\n') c = ' ';
+            if (!labels.empty()) labels += '\n';
+            labels += label;
+            ids.push_back(b->gameObject().id());
+        }
+    }
+    if (summary == readerSummary_ && labels == readerButtons_) return;
+    readerSummary_ = summary;
+    readerButtons_ = labels;
+    readerIds_ = std::move(ids);
+    tb_a11y_update(summary.c_str(), labels.c_str(), ++readerGeneration_);
+}
+
+void WebGame::pressListed(int generation, int index) {
+    if (!world_ || generation != readerGeneration_ || index < 0 ||
+        index >= static_cast<int>(readerIds_.size()))
+        return;
+    for (Button* b : ui::focusOrder(*world_))
+        if (b->gameObject().id() == readerIds_[static_cast<std::size_t>(index)]) {
+            world_->input().tap(
+                b->gameObject().getComponent<RectTransform>()->screenRect().center());
+            return;
+        }
 }
 
 bool WebGame::onBack() {
@@ -755,14 +897,18 @@ bool WebGame::onMouse(int type, const EmscriptenMouseEvent& e) {
 bool WebGame::onKey(const EmscriptenKeyboardEvent& e) {
     if (!world_) return false;
     std::string code = e.code;
-    std::optional<SwipeDirection> d;
-    if (code == "ArrowRight" || code == "KeyD") d = SwipeDirection::Right;
-    if (code == "ArrowLeft" || code == "KeyA") d = SwipeDirection::Left;
-    if (code == "ArrowUp" || code == "KeyW") d = SwipeDirection::Up;
-    if (code == "ArrowDown" || code == "KeyS") d = SwipeDirection::Down;
-    if (!d) return false;  // every other key keeps its browser meaning
-    if (!e.repeat) world_->input().swipe(*d);
-    return true;  // arrows would scroll the page
+    std::optional<Key> k;
+    if (code == "ArrowRight" || code == "KeyD") k = Key::Right;
+    if (code == "ArrowLeft" || code == "KeyA") k = Key::Left;
+    if (code == "ArrowUp" || code == "KeyW") k = Key::Up;
+    if (code == "ArrowDown" || code == "KeyS") k = Key::Down;
+    if (code == "Enter" || code == "NumpadEnter" || code == "Space") k = Key::Press;
+    if (code == "Escape") k = Key::Back;
+    if (code == "Tab") k = e.shiftKey ? Key::BackTab : Key::Tab;
+    if (!k) return false;                     // every other key keeps its browser meaning
+    if (tb_reader_has_focus()) return false;  // Tab and Enter among the reader's buttons
+    if (!e.repeat) world_->input().key(*k);
+    return true;  // arrows would scroll the page, Space too
 }
 
 bool WebGame::idle() const {
@@ -815,6 +961,7 @@ void WebGame::frame() {
     renderer_.render(*world_, width_, height_);
     ++frames_;
     tb_history_open(ui::backTarget(*world_) ? 1 : 0);
+    if (frames_ % 6 == 1) updateReaderRegion(block() ? block()->game.get() : nullptr);
 
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
@@ -822,7 +969,7 @@ void WebGame::frame() {
     tb_publish(frames_, pc ? game::levelShown(*pc) : 0, passes_, rolls_, game::soundLevel(),
                turning ? 1 : 0, takesInput() ? 1 : 0, work, tb_heap_bytes(),
                static_cast<double>(mi.uordblks), world_->canvasShape().width,
-               world_->canvasShape().height, world_->time(), world_->paused() ? 1 : 0);
+               world_->canvasShape().height, world_->time(), world_->timeStopped() ? 1 : 0);
 }
 
 WebGame* g_game = nullptr;
@@ -856,6 +1003,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tb_web_texts(const char* name) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tb_web_visibility(int hidden) {
     if (g_game) g_game->onVisibility(hidden != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tb_web_press_listed(int generation, int index) {
+    if (g_game) g_game->pressListed(generation, index);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tb_web_back() {

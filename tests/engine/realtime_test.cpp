@@ -37,17 +37,19 @@ struct Countdown : Component {
     }
 };
 
-// Stopping the game both ways: a time scale of 0 (the game's own pause) and the world's pause
-// (an app in the background, what a full-screen ad does).
-enum class Stop { TimeScale, Paused };
+// Stopping the game three ways: a time scale of 0 (the game's own pause), the world's pause
+// (what a full-screen ad does) and the player away (the window or the page in the background).
+enum class Stop { TimeScale, Paused, Away };
 
 class StoppedGame : public ::testing::TestWithParam<Stop> {
   protected:
     void stop(World& w, bool on) {
         if (GetParam() == Stop::TimeScale)
             w.setTimeScale(on ? 0.0f : 1.0f);
-        else
+        else if (GetParam() == Stop::Paused)
             w.setPaused(on);
+        else
+            w.setAway(on);
     }
 };
 
@@ -120,7 +122,8 @@ TEST_P(StoppedGame, SwipesMadeMeanwhileAreDroppedNotReplayed) {
     EXPECT_EQ(counter.seen[0], SwipeDirection::Down);
 }
 
-INSTANTIATE_TEST_SUITE_P(Realtime, StoppedGame, ::testing::Values(Stop::TimeScale, Stop::Paused));
+INSTANTIATE_TEST_SUITE_P(Realtime, StoppedGame,
+                         ::testing::Values(Stop::TimeScale, Stop::Paused, Stop::Away));
 
 TEST(Realtime, PausedWorldKeepsItsTimeScale) {
     World w;
@@ -131,6 +134,29 @@ TEST(Realtime, PausedWorldKeepsItsTimeScale) {
     EXPECT_GT(w.unscaledTimeMicros(), 0);
     w.setPaused(false);
     EXPECT_FLOAT_EQ(w.timeScale(), 0.5f);
+}
+
+// Away and paused are two flags: a kit's pause ending while the player is away leaves game
+// time stopped, and the player's return leaves a kit's pause in place.
+TEST(Realtime, AwayAndPausedStopGameTimeEachOnItsOwn) {
+    World w;
+    auto ran = [&](bool paused, bool away) {
+        w.setPaused(paused);
+        w.setAway(away);
+        const std::int64_t before = w.timeMicros();
+        frames(w, 3);
+        return w.timeMicros() > before;
+    };
+    EXPECT_TRUE(ran(false, false));
+    EXPECT_FALSE(ran(true, false));
+    EXPECT_FALSE(ran(true, true));
+    EXPECT_FALSE(ran(false, true)) << "the kit's pause ended while away";
+    EXPECT_FALSE(ran(true, false)) << "back, but the kit's pause holds";
+    EXPECT_TRUE(ran(false, false));
+    EXPECT_FALSE(w.paused());
+    w.setAway(true);
+    EXPECT_TRUE(w.timeStopped());
+    EXPECT_FALSE(w.paused()) << "paused() stays the game's and the kits' own flag";
 }
 
 TEST(Post, RunsOnTheNextFrameInPostingOrder) {

@@ -775,5 +775,88 @@ TEST_F(UiTest, BackPressesTheTopmostReachableBackButton) {
     EXPECT_FALSE(ui::pressBack(world));
 }
 
+// Keys over the UI: on the board the arrows tip the block; a panel takes them for its own
+// buttons in reading order (rows from the top, each from the left), Up and Down go to the
+// nearest button of the next row, Enter presses what the ring is on, and Escape closes the
+// panel; Tab gives the arrows to the board's buttons until Escape or a tap.
+struct SwipeLog : Component {
+    std::vector<SwipeDirection> seen;
+    void onPhysicsStep() override {
+        if (world().gestures().hasGesture()) seen.push_back(world().gestures().swipeDirection());
+    }
+};
+
+TEST_F(UiTest, KeysMoveTheRingOverTheOpenPanelInReadingOrder) {
+    auto& swipes = world.createObject("Block").addComponent<SwipeLog>();
+    GameObject& c = canvas("Canvas");
+    button("Sound", c, 900, 1700, 120, 120);
+    auto focusedName = [&] {
+        Button* b = ui::focusedButton(world);
+        return b ? b->gameObject().name() : std::string();
+    };
+    auto key = [&](Key k) {
+        world.input().key(k);
+        world.frame(0.02);
+    };
+
+    key(Key::Right);
+    EXPECT_EQ(focusedName(), "") << "no panel: the arrows tip the block";
+    EXPECT_EQ(swipes.seen, std::vector<SwipeDirection>{SwipeDirection::Right});
+
+    GameObject& dim = panel("Dim", c, 0, 0, 1080, 1920);
+    // Added out of order: the ring goes by where the buttons stand.
+    button("Close", dim, 900, 1500, 100, 100).addComponent<BackButton>();
+    button("Right", dim, 700, 900, 200, 120);
+    button("Left", dim, 200, 900, 200, 120);
+    button("Wide", dim, 200, 600, 700, 140);
+    button("Off", dim, 200, 300, 200, 120, false);
+    int pressed = 0, closed = 0;
+    world.find("Wide")->getComponent<Button>()->onClick.add([&] { ++pressed; });
+    world.find("Close")->getComponent<Button>()->onClick.add([&] {
+        ++closed;
+        dim.hide();
+    });
+    std::vector<std::string> order;
+    for (Button* b : ui::focusOrder(world)) order.push_back(b->gameObject().name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Close", "Left", "Right", "Wide"}))
+        << "the covered HUD button and the one that takes no taps are left out";
+
+    EXPECT_EQ(focusedName(), "") << "no ring before a key";
+    key(Key::Down);
+    EXPECT_EQ(focusedName(), "Close") << "the first key shows the ring where it stands";
+    key(Key::Down);
+    EXPECT_EQ(focusedName(), "Right") << "the nearest across in the row below";
+    key(Key::Left);
+    EXPECT_EQ(focusedName(), "Left");
+    key(Key::Down);
+    EXPECT_EQ(focusedName(), "Wide");
+    key(Key::Tab);
+    EXPECT_EQ(focusedName(), "Close") << "wraps round";
+    key(Key::BackTab);
+    EXPECT_EQ(focusedName(), "Wide");
+    key(Key::Up);
+    key(Key::Down);
+    key(Key::Press);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(swipes.seen.size(), 1u) << "over a panel no key tips the block";
+
+    key(Key::Back);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(focusedName(), "") << "back on the board the ring goes";
+
+    // Tab on the board: the arrows move the ring over the HUD until Escape.
+    key(Key::Tab);
+    EXPECT_EQ(focusedName(), "Sound");
+    EXPECT_TRUE(ui::keysOnButtons(world));
+    key(Key::Back);
+    EXPECT_FALSE(ui::keysOnButtons(world));
+    EXPECT_EQ(focusedName(), "");
+    // And a tap puts it away too.
+    key(Key::Tab);
+    world.input().tap({5, 5});
+    world.frame(0.02);
+    EXPECT_EQ(focusedName(), "");
+}
+
 }  // namespace
 }  // namespace tb

@@ -277,3 +277,25 @@ TEST(SpecialLevelKind, AnAppClosedRightAfterASpecialPassKeepsTheKindsTurn) {
     again.LoadLevel(12);
     EXPECT_TRUE(again.IsChallengeLevel());
 }
+
+// The player away (the window minimised, the page hidden) in a challenge: the clock stands, so
+// no time away loses it, and it goes on from the same second when they are back.
+TEST(ChallengeClock, StandsWhileThePlayerIsAway) {
+    FlowWorld w(ChallengeAt(12));
+    Game& g = w.game();
+    const std::string moves = w.solution();
+    ASSERT_GE(moves.size(), 2u);
+    ASSERT_TRUE(w.hw().swipe(moves.substr(0, 1)));
+    w.seconds(3.0);
+    const int left = g.timeLimit;
+    ASSERT_GT(left, 10);
+    w.world().setAway(true);
+    w.seconds(60.0);
+    EXPECT_EQ(g.timeLimit, left);
+    EXPECT_FALSE(w.isShown("ChallengeLossUI"));
+    w.world().setAway(false);
+    w.seconds(2.0);
+    EXPECT_LT(g.timeLimit, left);
+    EXPECT_GE(g.timeLimit, left - 2);
+    EXPECT_FALSE(w.isShown("ChallengeLossUI"));
+}

@@ -6,13 +6,18 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "content/ProceduralArt.h"
+#include "core/TypeId.h"
 #include "frontends/desktop/desktop.h"
+#include "frontends/desktop/screenshot.h"
 #include "kits/test_ad_network.h"
+#include "presentation/ColourVision.h"
 #include "tests/flow/flow_world.h"
 #include "tests/services/ads_rig.h"
 #include "tests/support/offscreen_shot.h"
@@ -174,4 +179,45 @@ TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
     ASSERT_GT(w.game().coinFly->flyingCount(), 0);
     Png png = Shoot(w, "panel-pass-stars.png");
     ASSERT_EQ(png.width, kW);
+}
+
+// The board as a viewer with deuteranopia sees it (each pixel through the simulation), with
+// the stone box's grey: the hole marker's plain frame, then the dark outline it wears for such
+// colours. Written as board-deuteranopia-before.png and -after.png.
+TEST_F(PanelShots, TheBoardUnderDeuteranopiaBeforeAndAfterTheOutline) {
+    FlowWorld w;
+    w.game().currentPlayerTypeID = TypesID::StoneBox;
+    w.block().UpdatePlayerType();
+    auto& material = *w.block().passLevelTriggerMaterial;
+    ASSERT_EQ(material.mainTexture, w.block().holeOutlinedTexture);
+    w.seconds(1.5);  // the level's cover gone
+    auto simulated = [&](const std::string& file) {
+        Png png = Shoot(w, "board-plain.png");
+        std::vector<std::uint8_t> out(png.px.begin(), png.px.end());
+        for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
+            const tb::Color c =
+                tb::vision::simulate(tb::Color::rgb8(out[i], out[i + 1], out[i + 2]),
+                                     tb::vision::Deficiency::Deuteranopia);
+            out[i] = static_cast<std::uint8_t>(std::lround(c.r * 255));
+            out[i + 1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
+            out[i + 2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
+        }
+        std::string error;
+        EXPECT_TRUE(tb::writePng(folder_ + "/" + file, png.width, png.height, out, &error))
+            << error;
+        return png;
+    };
+    const Png after = simulated("board-deuteranopia-after.png");
+    const auto outlined = material.mainTexture;
+    material.mainTexture = tb::content::art().hole;
+    const Png before = simulated("board-deuteranopia-before.png");
+    material.mainTexture = outlined;
+    // The pictures differ only where the marker is: its outline is darker than its frame was.
+    int darker = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            const tb::Color a = after.at(x, y), b = before.at(x, y);
+            if (a.r + a.g + a.b + 0.3f < b.r + b.g + b.b) ++darker;
+        }
+    EXPECT_GT(darker, 50);
 }

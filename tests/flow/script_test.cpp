@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(ok.steps[4].tile, 54);
     EXPECT_EQ(ok.steps[5].waitMicros, 500000);
     EXPECT_TRUE(parseScript("").steps.empty());
+    ScriptParse keys = parseScript("key Down; key enter; key Escape; key ShiftTab");
+    ASSERT_TRUE(keys) << keys.error;
+    ASSERT_EQ(keys.steps.size(), 4u);
+    EXPECT_EQ(keys.steps[0].kind, ScriptStep::Kind::Key);
+    EXPECT_EQ(keys.steps[0].key, Key::Down);
+    EXPECT_EQ(keys.steps[1].key, Key::Press);
+    EXPECT_EQ(keys.steps[2].key, Key::Back);
+    EXPECT_EQ(keys.steps[3].key, Key::BackTab);
 
     struct Bad {
         const char* script;
@@ -94,6 +103,9 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
         {"\xff\xfe", "not moves"},
+        {"key", "not moves"},
+        {"key Jump", "expected a key"},
+        {"key Down Up", "expected a key"},
     };
     for (const Bad& b : bad) {
         ScriptParse r = parseScript(b.script);
@@ -144,6 +156,31 @@ TEST(ScriptedRun, TheTraceShowsTapsPanelsAndTheFlowsSequences) {
     auto sequences = Named(events, "sequence");
     ASSERT_FALSE(sequences.empty()) << run.out;
     EXPECT_EQ(sequences[0]["name"], "ChechIfShouldShowSkipBtn");
+}
+
+// Panels by keys alone: the first key puts the ring on the pass panel's Next, Enter presses
+// it; on the next panel the ring is there at once. The trace names each key and where the ring
+// stood.
+TEST(ScriptedRun, KeysAloneTakeThePassPanelsOn) {
+    TempDir dir{"tipbox-script"};
+    TipboxRun run =
+        runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1", "--script",
+                        "RR; wait 3; key Down; key Enter; RRDD; wait 3; key Enter; "
+                        "RDDR; wait 1",
+                        "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = Events(run.out);
+    std::vector<int> passed;
+    for (const auto& pass : Named(events, "pass")) passed.push_back(pass["level"].get<int>());
+    EXPECT_EQ(passed, (std::vector<int>{1, 2, 3})) << run.out;
+    const auto keys = Named(events, "key");
+    ASSERT_EQ(keys.size(), 3u) << run.out;
+    EXPECT_EQ(keys[0]["name"], "Down");
+    EXPECT_EQ(keys[0]["focus"], "") << "no ring before the first key";
+    EXPECT_EQ(keys[0]["buttons"], true);
+    EXPECT_EQ(keys[1]["key"], "Press");
+    EXPECT_EQ(keys[1]["focus"], "NextLevelBtn");
+    EXPECT_EQ(keys[2]["focus"], "NextLevelBtn");
 }
 
 TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
@@ -208,25 +245,27 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
     EXPECT_TRUE(solvable) << run.out;
 }
 
+// Levels 1 to 13 from an empty store by the solver's moves and the real buttons' taps.
+const char* const kLevelsOneToThirteen =
+    "RR; tap NextLevelBtn;"
+    "RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2; tap NextLevelBtn;"
+    "DRRD; wait 1.2; tap NextLevelBtn; RRDDLL; wait 1.2; tap NextLevelBtn;"
+    "LUUURRR; tap OpenGiftBtn; tap UseSciBoxBtn;"
+    "tap SkinBtn; tap QuitSkinBtn; LDDRUU; tap SkinBtn; tap QuitSkinBtn; wait 0.5;"
+    "tap NextLevelBtn; DDLURUU; tap NextLevelBtn;"
+    "RDLURRDLL; wait 1.2; tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn;"
+    "LDDRULLU; wait 1.2; tap NextLevelBtn;"
+    "UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn;"
+    "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
+
 // Levels 1 to 13 from an empty store through the binary, with the quick taps that once lost a
 // win or the player's control: Next the moment the pass panel shows (levels 1 and 8), the skin
 // panel opened and closed on the pass of level 7 with moves queued for level 8, and the
 // challenge of level 12 won with the clock's last seconds spent in the pass.
 TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
-    const char* const kRun =
-        "RR; tap NextLevelBtn;"
-        "RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2; tap NextLevelBtn;"
-        "DRRD; wait 1.2; tap NextLevelBtn; RRDDLL; wait 1.2; tap NextLevelBtn;"
-        "LUUURRR; tap OpenGiftBtn; tap UseSciBoxBtn;"
-        "tap SkinBtn; tap QuitSkinBtn; LDDRUU; tap SkinBtn; tap QuitSkinBtn; wait 0.5;"
-        "tap NextLevelBtn; DDLURUU; tap NextLevelBtn;"
-        "RDLURRDLL; wait 1.2; tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn;"
-        "LDDRULLU; wait 1.2; tap NextLevelBtn;"
-        "UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn;"
-        "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
     TempDir dir{"tipbox-script"};
     TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1",
-                                    "--seed", "1", "--script", kRun, "--trace"});
+                                    "--seed", "1", "--script", kLevelsOneToThirteen, "--trace"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto events = Events(run.out);
 
@@ -262,4 +301,38 @@ TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
     ASSERT_GT(clockStart, 0);
     EXPECT_GT(pass12 - clockStart, 20.0);
     EXPECT_LT(pass12 - clockStart, 22.3);
+}
+
+// Reduced motion changes the look only: levels 1 to 13 played with it on and off give the same
+// rule events at the same frames (rolls, passes, panels and every element shown or hidden, the
+// flow's sequences, what is stored and the levels loaded).
+TEST(ScriptedRun, ReducedMotionKeepsEveryRuleEventInItsFrame) {
+    std::vector<std::vector<json>> traces;
+    for (const char* on : {"0", "1"}) {
+        TempDir dir{"tipbox-script"};
+        TipboxRun run =
+            runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1", "--seed",
+                            "1", "--set", std::string("reducedMotion=") + on, "--script",
+                            kLevelsOneToThirteen, "--trace"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<json> rules;
+        for (const auto& e : Events(run.out)) {
+            const std::string event = e.value("event", "");
+            if (event == "roll_start" || event == "roll_finish" || event == "pass" ||
+                event == "shown" || event == "hidden" || event == "sequence" ||
+                event == "store_write" || event == "level_loaded" || event == "tap") {
+                // Clock readings (seconds since 1970 in a stored record) are the runs' own.
+                json rule = e;
+                if (rule.contains("value"))
+                    rule["value"] = std::regex_replace(rule["value"].dump(),
+                                                       std::regex("1[0-9]{9}"), "<clock>");
+                rules.push_back(std::move(rule));
+            }
+        }
+        traces.push_back(std::move(rules));
+    }
+    ASSERT_EQ(Named(traces[0], "pass").size(), 13u);
+    ASSERT_EQ(traces[0].size(), traces[1].size());
+    for (std::size_t i = 0; i < traces[0].size(); ++i)
+        ASSERT_EQ(traces[0][i], traces[1][i]) << "rule event " << i << " differs";
 }

@@ -42,7 +42,11 @@ void collect(GameObject& o, std::vector<GameObject*>& out) {
 // cannot wrap), more lines than the box holds (their ink: every line but the last at the
 // face's spacing, the last one font size high), or wrapped so that one word stands alone on
 // the last line (a one-line label that ran over by a word).
-std::vector<std::string> overflowing(World& world, render::FontAtlas& fonts, int& measured) {
+// At a player's text scale above 1 each text is measured at the size the renderer draws it
+// (FontAtlas::fittedFontSize); `grown` counts the texts drawn larger than designed.
+std::vector<std::string> overflowing(World& world, render::FontAtlas& fonts, int& measured,
+                                     float textScale = 1.0f, int* grown = nullptr,
+                                     bool heavier = false) {
     // What the language switch hides is the other language's: not on screen in this one.
     std::set<const GameObject*> otherLanguage;
     std::vector<GameObject*> all;
@@ -63,10 +67,19 @@ std::vector<std::string> overflowing(World& world, render::FontAtlas& fonts, int
         if (hiddenByLanguage) continue;
         const Rect box = rt->rect();
         ++measured;
-        const render::FontAtlas::Extent e = fonts.measure(t->text, t->fontSize, t->bold, box.width);
+        const render::FontAtlas::TextStyle style =
+            fonts.fittedStyle(t->text, t->fontSize, t->bold, box, textScale, heavier);
+        const float size = style.size;
+        if (size < t->fontSize) bad.push_back(pathOf(*o) + ": drawn smaller than designed");
+        if (grown && size > t->fontSize * 1.05f) ++*grown;
+        const render::FontAtlas::Extent e = fonts.measure(t->text, size, style.bold, box.width);
+        const render::FontAtlas::Extent atDesign =
+            fonts.measure(t->text, t->fontSize, t->bold, box.width);
         const float ink =
-            e.lines > 0 ? e.lineHeight * static_cast<float>(e.lines - 1) + t->fontSize : 0.0f;
-        if (e.width > box.width + kSlack || ink > box.height + kSlack || e.orphan)
+            e.lines > 0 ? e.lineHeight * static_cast<float>(e.lines - 1) + size : 0.0f;
+        // A larger size may not leave a word alone that the design size does not.
+        if (e.width > box.width + kSlack || ink > box.height + kSlack ||
+            (e.orphan && ((textScale <= 1.0f && !heavier) || !atDesign.orphan)))
             bad.push_back(pathOf(*o) + " \"" + t->text + "\": " + std::to_string(e.lines) +
                           " line(s), " + std::to_string(static_cast<int>(e.width)) + " x " +
                           std::to_string(static_cast<int>(ink)) + " in a box of " +
@@ -134,4 +147,51 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
                     EXPECT_GT(kitMeasured, measured) << "the kit's panel was not built";
                 }
             }
+}
+
+// The player's larger text (the textScale setting, the browser's text size) and the high
+// contrast's bold text: every text of the main and gold scenes, drawn at the size and in the
+// face the renderer picks within its box, still fits it, none is drawn smaller than designed,
+// and texts with room do grow.
+TEST(TextFit, LargerTextStillFitsEveryBox) {
+    render::FontAtlas fonts;
+    std::string error;
+    if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
+        !fonts.load(render::FaceStyle::Bold, kBoldFace, &error))
+        GTEST_SKIP() << "no DejaVu faces: " << error;
+    struct Scene {
+        const char* name;
+        SceneBuilder build;
+    } scenes[] = {{kMainSceneName, buildMainScene}, {kGoldSceneName, buildGoldScene}};
+    for (const Scene& scene : scenes)
+        for (const char* language : {"English", "ChineseSimplified"})
+            for (float scale : {1.0f, 1.25f, 1.5f, 2.0f})
+                for (bool heavier : {false, true}) {
+                    if (scale == 1.0f && !heavier) continue;  // the test above
+                    SCOPED_TRACE(std::string(scene.name) + ", " + language + ", text x" +
+                                 std::to_string(scale) + (heavier ? ", bold" : ""));
+                    LocalGameServices services;
+                    HeadlessWorld::Options o;
+                    o.kits.gameServices = &services;
+                    o.scene = scene.build;
+                    o.sceneName = scene.name;
+                    o.settings = {{"language", language}};
+                    o.beforeScene = [](HeadlessWorld& h) { registerScenes(h.world()); };
+                    HeadlessWorld hw(std::move(o));
+                    hw.stepFrames(2);
+                    int measured = 0, grown = 0;
+                    for (const std::string& b :
+                         overflowing(hw.world(), fonts, measured, scale, &grown, heavier))
+                        ADD_FAILURE() << b;
+                    EXPECT_GT(measured, 20);
+                    if (scale > 1.0f) {
+                        EXPECT_GT(grown, measured / 10) << "hardly any text grew";
+                    }
+                    hw.world().gameServices().showLeaderboardUI("tipbox_iq");
+                    hw.stepFrames(2);
+                    int kitMeasured = 0;
+                    for (const std::string& b :
+                         overflowing(hw.world(), fonts, kitMeasured, scale, nullptr, heavier))
+                        ADD_FAILURE() << b;
+                }
 }

@@ -48,6 +48,27 @@ TEST(Moves, ParsedOrRejectedWhole) {
     }
 }
 
+// Away while minimised or unfocused, back only when neither holds; a change is told once.
+TEST(WindowPresence, AwayWhileMinimisedOrUnfocused) {
+    struct Step {
+        WindowChange change;
+        bool changed, away;
+    } steps[] = {
+        {WindowChange::None, false, false},        {WindowChange::FocusLost, true, true},
+        {WindowChange::Hidden, false, true},       {WindowChange::FocusGained, false, true},
+        {WindowChange::Shown, true, false},        {WindowChange::Shown, false, false},
+        {WindowChange::Hidden, true, true},        {WindowChange::Shown, true, false},
+        {WindowChange::FocusGained, false, false},
+    };
+    WindowPresence p;
+    int i = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(p.apply(s.change), s.changed) << "step " << i;
+        EXPECT_EQ(p.away(), s.away) << "step " << i;
+        ++i;
+    }
+}
+
 TEST(Letterbox, KeepsTheCanvasAspectCentred) {
     struct Case {
         int w, h;

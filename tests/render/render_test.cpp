@@ -973,6 +973,83 @@ TEST(DesktopInput, DragsSwipeClicksTapKeysSwipe) {
     EXPECT_EQ(clicks, 1);
 }
 
+void pushWindow(Uint8 event) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// Keys over a panel through the running loop: the first arrow shows the ring, the next moves
+// it, Enter presses, Escape presses the panel's back button; W A S D go to the ring too.
+TEST(DesktopInput, KeysWorkTheOpenPanel) {
+    SKIP_WITHOUT_GL();
+    World world;
+    world.beginBuild();
+    auto& log = world.createObject("Log").addComponent<SwipeLog>();
+    GameObject& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& dim = uiElement(world, canvas, "Dim", 0, 0, 1080, 1920);
+    dim.addComponent<Image>().blocksInput = true;
+    std::vector<std::string> clicks;
+    for (const char* name : {"Left", "Right"}) {
+        GameObject& b = uiElement(world, dim, name, name[0] == 'L' ? 100 : 600, 800, 300, 150);
+        b.addComponent<Image>();
+        b.addComponent<Button>().onClick.add([&clicks, name] { clicks.push_back(name); });
+    }
+    world.find("Left")->addComponent<BackButton>();
+    world.endBuild();
+
+    DesktopOptions o;
+    o.frames = 12;
+    o.beforeFrame = [](std::uint64_t frame) {
+        switch (frame) {
+            case 1:
+                pushKey(SDL_SCANCODE_DOWN);  // the ring shows on Left
+                break;
+            case 3:
+                pushKey(SDL_SCANCODE_D);  // to Right
+                break;
+            case 5:
+                pushKey(SDL_SCANCODE_RETURN);
+                break;
+            case 7:
+                pushKey(SDL_SCANCODE_ESCAPE);
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(runDesktop(world, o), kDesktopOk);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Right", "Left"}));
+    EXPECT_TRUE(log.seen.empty()) << "no key tipped the block under the panel";
+}
+
+// The window minimised or without the focus: game time stops, and goes on when both are back
+// (focus alone is not enough while the window is still minimised).
+TEST(DesktopInput, AWindowAwayStopsGameTime) {
+    SKIP_WITHOUT_GL();
+    World world;
+    DesktopOptions o;
+    o.frames = 40;
+    std::vector<bool> away(40);
+    o.beforeFrame = [&](std::uint64_t frame) {
+        if (frame > 0) away[frame - 1] = world.away();
+        if (frame == 5) pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+        if (frame == 8) pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+        if (frame == 15) pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (frame == 25) pushWindow(SDL_WINDOWEVENT_RESTORED);
+    };
+    ASSERT_EQ(runDesktop(world, o), kDesktopOk);
+    EXPECT_FALSE(world.away());
+    EXPECT_FALSE(away[4]);
+    EXPECT_TRUE(away[5] && away[16] && away[24]);
+    EXPECT_FALSE(away[25]);
+    // 40 frames of 1/60 s, 20 of them away.
+    EXPECT_NEAR(world.time(), 20.0 / 60.0, 0.5 / 60.0);
+}
+
 TEST(DesktopMoves, BadMovesAreRejectedBeforeAWindowOpens) {
     useOffscreenDrivers();
     World world;

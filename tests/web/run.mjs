@@ -735,6 +735,106 @@ try {
     expect(back.level === main.level, `back on level ${back.level}, want ${main.level}`);
   });
 
+  await check('the pass panel by keys alone: an arrow shows the ring, Enter takes Next', async () => {
+    await open(page, `${base}?test-level=1`);
+    await play(page, 'RR', (d) => page.keyboard.press(KEYS[d][0]));
+    await waitForButton(page, 'NextLevelBtn');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const two = await waitFor(page, 'level 2 after Enter', (s) => s.level === 2 && s.takesInput);
+    expect(two.level === 2, `after Enter the page shows level ${two.level}`);
+  });
+
+  await check('a challenge\'s clock stands while the page is hidden and goes on after', async () => {
+    await page.evaluate(() => {
+      for (const [k, v] of [['specialLevelIsReward', 'i:0'], ['hasSciBox', 'i:1'],
+        ['hasIQ', 'i:2'], ['hasSkin', 'i:2']]) localStorage.setItem(`tipbox:${k}`, v);
+    });
+    const s0 = await open(page, `${base}?test-level=12`);
+    const clock = async () => Number(await page.evaluate(() => window.tipbox.texts('TimeCountText')));
+    // The first move starts the clock (level 12 starts up, up, left, left, down, right).
+    await page.keyboard.press('ArrowUp');
+    await waitFor(page, 'the first roll', (s) => s.rolls > s0.rolls, 5000);
+    await page.waitForTimeout(1500);
+    const before = await clock();
+    expect(before > 0 && before < 20, `the clock shows ${before} after 1.5 s of a challenge`);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true,
+        get: () => (h ? 'hidden' : 'visible') });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    let hidden;
+    try {
+      await page.waitForTimeout(200);
+      hidden = await clock();
+      await page.waitForTimeout(2500);
+      const later = await clock();
+      expect(later === hidden, `hidden, the clock went from ${hidden} to ${later}`);
+    } finally {
+      await setHidden(false);
+    }
+    await page.waitForTimeout(2500);
+    const back = await clock();
+    expect(back < hidden && back >= hidden - 3, `shown again, the clock went from ${hidden} to ${back}`);
+    const s = await state(page);
+    expect(!s.paused, 'the game stayed paused');
+  });
+
+  await check('the system\'s reduced motion is taken up, and the rules play the same', async () => {
+    await cdp.send('Emulation.setEmulatedMedia',
+      { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    try {
+      const s = await open(page, `${base}?test-level=1`);
+      const on = await page.evaluate(() => window.tipbox.reducedMotion);
+      expect(on === true, `with prefers-reduced-motion the game's setting is ${on}`);
+      await play(page, 'RR', (d) => touchSwipe(cdp, d));
+      const next = await waitForButton(page, 'NextLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, next.x, next.yFromTop));
+      await waitFor(page, 'level 2', (t) => t.level === 2 && t.takesInput);
+      expect(s.level === 1, `the page showed level ${s.level}`);
+    } finally {
+      await cdp.send('Emulation.setEmulatedMedia', { features: [] });
+    }
+    await open(page, `${base}?test-level=1`);
+    const off = await page.evaluate(() => window.tipbox.reducedMotion);
+    expect(off === false, `without the wish the setting is ${off}`);
+  });
+
+  await check('screen readers hear the level and the pass, and find the panel\'s buttons', async () => {
+    await open(page, `${base}?test-level=1`);
+    const live = () => page.evaluate(() => {
+      const el = document.getElementById('a11y-live');
+      return el ? { text: el.textContent, role: el.getAttribute('role'),
+        polite: el.getAttribute('aria-live') } : null;
+    });
+    const waitLive = async (what, test) => {
+      const t0 = Date.now();
+      let l = await live();
+      while (!(l && test(l.text)) && Date.now() - t0 < 8000) {
+        await page.waitForTimeout(50);
+        l = await live();
+      }
+      expect(l && test(l.text), `${what}: the live region says ${JSON.stringify(l)}`);
+      return l;
+    };
+    const board = await waitLive('the board', (t) => t === 'Level 1');
+    expect(board.polite === 'polite' && board.role === 'status', `the region is ${JSON.stringify(board)}`);
+    await play(page, 'RR', (d) => touchSwipe(cdp, d));
+    await waitLive('the pass', (t) => t.startsWith('Level complete!') && /\d/.test(t));
+    const labels = await page.evaluate(() =>
+      [...document.querySelectorAll('#a11y-buttons button')].map((b) => b.textContent));
+    expect(labels.some((l) => l.startsWith('Next level')), `the buttons are ${JSON.stringify(labels)}`);
+    // The real button, focused and pressed with Enter as a reader's user does, presses the
+    // game's (the page leaves the keys to the browser while one has the focus).
+    await page.evaluate(() => [...document.querySelectorAll('#a11y-buttons button')]
+      .find((b) => b.textContent.startsWith('Next level')).focus());
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'level 2 after the reader\'s button', (t) => t.level === 2 && t.takesInput);
+    await waitLive('the next level', (t) => t === 'Level 2');
+  });
+
   await check('no request leaves the machine (no placeholder server is asked)', async () => {
     expect(elsewhere.length === 0, `asked for ${elsewhere.join(', ')}`);
   });

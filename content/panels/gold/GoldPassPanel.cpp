@@ -2,10 +2,12 @@
 // the two celebration effects behind the card and the coins that fly to the counter.
 #include <string>
 
+#include "content/SceneHelpers.h"
 #include "content/panels/gold/GoldUi.h"
 #include "goldflow/GameControl.h"
 #include "platform/coinfly.h"
 #include "platform/tween.h"
+#include "presentation/Accessibility.h"
 
 namespace tb::content::gold {
 
@@ -70,6 +72,7 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
     fly.burstSeconds = 0.35f;
     fly.staggerSeconds = 0.45f;
     fly.flySeconds = 0.5f;
+    if (access::reducedMotion(world)) shortenFlight(fly);
     fly.startPoint = &coin.transform();
     fly.endPoint = &goldIcon;
     control.coinFly = &fly;

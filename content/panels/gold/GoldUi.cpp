@@ -6,6 +6,7 @@
 
 #include "content/ProceduralArt.h"
 #include "platform/tween.h"
+#include "presentation/Accessibility.h"
 
 namespace tb::content::gold {
 
@@ -118,6 +119,12 @@ const GoldArt& goldArt() {
 void CoinBurst::onShow() {
     GameObject& owner = gameObject();
     tween::killAll(owner);
+    if (access::reducedMotion(world())) {
+        // The coins and the flash behind them go; the counter's flight still tells the reward.
+        if (rays) rays->color.a = 0.0f;
+        for (Image* coin : coins) coin->color.a = 0.0f;
+        return;
+    }
     if (rays) {
         Transform& t = rays->transform();
         t.setLocalScale(Vec3(0.5f, 0.5f, 1));
