@@ -461,7 +461,7 @@ class WebGame {
     float threshold() const;
     void press(double x, double y);
     // Keeps the screen-reader region up to date (a few times a second).
-    void updateReaderRegion(LevelController* controller);
+    void updateReaderRegion(int level);
     std::string readerSummary_, readerButtons_;
     std::vector<std::uint64_t> readerIds_;
     int readerGeneration_ = 0;
@@ -661,7 +661,7 @@ void WebGame::onVisibility(bool hidden) {
     log_.info(hidden ? "web: the page is hidden; the game pauses" : "web: the page is back");
 }
 
-void WebGame::updateReaderRegion(LevelController* controller) {
+void WebGame::updateReaderRegion(int level) {
     // What the screen is: the open panel's own words (its texts outside its buttons, in
     // drawing order), or on the board the level.
     World& w = *world_;
@@ -684,8 +684,8 @@ void WebGame::updateReaderRegion(LevelController* controller) {
             if (!summary.empty()) summary += ' ';
             summary += t->text;
         });
-    } else if (controller) {
-        summary = "Level " + std::to_string(controller->CurrentLevelNumber());
+    } else if (level > 0) {
+        summary = "Level " + std::to_string(level);
     }
     std::string labels;
     std::vector<std::uint64_t> ids;
@@ -961,7 +961,7 @@ void WebGame::frame() {
     renderer_.render(*world_, width_, height_);
     ++frames_;
     tb_history_open(ui::backTarget(*world_) ? 1 : 0);
-    if (frames_ % 6 == 1) updateReaderRegion(block() ? block()->game.get() : nullptr);
+    if (frames_ % 6 == 1) updateReaderRegion(pc ? game::levelShown(*pc) : 0);
 
     const double work = emscripten_get_now() - now;
     struct mallinfo mi = mallinfo();
