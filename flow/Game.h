@@ -9,6 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
+#include "flow/panels/PassPanel.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
 #include "platform/event.h"
@@ -102,10 +103,7 @@ class Game : public LevelController, public LevelSourcesLink {
     // ---- Level completion ----
     tb::GameObject* PassLevelFX1 = nullptr;
     tb::GameObject* PassLevelFX2 = nullptr;
-    tb::GameObject* PassLevelUI = nullptr;
     tb::Transform* starTweenAni = nullptr;  // what the star counter's pulse scales
-    tb::Button* NextLevelBtn = nullptr;
-    tb::Text* RewardCountText = nullptr;
     int currentReward = 0;
     tb::CoinFly* coinFly = nullptr;  // flies the reward's stars into the star counter
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
@@ -202,6 +200,13 @@ class Game : public LevelController, public LevelSourcesLink {
     // reloads of the level it counts for.
     int skipTimerRun = 0;
     int skipTimerLevel = 0;
+
+    // ---- Panels: content builds each and hands it over before creation; the controller calls
+    // its methods and listens to its events, and holds none of its widgets ----
+    void AttachPassPanel(PassPanel& panel);
+    PassPanel& passPanel() const {
+        return *passPanel_;
+    }
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -303,7 +308,9 @@ class Game : public LevelController, public LevelSourcesLink {
     void OnSuccessRewarded();
 
     // ---- Level sources and editor save ----
-    void SetLevelConfigURL(const std::string& url) override { LevelConfigURL = url; }
+    void SetLevelConfigURL(const std::string& url) override {
+        LevelConfigURL = url;
+    }
     void DownloadLevelConfigTxt() override;
     tb::Sequence DownloadTxt(std::string url);
     tb::Sequence LoadLocalTxt(std::string url, std::string str);
@@ -335,6 +342,10 @@ class Game : public LevelController, public LevelSourcesLink {
                          float delay = 0.0f);
 
   private:
+    NoPassPanel noPassPanel_;
+    PassPanel* passPanel_ = &noPassPanel_;
+    tb::Subscription passNext_;
+
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.
     bool RewardedVideoReady();

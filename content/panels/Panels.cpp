@@ -4,6 +4,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/PassPanel.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
 #include "platform/graphics.h"
@@ -12,7 +13,7 @@
 namespace tb::content {
 
 void buildPanels(World& world, GameObject& canvas, Game& game) {
-    buildPassPanel(world, canvas, game);
+    game.AttachPassPanel(PassPanelView::build(world, canvas));
     buildSuccessPanel(world, canvas, game);
     buildLossPanel(world, canvas, game);
     buildSkinPanel(world, canvas, game);

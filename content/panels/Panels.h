@@ -1,5 +1,6 @@
-// The game flow's panels, one file each, built on the main canvas and assigned to the
-// controller's fields.
+// The game flow's panels, one file each, built on the main canvas. A panel with a component of
+// its own (PassPanel.h) builds and keeps its widgets and is handed to the controller whole; the
+// others still assign their widgets to the controller's fields.
 #pragma once
 
 #include <string>
@@ -14,7 +15,6 @@ namespace tb::content {
 // Every panel below, in drawing order, above the HUD.
 void buildPanels(World& world, GameObject& canvas, Game& game);
 
-void buildPassPanel(World& world, GameObject& canvas, Game& game);     // PassPanel.cpp
 void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
 void buildUnlockIQNotice(World& world, GameObject& card, Game& game);  // UnlockIQNotice.cpp
 void buildLossPanel(World& world, GameObject& canvas, Game& game);     // LossPanel.cpp

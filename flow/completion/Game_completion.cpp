@@ -24,7 +24,6 @@ void Game::HideHomeButtons() {
 
 void Game::OnPassLevel() {
     if (BGAudioSource) BGAudioSource->stop();
-    Store& store = world().store();
     playTimes += 1;
     UIShowLevelCount += 1;
     StorePass();  // with the record of the stars this pass has won
@@ -40,8 +39,7 @@ Sequence Game::ShowPassLevel() {
     co_await wait(0.2);
     currentReward = world().random().range(10, 20);
     RecordPendingStars(currentReward * goldMultiple);
-    if (RewardCountText) RewardCountText->text = std::to_string(currentReward * goldMultiple);
-    SetShown(PassLevelUI, true);
+    passPanel_->Show(currentReward * goldMultiple);
     ShowEffect(PassLevelFX1);
     PlayClip(BombClip);
     co_await wait(0.3);
@@ -69,7 +67,7 @@ void Game::OnClickNextLevelBtn() {
 
 Sequence Game::ClickNextLevelBtn() {
     PlayClip(GoldOutClip);
-    SetShown(NextLevelBtn, false);
+    passPanel_->HideNextButton();
     if (coinFly) coinFly->play(currentReward);
     co_await wait(1.0);
 
@@ -80,7 +78,6 @@ Sequence Game::ClickNextLevelBtn() {
     StorePaidStars();
     co_await wait(0.5);
 
-    SetShown(PassLevelUI, false);
-    SetShown(NextLevelBtn, true);
+    passPanel_->Hide();
     LoadLevel(UIShowLevelCount);
 }

@@ -98,6 +98,11 @@ void Game::ReadPlayerHasTypeData() {
         *fields[i] = store.getInt(TypesIDOwnershipKey(static_cast<TypesID>(i)), *fields[i]);
 }
 
+void Game::AttachPassPanel(PassPanel& panel) {
+    passPanel_ = &panel;
+    passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -115,7 +120,6 @@ void Game::WireButtons() {
     wire(IQRankBtn, &Game::OnClickIQRankBtn);
     wire(QuitSkinBtn, &Game::OnClickQuitSkinBtn);
     wire(VideoUnlockBtn, &Game::OnClickVideoUnlockBtn);
-    wire(NextLevelBtn, &Game::OnClickNextLevelBtn);
     wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
     wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);

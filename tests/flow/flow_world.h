@@ -41,6 +41,8 @@ class FlowWorld {
     // The shown object of that name (nullptr: none is shown).
     tb::GameObject* shown(const std::string& name);
     bool isShown(const std::string& name) { return shown(name) != nullptr; }
+    // The text of the shown label of that name (empty: none is shown).
+    std::string shownText(const std::string& name);
     // Taps the centre of the shown button of that name; false when there is none or the tap
     // went elsewhere (covered, not interactable).
     bool tap(const std::string& name);

@@ -46,7 +46,7 @@ void PassPanelAndNext(FlowWorld& w, int level) {
     ASSERT_TRUE(w.isShown("PassLevelUI")) << "level " << level;
     EXPECT_GE(g.currentReward, 10);
     EXPECT_LE(g.currentReward, 19);
-    EXPECT_EQ(g.RewardCountText->text, std::to_string(g.currentReward * g.goldMultiple));
+    EXPECT_EQ(w.shownText("RewardCountText"), std::to_string(g.currentReward * g.goldMultiple));
     EXPECT_EQ(w.storedInt("UIShowLevelCount"), level + 1);
     w.seconds(0.9);  // the bursts and the fanfare
 
