@@ -9,6 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
+#include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
@@ -130,9 +131,6 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Template StarObjInUI;
     tb::Transform* StarBombFromPos = nullptr;
     tb::Transform* StarBombEndPos = nullptr;
-    tb::GameObject* ChallengeLossUI = nullptr;
-    tb::Button* ReplayBtn = nullptr;
-    tb::Button* VideoSkipBtn = nullptr;
     int replayTimes = 0;
     tb::Template StarObjInLevel;
     tb::Transform* StarsRoot = nullptr;
@@ -204,9 +202,7 @@ class Game : public LevelController, public LevelSourcesLink {
     // ---- Panels: content builds each and hands it over before creation; the controller calls
     // its methods and listens to its events, and holds none of its widgets ----
     void AttachPassPanel(PassPanel& panel);
-    PassPanel& passPanel() const {
-        return *passPanel_;
-    }
+    void AttachLossPanel(LossPanel& panel);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -345,6 +341,9 @@ class Game : public LevelController, public LevelSourcesLink {
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;
+    NoLossPanel noLossPanel_;
+    LossPanel* lossPanel_ = &noLossPanel_;
+    tb::Subscription lossReplay_, lossSkip_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

@@ -4,6 +4,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/LossPanel.h"
 #include "content/panels/PassPanel.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
@@ -15,7 +16,7 @@ namespace tb::content {
 void buildPanels(World& world, GameObject& canvas, Game& game) {
     game.AttachPassPanel(PassPanelView::build(world, canvas));
     buildSuccessPanel(world, canvas, game);
-    buildLossPanel(world, canvas, game);
+    game.AttachLossPanel(LossPanelView::build(world, canvas));
     buildSkinPanel(world, canvas, game);
     buildEffects(world, canvas, game);
     buildVideoTips(world, canvas, game);

@@ -170,7 +170,7 @@ void Game::OnSuccessRewarded() {
             store.setInt("UIShowLevelCount", UIShowLevelCount);
             LoadLevel(UIShowLevelCount);
             // Skipped from the loss panel: the level it leads to is played without it.
-            SetShown(ChallengeLossUI, false);
+            lossPanel_->Hide();
             break;
         case AdPlacement::Unlock:
             RandomUnlockPlayerType();

@@ -103,6 +103,12 @@ void Game::AttachPassPanel(PassPanel& panel) {
     passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
 }
 
+void Game::AttachLossPanel(LossPanel& panel) {
+    lossPanel_ = &panel;
+    lossReplay_ = panel.replayTapped.subscribe([this] { OnClickReplayBtn(); });
+    lossSkip_ = panel.skipTapped.subscribe([this] { OnClickVideoSkipBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -126,8 +132,6 @@ void Game::WireButtons() {
     wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
     wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
     wire(CloseUnlockIQBtn, &Game::OnClickCloseUnlockIQBtn);
-    wire(ReplayBtn, &Game::OnClickReplayBtn);
-    wire(VideoSkipBtn, &Game::OnClickVideoSkipBtn);
     wire(RateBtn, &Game::OnClickRateUIRateBtn);
     wire(CloseRateBtn, &Game::OnClickRateUICloseRateBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);

@@ -256,16 +256,15 @@ void Game::OnClickGetStarGiftBtn() {
 }
 
 Sequence Game::ShowChallengeLossUI() {
-    SetShown(VideoSkipBtn, false);
-    SetShown(ChallengeLossUI, true);
+    lossPanel_->Show();
     co_await wait(1.0);
-    if (replayTimes > 0 && RewardedVideoReady()) SetShown(VideoSkipBtn, true);
+    if (replayTimes > 0 && RewardedVideoReady()) lossPanel_->ShowSkip();
     HideHomeButtons();
 }
 
 void Game::OnClickReplayBtn() {
     PlayClip(ButtonClip);
-    SetShown(ChallengeLossUI, false);
+    lossPanel_->Hide();
     replayTimes += 1;
     LoadLevel(UIShowLevelCount);
 }
