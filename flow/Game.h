@@ -11,6 +11,7 @@
 #include "core/TypeId.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
+#include "flow/panels/UnlockIQNotice.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
 #include "platform/event.h"
@@ -121,8 +122,6 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Button* VideoGetGiftBtn = nullptr;
     tb::Button* NoThanksBtn = nullptr;
     tb::Button* GetStarGiftBtn = nullptr;
-    tb::GameObject* UnlockIQUI = nullptr;
-    tb::Button* CloseUnlockIQBtn = nullptr;
     tb::GameObject* GiftBGLightObj = nullptr;
     tb::GameObject* GiftSciBoxFree = nullptr;
     tb::GameObject* GiftStar = nullptr;
@@ -203,6 +202,7 @@ class Game : public LevelController, public LevelSourcesLink {
     // its methods and listens to its events, and holds none of its widgets ----
     void AttachPassPanel(PassPanel& panel);
     void AttachLossPanel(LossPanel& panel);
+    void AttachUnlockIQNotice(UnlockIQNotice& notice);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -344,6 +344,9 @@ class Game : public LevelController, public LevelSourcesLink {
     NoLossPanel noLossPanel_;
     LossPanel* lossPanel_ = &noLossPanel_;
     tb::Subscription lossReplay_, lossSkip_;
+    NoUnlockIQNotice noUnlockIQNotice_;
+    UnlockIQNotice* unlockIQNotice_ = &noUnlockIQNotice_;
+    tb::Subscription unlockIQClose_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

@@ -1,6 +1,6 @@
 // The game flow's panels, one file each, built on the main canvas. A panel with a component of
-// its own (PassPanel.h, LossPanel.h) builds and keeps its widgets and is handed to the controller
-// whole; the others still assign their widgets to the controller's fields.
+// its own (PassPanel.h, LossPanel.h, UnlockIQNotice.h) builds and keeps its widgets and is handed
+// to the controller whole; the others still assign their widgets to the controller's fields.
 #pragma once
 
 #include <string>
@@ -16,7 +16,6 @@ namespace tb::content {
 void buildPanels(World& world, GameObject& canvas, Game& game);
 
 void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
-void buildUnlockIQNotice(World& world, GameObject& card, Game& game);  // UnlockIQNotice.cpp
 void buildSkinPanel(World& world, GameObject& canvas, Game& game);     // SkinPanel.cpp
 void buildEffects(World& world, GameObject& canvas, Game& game);       // Effects.cpp
 void buildVideoTips(World& world, GameObject& canvas, Game& game);     // VideoTips.cpp

@@ -109,6 +109,11 @@ void Game::AttachLossPanel(LossPanel& panel) {
     lossSkip_ = panel.skipTapped.subscribe([this] { OnClickVideoSkipBtn(); });
 }
 
+void Game::AttachUnlockIQNotice(UnlockIQNotice& notice) {
+    unlockIQNotice_ = &notice;
+    unlockIQClose_ = notice.closeTapped.subscribe([this] { OnClickCloseUnlockIQBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -131,7 +136,6 @@ void Game::WireButtons() {
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
     wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
     wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
-    wire(CloseUnlockIQBtn, &Game::OnClickCloseUnlockIQBtn);
     wire(RateBtn, &Game::OnClickRateUIRateBtn);
     wire(CloseRateBtn, &Game::OnClickRateUICloseRateBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);

@@ -109,9 +109,9 @@ Sequence Game::ShowChallengeSuccess() {
 
     if (hasSciBox == 0 || hasIQ != 0) {
         SetShown(OpenGiftBtn, true);
-        SetShown(UnlockIQUI, false);
+        unlockIQNotice_->Hide();
     } else {
-        SetShown(UnlockIQUI, true);
+        unlockIQNotice_->Show();
         hasIQ = 1;
         world().store().setInt("hasIQ", hasIQ);
     }
@@ -136,7 +136,7 @@ Sequence Game::AddIQInSuccessUI(int count) {
 
 void Game::OnClickCloseUnlockIQBtn() {
     PlayClip(WinClip);
-    SetShown(UnlockIQUI, false);
+    unlockIQNotice_->Hide();
     SetShown(OpenGiftBtn, true);
 }
 
