@@ -12,6 +12,7 @@
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/UnlockIQNotice.h"
+#include "flow/panels/VideoTips.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
 #include "platform/event.h"
@@ -133,8 +134,6 @@ class Game : public LevelController, public LevelSourcesLink {
     int replayTimes = 0;
     tb::Template StarObjInLevel;
     tb::Transform* StarsRoot = nullptr;
-    tb::Text* VideoTipsText = nullptr;
-    tb::GameObject* VideoTipsUI = nullptr;
 
     // ---- IQ score and daily tasks ----
     tb::GameObject* IQUI = nullptr;
@@ -203,6 +202,9 @@ class Game : public LevelController, public LevelSourcesLink {
     void AttachPassPanel(PassPanel& panel);
     void AttachLossPanel(LossPanel& panel);
     void AttachUnlockIQNotice(UnlockIQNotice& notice);
+    void AttachVideoTips(VideoTips& tips) {
+        videoTips_ = &tips;
+    }
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -347,6 +349,8 @@ class Game : public LevelController, public LevelSourcesLink {
     NoUnlockIQNotice noUnlockIQNotice_;
     UnlockIQNotice* unlockIQNotice_ = &noUnlockIQNotice_;
     tb::Subscription unlockIQClose_;
+    NoVideoTips noVideoTips_;
+    VideoTips* videoTips_ = &noVideoTips_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

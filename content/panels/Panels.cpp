@@ -6,6 +6,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/LossPanel.h"
 #include "content/panels/PassPanel.h"
+#include "content/panels/VideoTips.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
 #include "platform/graphics.h"
@@ -19,7 +20,7 @@ void buildPanels(World& world, GameObject& canvas, Game& game) {
     game.AttachLossPanel(LossPanelView::build(world, canvas));
     buildSkinPanel(world, canvas, game);
     buildEffects(world, canvas, game);
-    buildVideoTips(world, canvas, game);
+    game.AttachVideoTips(VideoTipsView::build(world, canvas));
 }
 
 GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,

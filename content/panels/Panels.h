@@ -1,5 +1,6 @@
 // The game flow's panels, one file each, built on the main canvas. A panel with a component of
-// its own (PassPanel.h, LossPanel.h, UnlockIQNotice.h) builds and keeps its widgets and is handed
+// its own (PassPanel.h, LossPanel.h, UnlockIQNotice.h,
+// VideoTips.h) builds and keeps its widgets and is handed
 // to the controller whole; the others still assign their widgets to the controller's fields.
 #pragma once
 
@@ -18,7 +19,6 @@ void buildPanels(World& world, GameObject& canvas, Game& game);
 void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
 void buildSkinPanel(World& world, GameObject& canvas, Game& game);     // SkinPanel.cpp
 void buildEffects(World& world, GameObject& canvas, Game& game);       // Effects.cpp
-void buildVideoTips(World& world, GameObject& canvas, Game& game);     // VideoTips.cpp
 
 // A picture of a box wearing its skin, for the gift area and the skin panel.
 GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,

@@ -27,13 +27,11 @@ void Game::ShowRewardedVideo(AdPlacement placement) {
 }
 
 void Game::ShowVideoTips(const std::string& text) {
-    if (VideoTipsText) VideoTipsText->text = text;
-    if (!VideoTipsUI) return;
-    VideoTipsUI->show();
+    videoTips_->Show(text);
     // A second notice within the second keeps it up for a full second again.
     videoTipsHide_.kill();
-    GameObject* tips = VideoTipsUI;
-    videoTipsHide_ = tween::delayedCall(gameObject(), 1.0f, [tips] { tips->hide(); });
+    VideoTips* tips = videoTips_;
+    videoTipsHide_ = tween::delayedCall(gameObject(), 1.0f, [tips] { tips->Hide(); });
 }
 
 void Game::PutSelectMark(int i) {

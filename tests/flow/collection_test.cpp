@@ -156,7 +156,7 @@ TEST(SkinPanel, VideoNoticesTellWhyNothingHappens) {
             ASSERT_TRUE(w.tap("VideoUnlockBtn"));
         }
         EXPECT_TRUE(w.isShown("VideoTipsUI")) << c.text;
-        EXPECT_EQ(g.VideoTipsText->text, c.text);
+        EXPECT_EQ(w.shownText("VideoTipsText"), c.text);
         w.seconds(1.05);
         EXPECT_FALSE(w.isShown("VideoTipsUI"));
     }

@@ -130,7 +130,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     g.HomeUISkipBtn->gameObject().show();
     ASSERT_TRUE(w.tap("HomeUISkipBtn"));
     EXPECT_TRUE(w.isShown("VideoTipsUI"));
-    EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+    EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
     EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
     w.seconds(1.1);
     EXPECT_FALSE(w.isShown("VideoTipsUI"));

@@ -136,7 +136,7 @@ TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
                 w.seconds(0.55);
                 ASSERT_TRUE(w.tap("VideoGetGiftBtn"));
                 EXPECT_TRUE(w.isShown("VideoTipsUI"));
-                EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+                EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
                 w.seconds(2.0);
                 EXPECT_FALSE(w.isShown("VideoTipsUI"));
                 ASSERT_TRUE(w.tap("NoThanksBtn"));
