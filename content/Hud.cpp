@@ -7,6 +7,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
 #include "content/panels/Panels.h"
+#include "content/panels/RatePanel.h"
 #include "flow/Game.h"
 #include "platform/ui.h"
 
@@ -116,7 +117,7 @@ void buildHud(World& world, Game& game) {
     // The home buttons, then the IQ and rate panels above the HUD.
     buildHomeButtons(world, hud, game);
     buildIQPanel(world, canvas, game);
-    buildRatePanel(world, canvas, game);
+    game.AttachRatePanel(RatePanelView::build(world, canvas));
 
     game.maxLevelText =
         &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);

@@ -11,6 +11,7 @@
 #include "core/TypeId.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
+#include "flow/panels/RatePanel.h"
 #include "flow/panels/UnlockIQNotice.h"
 #include "flow/panels/VideoTips.h"
 #include "platform/audio.h"
@@ -183,9 +184,6 @@ class Game : public LevelController, public LevelSourcesLink {
     static constexpr long kDefaultLevelConfigDeadlineMs = 10000;
 
     // ---- Home screen ----
-    tb::GameObject* RateUI = nullptr;
-    tb::Button* RateBtn = nullptr;
-    tb::Button* CloseRateBtn = nullptr;
     tb::Button* UpdateBtn = nullptr;
     tb::Button* MoreBtn = nullptr;
     tb::Button* HomeUIRateBtn = nullptr;
@@ -202,9 +200,8 @@ class Game : public LevelController, public LevelSourcesLink {
     void AttachPassPanel(PassPanel& panel);
     void AttachLossPanel(LossPanel& panel);
     void AttachUnlockIQNotice(UnlockIQNotice& notice);
-    void AttachVideoTips(VideoTips& tips) {
-        videoTips_ = &tips;
-    }
+    void AttachVideoTips(VideoTips& tips);
+    void AttachRatePanel(RatePanel& panel);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -351,6 +348,9 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Subscription unlockIQClose_;
     NoVideoTips noVideoTips_;
     VideoTips* videoTips_ = &noVideoTips_;
+    NoRatePanel noRatePanel_;
+    RatePanel* ratePanel_ = &noRatePanel_;
+    tb::Subscription rateRate_, rateLater_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

@@ -131,14 +131,14 @@ void Game::OnClickHomeUISkipBtn() {
 void Game::OnClickRateUIRateBtn() {
     PlayClip(ButtonClip);
     OpenStorePage();
-    if (RateUI) RateUI->hide();
+    ratePanel_->Hide();
     hasClickRate = 1;
     world().store().setInt("hasClickRate", hasClickRate);
 }
 
 void Game::OnClickRateUICloseRateBtn() {
     PlayClip(ButtonClip);
-    if (RateUI) RateUI->hide();
+    ratePanel_->Hide();
 }
 
 void Game::OnClickRankBtn() {

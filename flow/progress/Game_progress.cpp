@@ -114,6 +114,16 @@ void Game::AttachUnlockIQNotice(UnlockIQNotice& notice) {
     unlockIQClose_ = notice.closeTapped.subscribe([this] { OnClickCloseUnlockIQBtn(); });
 }
 
+void Game::AttachVideoTips(VideoTips& tips) {
+    videoTips_ = &tips;
+}
+
+void Game::AttachRatePanel(RatePanel& panel) {
+    ratePanel_ = &panel;
+    rateRate_ = panel.rateTapped.subscribe([this] { OnClickRateUIRateBtn(); });
+    rateLater_ = panel.laterTapped.subscribe([this] { OnClickRateUICloseRateBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -136,8 +146,6 @@ void Game::WireButtons() {
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
     wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
     wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
-    wire(RateBtn, &Game::OnClickRateUIRateBtn);
-    wire(CloseRateBtn, &Game::OnClickRateUICloseRateBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);
     wire(UpdateBtn, &Game::OnClickUpdateBtn);
 }

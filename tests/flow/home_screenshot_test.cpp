@@ -138,8 +138,10 @@ TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
     g.HomeUIRateBtn->gameObject().hide();
     g.HomeUIShareBtn->gameObject().hide();
     g.HomeUISkipBtn->gameObject().show();
-    g.RateUI->show();
+    w.world().findAny("RateUI")->show();
     Png png = Shoot(w, "rate-panel.png");
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("RateBtn")->getComponent<tb::Button>())),
+                     tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("CloseRateBtn")->getComponent<tb::Button>())),
+                     tb::Color(0.62f, 0.65f, 0.7f)));
 }

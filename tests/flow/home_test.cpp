@@ -138,12 +138,12 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
 
     // The rate panel (the game never shows it by itself): rate, and later.
     w.hw().store().setInt("hasClickRate", 0);
-    g.RateUI->show();
+    w.world().findAny("RateUI")->show();
     ASSERT_TRUE(w.tap("RateBtn"));
     EXPECT_FALSE(w.isShown("RateUI"));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(w.storedInt("hasClickRate"), 1);
-    g.RateUI->show();
+    w.world().findAny("RateUI")->show();
     ASSERT_TRUE(w.tap("CloseRateBtn"));
     EXPECT_FALSE(w.isShown("RateUI"));
     EXPECT_EQ(opened.size(), 2u);
