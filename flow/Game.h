@@ -14,6 +14,7 @@
 #include "flow/panels/RatePanel.h"
 #include "flow/panels/UnlockIQNotice.h"
 #include "flow/panels/VideoTips.h"
+#include "flow/progress/Progress.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
 #include "platform/event.h"
@@ -30,37 +31,14 @@ class PlayerControl;
 class CubeSet;
 enum class AdPlacement : std::int32_t;
 
-class Game : public LevelController, public LevelSourcesLink {
+class Game : public LevelController, public LevelSourcesLink, public Progress {
   public:
     using TypesID = ::TypesID;
 
     static inline Game* instance = nullptr;  // the first Game created
 
-    // ---- Progress and settings (stored key by key as they change) ----
-    TypesID currentPlayerTypeID = TypesID::Default;
-    int hasDefault = 1;
-    int hasSciBox = 0;
-    int hasSpeakerBox = 0;
-    int hasColorBox = 0;
-    int hasIronBox = 0;
-    int hasMoneyBox = 0;
-    int hasStoneBox = 0;
-    int hasWoodBox = 0;
-    int hasGrassBox = 0;
-    int hasSkin = 0;  // 0 locked, 1 unlocked with its tip, 2 introduced
-    int hasIQ = 0;    // the same states for the IQ feature
-    int IQCount = 10;
-    int canHaptic = 1;
-    int starCount = 0;
+    // ---- Progress and settings: the stored values are the Progress record's ----
     int goldMultiple = 1;
-    int playTimes = 0;
-    int UIShowLevelCount = 1;  // the player's current level (1-based)
-    int hasClickRate = 0;
-    int specialLevelIsReward = 1;  // kind of the next special level: 1 reward, 0 challenge
-    int task1CompleteLevelCount = 0;
-    int task2CompleteStepCount = 0;
-    int todayTask1HasClaimIQ = 0;
-    int todayTask2HasClaimIQ = 0;
 
     // ---- Level list and board ----
     int maxLevelCount = 0;
@@ -221,8 +199,6 @@ class Game : public LevelController, public LevelSourcesLink {
     // ---- Progress and settings (flow/progress) ----
     void OnClickShakeBtn();
     void OnClickSoundBtn();
-    void ReadCurrentPlayerTypeID();
-    void ReadPlayerHasTypeData();
 
     // ---- The controller of the block's scene (flow/Game_controller.cpp) ----
     int CurrentLevelNumber() const override;
@@ -280,7 +256,6 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Sequence StartAddIQInIQUI(int count);
     // Helpers of the panel: the stored task counters and claims, today's strip entry (-1 while
     // the streak day is unknown), a claim's worth, one claim, the streak day a claim records.
-    void ReadIQTaskData();
     // One pass (task 1) or one legal move (task 2) counted for the day it is made on: a count
     // on a day later than the last reset resets the tasks first. Offline counts wait for the
     // day to be known and then belong to it.

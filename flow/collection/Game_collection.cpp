@@ -60,12 +60,12 @@ void Game::OnClickSkinBtn() {
     if (IsShown(SkinTipsUI)) SkinTipsUI->hide();
     MyData::CanTouch = false;
     hasSkin = 2;
-    world().store().setInt("hasSkin", hasSkin);
+    WriteStored(world().store(), hasSkin);
     if (BGAudioSource) BGAudioSource->stop();
 }
 
 void Game::UpdateSkinUIShow() {
-    ReadPlayerHasTypeData();
+    ReadStored(world().store(), Group::Boxes);
     notUnlockTpyeCount = 0;
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
@@ -102,7 +102,7 @@ void Game::OnClickSelectThisTypeBtn(int i) {
     PlayClip(ButtonClip);
     PutSelectMark(i);
     currentPlayerTypeID = entry->typeID;
-    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(entry->typeID)));
+    WriteWornBox(world().store(), entry->typeID);
 }
 
 void Game::OnClickQuitSkinBtn() {
@@ -151,7 +151,7 @@ Sequence Game::RandomGetBox() {
     if (a < static_cast<int>(Page1LockBoxs.size())) SetShown(Page1LockBoxs[a], false);
     GrantBox(winner->typeID);
     currentPlayerTypeID = winner->typeID;
-    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(winner->typeID)));
+    WriteWornBox(world().store(), winner->typeID);
     const int before = notUnlockTpyeCount;
     notUnlockTpyeCount -= 1;
     if (before == 1) SetShown(VideoUnlockBtn, false);
@@ -164,8 +164,8 @@ void Game::OnSuccessRewarded() {
         case AdPlacement::Skip:
             playTimes += 1;
             UIShowLevelCount += 1;
-            store.setInt("playTimes", playTimes);
-            store.setInt("UIShowLevelCount", UIShowLevelCount);
+            WriteStored(store, playTimes);
+            WriteStored(store, UIShowLevelCount);
             LoadLevel(UIShowLevelCount);
             // Skipped from the loss panel: the level it leads to is played without it.
             lossPanel_->Hide();
@@ -179,9 +179,9 @@ void Game::OnSuccessRewarded() {
                 break;
             TypeId* gift = playerTypeGifts[currentGiftID];
             GrantBox(gift->typeID);
-            ReadPlayerHasTypeData();
+            ReadStored(world().store(), Group::Boxes);
             currentPlayerTypeID = gift->typeID;
-            store.setString("currentPlayerTypeID", std::string(TypesIDName(gift->typeID)));
+            WriteWornBox(store, gift->typeID);
             if (playerControl) playerControl->UpdatePlayerType();
             SetShown(PassLevelFX1, false);
             SetShown(PassLevelFX2, false);

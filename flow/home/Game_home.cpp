@@ -111,7 +111,7 @@ void Game::OnClickHomeUIRateBtn() {
     OpenStorePage();
     SetShown(HomeUIRateBtn, false);
     hasClickRate = 1;
-    world().store().setInt("hasClickRate", hasClickRate);
+    WriteStored(world().store(), hasClickRate);
 }
 
 void Game::OnClickHomeUIShareBtn() {
@@ -133,7 +133,7 @@ void Game::OnClickRateUIRateBtn() {
     OpenStorePage();
     ratePanel_->Hide();
     hasClickRate = 1;
-    world().store().setInt("hasClickRate", hasClickRate);
+    WriteStored(world().store(), hasClickRate);
 }
 
 void Game::OnClickRateUICloseRateBtn() {

@@ -63,15 +63,6 @@ int Game::ClaimReward() const {
     return d >= 1 && d <= 7 ? 10 * d : 0;
 }
 
-void Game::ReadIQTaskData() {
-    // Read at creation too, so a pass or a move after a restart adds to the day's stored count.
-    Store& store = world().store();
-    task1CompleteLevelCount = store.getInt("task1CompleteLevelCount", task1CompleteLevelCount);
-    task2CompleteStepCount = store.getInt("task2CompleteStepCount", task2CompleteStepCount);
-    todayTask1HasClaimIQ = store.getInt("todayTask1HasClaimIQ", todayTask1HasClaimIQ);
-    todayTask2HasClaimIQ = store.getInt("todayTask2HasClaimIQ", todayTask2HasClaimIQ);
-}
-
 void Game::SettleTaskDay() {
     MyDailyRewards* daily = DailyRewards();
     if (!KnowsToday(daily)) return;
@@ -86,10 +77,10 @@ void Game::SettleTaskDay() {
         task2CompleteStepCount = offline2;
         todayTask1HasClaimIQ = 0;
         todayTask2HasClaimIQ = 0;
-        store.setInt("task1CompleteLevelCount", task1CompleteLevelCount);
-        store.setInt("task2CompleteStepCount", task2CompleteStepCount);
-        store.setInt("todayTask1HasClaimIQ", 0);
-        store.setInt("todayTask2HasClaimIQ", 0);
+        WriteStored(store, task1CompleteLevelCount);
+        WriteStored(store, task2CompleteStepCount);
+        WriteStored(store, todayTask1HasClaimIQ);
+        WriteStored(store, todayTask2HasClaimIQ);
         store.setString(kTaskResetDateKey, today);
     }
     // On the same day the offline counts are in the counters already.
@@ -102,7 +93,7 @@ void Game::CountDailyTask(int which) {
     Store& store = world().store();
     int& count = which == 1 ? task1CompleteLevelCount : task2CompleteStepCount;
     count += 1;
-    store.setInt(which == 1 ? "task1CompleteLevelCount" : "task2CompleteStepCount", count);
+    WriteStored(store, count);
     if (!KnowsToday(DailyRewards())) {
         const char* offline = which == 1 ? kTask1OfflineKey : kTask2OfflineKey;
         store.setInt(offline, store.getInt(offline, 0) + 1);
@@ -121,15 +112,15 @@ void Game::OnClickIQBtn() {
         IQTipsUI->hide();
         task1CompleteLevelCount = 0;
         task2CompleteStepCount = 0;
-        store.setInt("task1CompleteLevelCount", 0);
-        store.setInt("task2CompleteStepCount", 0);
+        WriteStored(store, task1CompleteLevelCount);
+        WriteStored(store, task2CompleteStepCount);
         store.setInt(kTask1OfflineKey, 0);
         store.setInt(kTask2OfflineKey, 0);
     }
     UpdateIQUIShow();
     if (IQUI) IQUI->show();
     hasIQ = 2;
-    store.setInt("hasIQ", hasIQ);
+    WriteStored(store, hasIQ);
     MyData::CanTouch = false;
     // A report that fails changes nothing here.
     world().gameServices().reportScore(IQCount, LeaderboardId(), [](bool) {});
@@ -145,7 +136,7 @@ void Game::UpdateIQUIShow() {
     // The day's reset, if a count has not made it already (the day is decided when a count is
     // made, so opening the panel never clears what today earned); then the stored counts.
     SettleTaskDay();
-    ReadIQTaskData();
+    ReadStored(world().store(), Group::Tasks);
 
     const int last = daily ? daily->LastRewardDayNum : 0;
     for (int k = 0; k < static_cast<int>(Task1DaysImageA.size()); ++k) {
@@ -203,7 +194,7 @@ void Game::ClaimTask(int which) {
     if (claim) claim->interactable = false;
     if (claimText) claimText->text = "Received";
     claimed = 1;
-    world().store().setInt(which == 1 ? "todayTask1HasClaimIQ" : "todayTask2HasClaimIQ", 1);
+    WriteStored(world().store(), which == 1 ? todayTask1HasClaimIQ : todayTask2HasClaimIQ, 1);
     RecordStreakDay();
     startSequence("StartAddIQInIQUI", StartAddIQInIQUI(ClaimReward()));
 }
@@ -244,7 +235,7 @@ Sequence Game::StartAddIQInIQUI(int count) {
             });
         }
     }
-    world().store().setInt("IQCount", IQCount);
+    WriteStored(world().store(), IQCount);
     if (IQRankBtn) {
         Transform& rank = IQRankBtn->transform();
         tween::scaleTo(rank, 2.0f, 0.2f).onComplete([&rank] { tween::scaleTo(rank, 1.0f, 0.2f); });

@@ -71,7 +71,7 @@ void Game::DecideSpecialLevelKind(int level) {
         const int kind = store.getInt(kSpecialKindKey, specialLevelIsReward) == 1 ? 1 : 0;
         if (kind != specialLevelIsReward) {
             specialLevelIsReward = kind;
-            store.setInt("specialLevelIsReward", kind);
+            WriteStored(store, specialLevelIsReward);
         }
         return;
     }

@@ -30,21 +30,14 @@ void Game::onCreate() {
     ReadLevelsData();
 
     Store& store = world().store();
-    hasSkin = store.getInt("hasSkin", 0);
-    hasIQ = store.getInt("hasIQ", 0);
-    IQCount = store.getInt("IQCount", 10);
-    playTimes = store.getInt("playTimes", 0);
-    starCount = store.getInt("starCount", 0);
+    // Every stored value, the day's task counts too, so that they go on after a restart.
+    ReadStored(store);
+    ReadWornBox(store);
     PayPendingStars();
-    hasClickRate = store.getInt("hasClickRate", 0);
-    UIShowLevelCount = store.getInt("UIShowLevelCount", 1);
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;  // a damaged value starts at level 1
-    canHaptic = store.getInt("canHaptic", 1);
     float volume = store.getFloat("volume", SoundManager::volume);
     if (!std::isfinite(volume)) volume = 1.0f;
     SoundManager::volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
-    specialLevelIsReward = store.getInt("specialLevelIsReward", 1);
-    ReadIQTaskData();  // so the day's counts go on after a restart
 
     if (auto* own = gameObject().getComponent<AudioSource>()) BGAudioSource = own;
     if (BGAudioSource) BGAudioSource->setVolume(SoundManager::volume * 0.5f);
@@ -53,8 +46,6 @@ void Game::onCreate() {
     Page1BoxTypes.clear();
     for (auto* button : Page1BoxBtns)
         Page1BoxTypes.push_back(button ? button->gameObject().getComponent<TypeId>() : nullptr);
-    ReadCurrentPlayerTypeID();
-    ReadPlayerHasTypeData();
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
                                       hasStoneBox, hasWoodBox, hasGrassBox};
@@ -82,20 +73,6 @@ void Game::onHide() {
 
 void Game::onDestroy() {
     if (instance == this) instance = nullptr;
-}
-
-void Game::ReadCurrentPlayerTypeID() {
-    auto name = world().store().getString("currentPlayerTypeID", "Default");
-    if (auto type = TypesIDFromName(name)) currentPlayerTypeID = *type;
-}
-
-void Game::ReadPlayerHasTypeData() {
-    Store& store = world().store();
-    int* fields[kTypesIDCount] = {&hasDefault,  &hasSciBox,  &hasSpeakerBox,
-                                  &hasColorBox, &hasIronBox, &hasMoneyBox,
-                                  &hasStoneBox, &hasWoodBox, &hasGrassBox};
-    for (int i = 0; i < kTypesIDCount; ++i)
-        *fields[i] = store.getInt(TypesIDOwnershipKey(static_cast<TypesID>(i)), *fields[i]);
 }
 
 void Game::AttachPassPanel(PassPanel& panel) {
@@ -161,7 +138,7 @@ void Game::OnClickShakeBtn() {
         if (ShakeLockObj) ShakeLockObj->show();
         canHaptic = 0;
     }
-    world().store().setInt("canHaptic", canHaptic);
+    WriteStored(world().store(), canHaptic);
 }
 
 void Game::OnClickSoundBtn() {

@@ -73,7 +73,7 @@ Sequence Game::ShowChallengeSuccess() {
     // The pass has already stored the next level number, so the next special level's kind is
     // stored with it: an app closed before the panel's fanfare must not keep this kind for it.
     // The kind in memory turns over with the fanfare, as the panel still shows this level's.
-    world().store().setInt("specialLevelIsReward", specialLevelIsReward == 1 ? 0 : 1);
+    WriteStored(world().store(), specialLevelIsReward, specialLevelIsReward == 1 ? 0 : 1);
     SetShown(GiftBGLightObj, false);
     SetShown(GiftSciBoxFree, false);
     for (TypeId* gift : playerTypeGifts) SetShown(gift, false);
@@ -105,7 +105,7 @@ Sequence Game::ShowChallengeSuccess() {
     }
 
     specialLevelIsReward = specialLevelIsReward == 1 ? 0 : 1;
-    world().store().setInt("specialLevelIsReward", specialLevelIsReward);
+    WriteStored(world().store(), specialLevelIsReward);
 
     if (hasSciBox == 0 || hasIQ != 0) {
         SetShown(OpenGiftBtn, true);
@@ -113,7 +113,7 @@ Sequence Game::ShowChallengeSuccess() {
     } else {
         unlockIQNotice_->Show();
         hasIQ = 1;
-        world().store().setInt("hasIQ", hasIQ);
+        WriteStored(world().store(), hasIQ);
     }
 }
 
@@ -130,7 +130,7 @@ Sequence Game::AddIQInSuccessUI(int count) {
             tween::scaleTo(*t, 1.5f, 0.2f).onComplete([t] { tween::scaleTo(*t, 1.0f, 0.1f); });
         }
     }
-    world().store().setInt("IQCount", IQCount);
+    WriteStored(world().store(), IQCount);
     PlayClip(WinClip);
 }
 
@@ -194,10 +194,10 @@ void Game::OnClickUseSciBoxBtn() {
     currentPlayerTypeID = TypesID::SciBox;
     Store& store = world().store();
     hasSciBox = 1;
-    store.setInt("hasSciBox", hasSciBox);
-    store.setString("currentPlayerTypeID", "SciBox");
+    WriteStored(store, hasSciBox);
+    WriteWornBox(store, TypesID::SciBox);
     hasSkin = 1;
-    store.setInt("hasSkin", hasSkin);
+    WriteStored(store, hasSkin);
     LoadLevel(UIShowLevelCount);
 }
 
