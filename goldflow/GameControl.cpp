@@ -4,6 +4,7 @@
 #include "flow/FlowCommon.h"
 
 #include <string>
+#include <vector>
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
@@ -71,15 +72,37 @@ SetLevels* GameControl::Builder() const {
 
 // ---- Progress ----
 
+namespace {
+
+// One stored value of the gold mode: its key and where it lives (a whole number or the sound
+// level). Its default is the value it holds before the first read.
+struct GoldRow {
+    const char* key;
+    int* whole;
+    float* real;
+};
+
+// The gold mode's stored values, in the order of their reads and of their one write.
+std::vector<GoldRow> GoldRows(int& level) {
+    return {{GameControl::kLevelKey, &level, nullptr},
+            {GameControl::kGoldKey, &MyData::GoldCount, nullptr},
+            {GameControl::kHapticKey, &MyData::CanHaptic, nullptr},
+            {GameControl::kVolumeKey, nullptr, &SoundManager::volume},
+            {GameControl::kRateKey, &MyData::ClickRateBtnTimes, nullptr},
+            {GameControl::kPlayTimesKey, &MyData::PlayTimes, nullptr},
+            {GameControl::kScoresKey, &GameData::totalScores, nullptr}};
+}
+
+}  // namespace
+
 void GameControl::LoadAllDate() {
     Store& store = world().store();
-    UIShowLevelCount = store.getInt(kLevelKey, UIShowLevelCount);
-    MyData::GoldCount = store.getInt(kGoldKey, MyData::GoldCount);
-    MyData::CanHaptic = store.getInt(kHapticKey, MyData::CanHaptic);
-    SoundManager::volume = store.getFloat(kVolumeKey, SoundManager::volume);
-    MyData::ClickRateBtnTimes = store.getInt(kRateKey, MyData::ClickRateBtnTimes);
-    MyData::PlayTimes = store.getInt(kPlayTimesKey, MyData::PlayTimes);
-    GameData::totalScores = store.getInt(kScoresKey, GameData::totalScores);
+    for (const GoldRow& row : GoldRows(UIShowLevelCount)) {
+        if (row.whole)
+            *row.whole = store.getInt(row.key, *row.whole);
+        else
+            *row.real = store.getFloat(row.key, *row.real);
+    }
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
     PayPendingGold();
@@ -89,14 +112,15 @@ void GameControl::LoadAllDate() {
 
 void GameControl::SaveAllData() {
     // One write: the gold paid and the record of gold still owed never both, or neither, stay.
-    world().store().apply({{kLevelKey, UIShowLevelCount},
-                           {kGoldKey, MyData::GoldCount},
-                           {kHapticKey, MyData::CanHaptic},
-                           {kVolumeKey, SoundManager::volume},
-                           {kRateKey, MyData::ClickRateBtnTimes},
-                           {kPlayTimesKey, MyData::PlayTimes},
-                           {kScoresKey, GameData::totalScores},
-                           PendingGoldChange()});
+    StoreChanges changes;
+    for (const GoldRow& row : GoldRows(UIShowLevelCount)) {
+        if (row.whole)
+            changes.push_back({row.key, *row.whole});
+        else
+            changes.push_back({row.key, *row.real});
+    }
+    changes.push_back(PendingGoldChange());
+    world().store().apply(changes);
 }
 
 // ---- Level load ----
