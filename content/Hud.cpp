@@ -33,10 +33,10 @@ void buildHud(World& world, Game& game) {
 
     game.ShakeBtn =
         &iconButton(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, 120, kBlue, art().vibrateIcon);
-    game.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
+    game.settings.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
     game.SoundBtn =
         &iconButton(world, "SoundBtn", &hud, kTopLeft, {250, -130}, 120, kBlue, art().speakerIcon);
-    game.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
+    game.settings.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
 
     // The six-level cycle: five ordinary levels lit one by one, then the special one, whose
     // kind the marker on the last slot tells.

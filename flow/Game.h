@@ -9,6 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
+#include "flow/home/SettingsSwitches.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/RatePanel.h"
@@ -77,8 +78,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     tb::GameObject* IQTipsUI = nullptr;
     tb::Button* ShakeBtn = nullptr;
     tb::Button* SoundBtn = nullptr;
-    tb::GameObject* ShakeLockObj = nullptr;    // off mark over the haptic button
-    tb::GameObject* SoundLockObj = nullptr;    // off mark over the sound button
+    SettingsSwitches settings;                 // the off marks over the two switches
     tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
     std::shared_ptr<tb::AudioClip> ButtonClip;
 

@@ -106,8 +106,7 @@ void GameControl::LoadAllDate() {
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
     PayPendingGold();
-    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
-    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
 }
 
 void GameControl::SaveAllData() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LevelController.h"
+#include "flow/home/SettingsSwitches.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/scene.h"
@@ -60,8 +61,7 @@ class GameControl : public LevelController {
     tb::Button* NextLevelBtn = nullptr;
     tb::Button* RateBtn = nullptr;
     tb::Button* CloseRateBtn = nullptr;
-    tb::GameObject* SoundLockObj = nullptr;
-    tb::GameObject* ShakeLockObj = nullptr;
+    SettingsSwitches settings;  // the off marks over the two switches
     int playSeconds = 0;
     int CurrentReward = 0;
     std::shared_ptr<tb::AudioClip> ButtonClip, GoldOutClip, GoldInClip, BombClip, WinClip;

@@ -78,33 +78,20 @@ void GameControl::OnClickCloseRateBtn() {
 
 void GameControl::OnClickSettingBtn() {
     PlayBtnSound();
-    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
-    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
     SetShown(ShakeBtn, true);
     SetShown(SoundBtn, true);
 }
 
 void GameControl::OnClickShakeBtn() {
     PlayBtnSound();
-    if (ShakeLockObj && ShakeLockObj->shown()) {
-        ShakeLockObj->hide();
-        MyData::CanHaptic = 1;
-    } else {
-        SetShown(ShakeLockObj, true);
-        MyData::CanHaptic = 0;
-    }
+    MyData::CanHaptic = settings.FlipHaptic(MyData::CanHaptic == 1) ? 1 : 0;
     SaveAllData();
 }
 
 void GameControl::OnClickSoundBtn() {
     PlayBtnSound();
-    if (SoundLockObj && SoundLockObj->shown()) {
-        SoundLockObj->hide();
-        SoundManager::volume = 1.0f;
-    } else {
-        SetShown(SoundLockObj, true);
-        SoundManager::volume = 0.0f;
-    }
+    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
     SaveAllData();
 }
 

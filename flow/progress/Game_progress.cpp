@@ -13,12 +13,6 @@
 
 using namespace tb;
 
-namespace {
-bool IsShown(GameObject* object) {
-    return object && object->shown();
-}
-}  // namespace
-
 void Game::PlayClip(const std::shared_ptr<AudioClip>& clip, float vol, float delay) {
     if (SoundManager::instance) SoundManager::instance->Play2DSound(clip, vol, delay);
 }
@@ -56,8 +50,7 @@ void Game::onCreate() {
             gift->hasGetType = owned[t] > 0;
     }
 
-    if (ShakeLockObj) ShakeLockObj->setShown(canHaptic != 1);
-    if (SoundLockObj) SoundLockObj->setShown(SoundManager::volume == 0.0f);
+    settings.Show(canHaptic == 1, SoundManager::volume != 0.0f);
     WireButtons();
 }
 
@@ -129,28 +122,13 @@ void Game::WireButtons() {
 
 void Game::OnClickShakeBtn() {
     PlayClip(ButtonClip);
-    // Without a lock mark in the scene the field itself tells the present state.
-    const bool off = ShakeLockObj ? IsShown(ShakeLockObj) : canHaptic != 1;
-    if (off) {
-        if (ShakeLockObj) ShakeLockObj->hide();
-        canHaptic = 1;
-    } else {
-        if (ShakeLockObj) ShakeLockObj->show();
-        canHaptic = 0;
-    }
+    canHaptic = settings.FlipHaptic(canHaptic == 1) ? 1 : 0;
     WriteStored(world().store(), canHaptic);
 }
 
 void Game::OnClickSoundBtn() {
     PlayClip(ButtonClip);  // silent when the sound is off
-    const bool off = SoundLockObj ? IsShown(SoundLockObj) : SoundManager::volume == 0.0f;
-    if (off) {
-        if (SoundLockObj) SoundLockObj->hide();
-        SoundManager::volume = 1.0f;
-    } else {
-        if (SoundLockObj) SoundLockObj->show();
-        SoundManager::volume = 0.0f;
-    }
+    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
     // The music keeps its start-up level until the next start of the app.
     world().store().setFloat("volume", SoundManager::volume);
 }

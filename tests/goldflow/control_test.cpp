@@ -73,8 +73,8 @@ TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
     EXPECT_EQ(c.GoldCount->text, "0");
     EXPECT_EQ(SoundManager::volume, 1.0f);
     EXPECT_EQ(MyData::CanHaptic, 1);
-    EXPECT_FALSE(c.SoundLockObj->shown());
-    EXPECT_FALSE(c.ShakeLockObj->shown());
+    EXPECT_FALSE(c.settings.SoundLockObj->shown());
+    EXPECT_FALSE(c.settings.ShakeLockObj->shown());
     EXPECT_EQ(MyData::CurrentLevelCount, 1);
 
     for (int level : {1, 2, 3}) {
@@ -232,7 +232,7 @@ TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);  // the click, then silence
     EXPECT_EQ(SoundManager::volume, 0.0f);
-    EXPECT_TRUE(c.SoundLockObj->shown());
+    EXPECT_TRUE(c.settings.SoundLockObj->shown());
     EXPECT_EQ(w.store().getFloat("volume", 1.0f), 0.0f);
 
     ASSERT_TRUE(w.Tap("ShakeBtn"));
@@ -241,13 +241,13 @@ TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
 
     w.headless().reopen();
     w.Frames(1);
-    EXPECT_TRUE(w.control().SoundLockObj->shown());
-    EXPECT_TRUE(w.control().ShakeLockObj->shown());
+    EXPECT_TRUE(w.control().settings.SoundLockObj->shown());
+    EXPECT_TRUE(w.control().settings.ShakeLockObj->shown());
     EXPECT_EQ(SoundManager::volume, 0.0f);
     ASSERT_TRUE(w.Tap("SettingBtn"));
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(SoundManager::volume, 1.0f);
-    EXPECT_FALSE(w.control().SoundLockObj->shown());
+    EXPECT_FALSE(w.control().settings.SoundLockObj->shown());
 }
 
 TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {

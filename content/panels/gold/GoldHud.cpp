@@ -19,10 +19,12 @@ void buildSettings(World& world, GameObject& hud, GameControl& control) {
                                   Color(0.45f, 0.5f, 0.6f), goldArt().gear);
     control.ShakeBtn =
         &iconButton(world, "ShakeBtn", &column, kTop, {0, -70}, 110, kBlue, art().vibrateIcon);
-    control.ShakeLockObj = &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
+    control.settings.ShakeLockObj =
+        &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
     control.SoundBtn =
         &iconButton(world, "SoundBtn", &column, kTop, {0, -200}, 110, kBlue, art().speakerIcon);
-    control.SoundLockObj = &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
+    control.settings.SoundLockObj =
+        &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
     control.ShakeBtn->gameObject().hide();
     control.SoundBtn->gameObject().hide();
     GameObject* shake = &control.ShakeBtn->gameObject();
