@@ -9,6 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
+#include "flow/home/HomeButtons.h"
 #include "flow/home/SettingsSwitches.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
@@ -164,9 +165,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     // ---- Home screen ----
     tb::Button* UpdateBtn = nullptr;
     tb::Button* MoreBtn = nullptr;
-    tb::Button* HomeUIRateBtn = nullptr;
-    tb::Button* HomeUIShareBtn = nullptr;
-    tb::Button* HomeUISkipBtn = nullptr;
+    HomeButtons home;  // rate, share and skip
     int playSeconds = 0;
     // The skip-button timer: only the latest started counts, and playSeconds goes on across
     // reloads of the level it counts for.
@@ -315,6 +314,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;
+    tb::Subscription homeRate_, homeShare_, homeSkip_;
     NoLossPanel noLossPanel_;
     LossPanel* lossPanel_ = &noLossPanel_;
     tb::Subscription lossReplay_, lossSkip_;

@@ -20,9 +20,6 @@ using namespace tb;
 using flowcommon::SetShown;
 
 namespace {
-bool IsShown(const Component* component) {
-    return component && component->gameObject().shown();
-}
 void Bind(Button* button, std::function<void()> handler) {
     if (button) button->onClick.add(std::move(handler));
 }
@@ -35,9 +32,9 @@ void GameControl::onCreate() {
     Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
     Bind(SoundBtn, [this] { OnClickSoundBtn(); });
     Bind(RankBtn, [this] { OnClickRankBtn(); });
-    Bind(HomeUIRateBtn, [this] { OnClickHomeUIRateBtn(); });
-    Bind(HomeUIShareBtn, [this] { OnClickHomeUIShareBtn(); });
-    Bind(HomeUISkipBtn, [this] { OnClickHomeUISkipBtn(); });
+    home.rateTapped.add([this] { OnClickHomeUIRateBtn(); }, this);
+    home.shareTapped.add([this] { OnClickHomeUIShareBtn(); }, this);
+    home.skipTapped.add([this] { OnClickHomeUISkipBtn(); }, this);
     Bind(NextLevelBtn, [this] { OnClickNextLevelBtn(); });
     Bind(RateBtn, [this] { OnClickRateBtn(); });
     Bind(CloseRateBtn, [this] { OnClickCloseRateBtn(); });
@@ -173,9 +170,12 @@ void GameControl::HideTips() {
     SetShown(TipsUI, false);
 }
 
+// Not the main game's timer (flow/home/Game_home.cpp) on purpose: here every load starts the
+// count again from 0 and all running timers add to it, the button needs no video ready to show,
+// and its showing ends every timer.
 Sequence GameControl::ChechIfShouldShowSkipBtn() {
     playSeconds = 0;
-    while (!IsShown(HomeUISkipBtn)) {
+    while (!home.Shown(HomeButtons::Which::Skip)) {
         co_await wait(1.0);
         ++playSeconds;
         if (playSeconds >= SkipButtonSeconds()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LevelController.h"
+#include "flow/home/HomeButtons.h"
 #include "flow/home/SettingsSwitches.h"
 #include "platform/audio.h"
 #include "platform/event.h"
@@ -52,9 +53,7 @@ class GameControl : public LevelController {
     tb::Text* LevelCount = nullptr;
     tb::Text* RewardGold = nullptr;
     int UIShowLevelCount = 1;
-    tb::Button* HomeUIRateBtn = nullptr;
-    tb::Button* HomeUIShareBtn = nullptr;
-    tb::Button* HomeUISkipBtn = nullptr;
+    HomeButtons home;  // rate, share and skip
     tb::Button* SoundBtn = nullptr;
     tb::Button* ShakeBtn = nullptr;
     tb::Button* RankBtn = nullptr;

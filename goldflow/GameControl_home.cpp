@@ -15,9 +15,7 @@ using namespace tb;
 using flowcommon::SetShown;
 
 void GameControl::HideHomeButtons() {
-    SetShown(HomeUIRateBtn, false);
-    SetShown(HomeUIShareBtn, false);
-    SetShown(HomeUISkipBtn, false);
+    home.HideAll();
 }
 
 void GameControl::ShowHomeUIRandomBtn() {
@@ -29,20 +27,19 @@ void GameControl::ShowHomeUIRandomBtn() {
 }
 
 void GameControl::ShowHomeUIRateBtn() {
-    HideHomeButtons();
-    SetShown(HomeUIRateBtn, true);
+    home.ShowOnly(HomeButtons::Which::Rate);
 }
 
 void GameControl::ShowHomeUIShareBtn() {
-    HideHomeButtons();
-    SetShown(HomeUIShareBtn, true);
+    home.ShowOnly(HomeButtons::Which::Share);
 }
 
 void GameControl::ShowHomeUISkipBtn() {
-    HideHomeButtons();
-    SetShown(HomeUISkipBtn, true);
+    home.ShowOnly(HomeButtons::Which::Skip);
 }
 
+// The gold mode's rate and share taps hide all three buttons and store nothing; the main
+// game's hide only the tapped one, and its rate stores "hasClickRate".
 void GameControl::OnClickHomeUIRateBtn() {
     PlayBtnSound();
     world().device().openUrl(ConstData::storeURL);

@@ -17,9 +17,7 @@ using namespace tb;
 using namespace flowcommon;
 
 void Game::HideHomeButtons() {
-    SetShown(HomeUIRateBtn, false);
-    SetShown(HomeUIShareBtn, false);
-    SetShown(HomeUISkipBtn, false);
+    home.HideAll();
 }
 
 void Game::OnPassLevel() {

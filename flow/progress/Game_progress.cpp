@@ -101,9 +101,9 @@ void Game::WireButtons() {
     wire(ShakeBtn, &Game::OnClickShakeBtn);
     wire(SoundBtn, &Game::OnClickSoundBtn);
     wire(SkinBtn, &Game::OnClickSkinBtn);
-    wire(HomeUIRateBtn, &Game::OnClickHomeUIRateBtn);
-    wire(HomeUIShareBtn, &Game::OnClickHomeUIShareBtn);
-    wire(HomeUISkipBtn, &Game::OnClickHomeUISkipBtn);
+    homeRate_ = home.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
+    homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
+    homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
     wire(IQBtn, &Game::OnClickIQBtn);
     wire(CloseIQUIBtn, &Game::OnClickCloseIQUIBtn);
     wire(IQTask1ClaimBtn, &Game::OnClickIQTask1ClaimBtn);

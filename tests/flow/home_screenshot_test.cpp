@@ -121,7 +121,7 @@ TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
     Game& g = w.game();
     ASSERT_TRUE(w.isShown("UpdateBtn"));
     ASSERT_TRUE(w.isShown("MoreBtn"));
-    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.HomeUIRateBtn : g.HomeUIShareBtn;
+    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.home.HomeUIRateBtn : g.home.HomeUIShareBtn;
     ASSERT_TRUE(w.isShown(home->gameObject().name()));
     Png png = Shoot(w, "home-level9.png");
     const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
@@ -135,9 +135,9 @@ TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
     w.seconds(1.0);
     Game& g = w.game();
     // The game never opens the rate panel by itself; the skip button needs a video ready.
-    g.HomeUIRateBtn->gameObject().hide();
-    g.HomeUIShareBtn->gameObject().hide();
-    g.HomeUISkipBtn->gameObject().show();
+    g.home.HomeUIRateBtn->gameObject().hide();
+    g.home.HomeUIShareBtn->gameObject().hide();
+    g.home.HomeUISkipBtn->gameObject().show();
     w.world().findAny("RateUI")->show();
     Png png = Shoot(w, "rate-panel.png");
     EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("RateBtn")->getComponent<tb::Button>())),

@@ -127,7 +127,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     EXPECT_EQ(social.lastShared(), ConstData::storeURL);
 
     // Skip with no video: the notice for a second, nothing else.
-    g.HomeUISkipBtn->gameObject().show();
+    g.home.HomeUISkipBtn->gameObject().show();
     ASSERT_TRUE(w.tap("HomeUISkipBtn"));
     EXPECT_TRUE(w.isShown("VideoTipsUI"));
     EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");

@@ -117,7 +117,8 @@ TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
     EXPECT_EQ(c.LevelCount->text, "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
     EXPECT_TRUE(c.NextLevelBtn->gameObject().shown());
-    EXPECT_TRUE(c.HomeUIRateBtn->gameObject().shown() != c.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(c.home.HomeUIRateBtn->gameObject().shown() !=
+                c.home.HomeUIShareBtn->gameObject().shown());
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 130);
     EXPECT_EQ(w.store().getInt(GameControl::kScoresKey), 130);
 }
@@ -175,11 +176,11 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
     EXPECT_GE(c.playSeconds, 22);
 
     w.Seconds(60.0 - c.playSeconds - 1.5);
-    EXPECT_FALSE(c.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(c.home.HomeUISkipBtn->gameObject().shown());
     w.Seconds(2.0);
-    EXPECT_TRUE(c.HomeUISkipBtn->gameObject().shown());
-    EXPECT_FALSE(c.HomeUIRateBtn->gameObject().shown());
-    EXPECT_FALSE(c.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(c.home.HomeUIRateBtn->gameObject().shown());
+    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
     EXPECT_EQ(c.runningSequenceCount(timer), 0);
 }
 
@@ -264,7 +265,7 @@ TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
     EXPECT_EQ(share.link, ConstData::storeURL);
     EXPECT_FALSE(ConstData::storeURL.empty());
     EXPECT_TRUE(c.ShareTipsUI->shown());
-    EXPECT_FALSE(c.HomeUIShareBtn->gameObject().shown());
+    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
     w.Seconds(1.6);
     EXPECT_FALSE(c.ShareTipsUI->shown());
 }
