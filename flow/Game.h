@@ -14,6 +14,7 @@
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/RatePanel.h"
+#include "flow/panels/SkinPanel.h"
 #include "flow/panels/UnlockIQNotice.h"
 #include "flow/panels/VideoTips.h"
 #include "flow/progress/Progress.h"
@@ -130,13 +131,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     tb::Color PassedColor, NotPassedColor, TodayColor;
 
     // ---- Box collection ----
-    tb::GameObject* SkinUI = nullptr;
-    tb::Button* QuitSkinBtn = nullptr;
-    tb::Button* VideoUnlockBtn = nullptr;
-    std::vector<tb::Button*> Page1BoxBtns;
-    std::vector<TypeId*> Page1BoxTypes;  // built at creation from Page1BoxBtns
-    std::vector<tb::GameObject*> Page1LockBoxs;
-    tb::Transform* selectObj = nullptr;
+    std::vector<TypeId*> Page1BoxTypes;  // the skin panel's box data, taken at creation
     int notUnlockTpyeCount = 0;
 
     // ---- Level sources and editor ----
@@ -179,6 +174,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachUnlockIQNotice(UnlockIQNotice& notice);
     void AttachVideoTips(VideoTips& tips);
     void AttachRatePanel(RatePanel& panel);
+    void AttachSkinPanel(SkinPanel& panel);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -326,6 +322,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoRatePanel noRatePanel_;
     RatePanel* ratePanel_ = &noRatePanel_;
     tb::Subscription rateRate_, rateLater_;
+    NoSkinPanel noSkinPanel_;
+    SkinPanel* skinPanel_ = &noSkinPanel_;
+    tb::Subscription skinBox_, skinUnlock_, skinQuit_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

@@ -6,6 +6,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/LossPanel.h"
 #include "content/panels/PassPanel.h"
+#include "content/panels/SkinPanel.h"
 #include "content/panels/VideoTips.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
@@ -18,7 +19,7 @@ void buildPanels(World& world, GameObject& canvas, Game& game) {
     game.AttachPassPanel(PassPanelView::build(world, canvas));
     buildSuccessPanel(world, canvas, game);
     game.AttachLossPanel(LossPanelView::build(world, canvas));
-    buildSkinPanel(world, canvas, game);
+    game.AttachSkinPanel(SkinPanelView::build(world, canvas));
     buildEffects(world, canvas, game);
     game.AttachVideoTips(VideoTipsView::build(world, canvas));
 }

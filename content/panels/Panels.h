@@ -1,6 +1,6 @@
 // The game flow's panels, one file each, built on the main canvas. A panel with a component of
 // its own (PassPanel.h, LossPanel.h, UnlockIQNotice.h,
-// VideoTips.h) builds and keeps its widgets and is handed
+// VideoTips.h, SkinPanel.h) builds and keeps its widgets and is handed
 // to the controller whole; the others still assign their widgets to the controller's fields.
 #pragma once
 
@@ -17,7 +17,6 @@ namespace tb::content {
 void buildPanels(World& world, GameObject& canvas, Game& game);
 
 void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
-void buildSkinPanel(World& world, GameObject& canvas, Game& game);     // SkinPanel.cpp
 void buildEffects(World& world, GameObject& canvas, Game& game);       // Effects.cpp
 
 // A picture of a box wearing its skin, for the gift area and the skin panel.

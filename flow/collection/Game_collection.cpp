@@ -35,11 +35,7 @@ void Game::ShowVideoTips(const std::string& text) {
 }
 
 void Game::PutSelectMark(int i) {
-    if (!selectObj || i < 0 || i >= static_cast<int>(Page1BoxBtns.size()) || !Page1BoxBtns[i])
-        return;
-    selectObj->setParent(&Page1BoxBtns[i]->transform(), false);
-    selectObj->setLocalPosition(Vec3::zero());
-    if (auto* rt = selectObj->gameObject().getComponent<RectTransform>()) rt->anchoredPosition = {};
+    skinPanel_->Mark(i);
 }
 
 void Game::MarkGiftOwned(TypesID type) {
@@ -56,7 +52,7 @@ void Game::GrantBox(TypesID type) {
 void Game::OnClickSkinBtn() {
     PlayClip(ButtonClip);
     UpdateSkinUIShow();
-    SetShown(SkinUI, true);
+    skinPanel_->Show();
     if (IsShown(SkinTipsUI)) SkinTipsUI->hide();
     MyData::CanTouch = false;
     hasSkin = 2;
@@ -73,26 +69,25 @@ void Game::UpdateSkinUIShow() {
     for (int i = 0; i < static_cast<int>(Page1BoxTypes.size()); ++i) {
         TypeId* entry = Page1BoxTypes[i];
         if (!entry) continue;
-        GameObject* lock = i < static_cast<int>(Page1LockBoxs.size()) ? Page1LockBoxs[i] : nullptr;
         const int t = static_cast<int>(entry->typeID);
         if (entry->typeID == TypesID::Default) {
             entry->hasGetType = true;
-            SetShown(lock, false);
+            skinPanel_->SetLocked(i, false);
             if (currentPlayerTypeID == TypesID::Default) PutSelectMark(i);
             continue;
         }
         const bool has = t >= 0 && t < kTypesIDCount && owned[t] > 0;
         if (!has) {
-            SetShown(lock, true);
+            skinPanel_->SetLocked(i, true);
             entry->hasGetType = false;
             notUnlockTpyeCount += 1;
         } else {
             if (currentPlayerTypeID == entry->typeID) PutSelectMark(i);
-            SetShown(lock, false);
+            skinPanel_->SetLocked(i, false);
             entry->hasGetType = true;
         }
     }
-    if (notUnlockTpyeCount == 0) SetShown(VideoUnlockBtn, false);
+    if (notUnlockTpyeCount == 0) skinPanel_->HideUnlockButton();
 }
 
 void Game::OnClickSelectThisTypeBtn(int i) {
@@ -108,7 +103,7 @@ void Game::OnClickSelectThisTypeBtn(int i) {
 void Game::OnClickQuitSkinBtn() {
     PlayClip(ButtonClip);
     if (playerControl) playerControl->UpdatePlayerType();
-    SetShown(SkinUI, false);
+    skinPanel_->Hide();
     MyData::ReleaseTouch();
     if (BGAudioSource) BGAudioSource->play();
 }
@@ -148,13 +143,13 @@ Sequence Game::RandomGetBox() {
 
     TypeId* winner = Page1BoxTypes[a];
     winner->hasGetType = true;
-    if (a < static_cast<int>(Page1LockBoxs.size())) SetShown(Page1LockBoxs[a], false);
+    skinPanel_->SetLocked(a, false);
     GrantBox(winner->typeID);
     currentPlayerTypeID = winner->typeID;
     WriteWornBox(world().store(), winner->typeID);
     const int before = notUnlockTpyeCount;
     notUnlockTpyeCount -= 1;
-    if (before == 1) SetShown(VideoUnlockBtn, false);
+    if (before == 1) skinPanel_->HideUnlockButton();
 }
 
 void Game::OnSuccessRewarded() {

@@ -38,8 +38,7 @@ void Game::onCreate() {
 
     // The box data of the skin panel, the chosen box and the owned boxes.
     Page1BoxTypes.clear();
-    for (auto* button : Page1BoxBtns)
-        Page1BoxTypes.push_back(button ? button->gameObject().getComponent<TypeId>() : nullptr);
+    for (int i = 0; i < skinPanel_->BoxCount(); ++i) Page1BoxTypes.push_back(skinPanel_->Box(i));
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
                                       hasStoneBox, hasWoodBox, hasGrassBox};
@@ -94,6 +93,13 @@ void Game::AttachRatePanel(RatePanel& panel) {
     rateLater_ = panel.laterTapped.subscribe([this] { OnClickRateUICloseRateBtn(); });
 }
 
+void Game::AttachSkinPanel(SkinPanel& panel) {
+    skinPanel_ = &panel;
+    skinBox_ = panel.boxTapped.subscribe([this](int i) { OnClickSelectThisTypeBtn(i); });
+    skinUnlock_ = panel.unlockTapped.subscribe([this] { OnClickVideoUnlockBtn(); });
+    skinQuit_ = panel.quitTapped.subscribe([this] { OnClickQuitSkinBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -109,8 +115,6 @@ void Game::WireButtons() {
     wire(IQTask1ClaimBtn, &Game::OnClickIQTask1ClaimBtn);
     wire(IQTask2ClaimBtn, &Game::OnClickIQTask2ClaimBtn);
     wire(IQRankBtn, &Game::OnClickIQRankBtn);
-    wire(QuitSkinBtn, &Game::OnClickQuitSkinBtn);
-    wire(VideoUnlockBtn, &Game::OnClickVideoUnlockBtn);
     wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
     wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
