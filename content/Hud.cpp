@@ -6,6 +6,7 @@
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
+#include "content/panels/IQPanel.h"
 #include "content/panels/Panels.h"
 #include "content/panels/RatePanel.h"
 #include "flow/Game.h"
@@ -116,7 +117,7 @@ void buildHud(World& world, Game& game) {
 
     // The home buttons, then the IQ and rate panels above the HUD.
     buildHomeButtons(world, hud, game);
-    buildIQPanel(world, canvas, game);
+    game.AttachIQPanel(IQPanelView::build(world, canvas));
     game.AttachRatePanel(RatePanelView::build(world, canvas));
 
     game.maxLevelText =

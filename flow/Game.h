@@ -11,6 +11,7 @@
 #include "core/TypeId.h"
 #include "flow/home/HomeButtons.h"
 #include "flow/home/SettingsSwitches.h"
+#include "flow/panels/IQPanel.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/RatePanel.h"
@@ -117,18 +118,6 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     tb::Transform* StarsRoot = nullptr;
 
     // ---- IQ score and daily tasks ----
-    tb::GameObject* IQUI = nullptr;
-    tb::Text* IQCountText = nullptr;
-    tb::Button* CloseIQUIBtn = nullptr;
-    tb::Button* IQRankBtn = nullptr;
-    tb::Button* IQTask1ClaimBtn = nullptr;
-    tb::Text* IQTask1ClaimText = nullptr;
-    tb::Button* IQTask2ClaimBtn = nullptr;
-    tb::Text* IQTask2ClaimText = nullptr;
-    tb::Text* Task1ProgressText = nullptr;
-    tb::Text* Task2ProgressText = nullptr;
-    std::vector<tb::Image*> Task1DaysImageA, Task1DaysImageB, Task2DaysImageA, Task2DaysImageB;
-    tb::Color PassedColor, NotPassedColor, TodayColor;
 
     // ---- Box collection ----
     std::vector<TypeId*> Page1BoxTypes;  // the skin panel's box data, taken at creation
@@ -175,6 +164,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachVideoTips(VideoTips& tips);
     void AttachRatePanel(RatePanel& panel);
     void AttachSkinPanel(SkinPanel& panel);
+    void AttachIQPanel(IQPanel& panel);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -325,6 +315,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoSkinPanel noSkinPanel_;
     SkinPanel* skinPanel_ = &noSkinPanel_;
     tb::Subscription skinBox_, skinUnlock_, skinQuit_;
+    NoIQPanel noIQPanel_;
+    IQPanel* iqPanel_ = &noIQPanel_;
+    tb::Subscription iqClose_, iqRank_, iqClaim_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

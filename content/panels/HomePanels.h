@@ -1,5 +1,5 @@
-// The home screen's own panels and buttons: the IQ panel with its daily tasks (the rate panel
-// is a component of its own, RatePanel.h), the rate, share and skip buttons and the update and
+// The home screen's own buttons (the IQ and rate panels are components of their own, IQPanel.h
+// and RatePanel.h): the rate, share and skip buttons and the update and
 // more-games buttons, with their icons.
 #pragma once
 
@@ -26,6 +26,5 @@ const HomeIcons& homeIcons();
 
 // Rate, share and skip at the bottom middle of the HUD, update and more games at its right.
 void buildHomeButtons(World& world, GameObject& hud, Game& game);  // HomeButtons.cpp
-void buildIQPanel(World& world, GameObject& canvas, Game& game);   // IQPanel.cpp
 
 }  // namespace tb::content

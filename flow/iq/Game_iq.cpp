@@ -39,11 +39,6 @@ std::string DateKey(const DateTime& t) {
     return std::to_string(t.year()) + "-" + two(t.month()) + "-" + two(t.day());
 }
 
-void SetColor(std::vector<Image*>& strip, int k, const Color& color) {
-    if (k >= 0 && k < static_cast<int>(strip.size()) && strip[static_cast<std::size_t>(k)])
-        strip[static_cast<std::size_t>(k)]->color = color;
-}
-
 std::string ProgressText(int count, int goal) {
     return "( " + std::to_string(count < goal ? count : goal) + "/" + std::to_string(goal) + " )";
 }
@@ -54,7 +49,7 @@ int Game::TodayStripIndex() const {
     // Today's entry of the strips; -1 while the streak day is unknown (no server time yet).
     const MyDailyRewards* daily = DailyRewards();
     const int d = daily ? daily->CurrentRewardDayNum : 0;
-    return d >= 1 && d <= static_cast<int>(Task1DaysImageA.size()) ? d - 1 : -1;
+    return d >= 1 && d <= iqPanel_->StripDays() ? d - 1 : -1;
 }
 
 int Game::ClaimReward() const {
@@ -118,7 +113,7 @@ void Game::OnClickIQBtn() {
         store.setInt(kTask2OfflineKey, 0);
     }
     UpdateIQUIShow();
-    if (IQUI) IQUI->show();
+    iqPanel_->Show();
     hasIQ = 2;
     WriteStored(store, hasIQ);
     MyData::CanTouch = false;
@@ -138,61 +133,19 @@ void Game::UpdateIQUIShow() {
     SettleTaskDay();
     ReadStored(world().store(), Group::Tasks);
 
-    const int last = daily ? daily->LastRewardDayNum : 0;
-    for (int k = 0; k < static_cast<int>(Task1DaysImageA.size()); ++k) {
-        const Color& c = k + 1 <= last ? PassedColor : NotPassedColor;
-        SetColor(Task1DaysImageA, k, c);
-        SetColor(Task1DaysImageB, k, c);
-        SetColor(Task2DaysImageA, k, c);
-        SetColor(Task2DaysImageB, k, c);
-    }
-
+    iqPanel_->PaintStrips(daily ? daily->LastRewardDayNum : 0);
     const int t = TodayStripIndex();
-    auto task = [&](int count, int goal, int claimed, std::vector<Image*>& a,
-                    std::vector<Image*>& b, Button* claim, Text* claimText, Text* progress) {
-        const bool reached = count >= goal;
-        const Color& c = reached && claimed ? PassedColor : TodayColor;
-        SetColor(a, t, c);
-        SetColor(b, t, c);
-        if (claim) claim->interactable = reached && !claimed;
-        if (claimText) claimText->text = reached && claimed ? "Received" : "Claim";
-        if (progress) progress->text = ProgressText(count, goal);
-    };
-    task(task1CompleteLevelCount, kTask1Goal, todayTask1HasClaimIQ, Task1DaysImageA,
-         Task1DaysImageB, IQTask1ClaimBtn, IQTask1ClaimText, Task1ProgressText);
-    task(task2CompleteStepCount, kTask2Goal, todayTask2HasClaimIQ, Task2DaysImageA, Task2DaysImageB,
-         IQTask2ClaimBtn, IQTask2ClaimText, Task2ProgressText);
-
-    if (IQCountText) IQCountText->text = std::to_string(IQCount);
+    iqPanel_->ShowTask(1, t, task1CompleteLevelCount >= kTask1Goal, todayTask1HasClaimIQ != 0,
+                       ProgressText(task1CompleteLevelCount, kTask1Goal));
+    iqPanel_->ShowTask(2, t, task2CompleteStepCount >= kTask2Goal, todayTask2HasClaimIQ != 0,
+                       ProgressText(task2CompleteStepCount, kTask2Goal));
+    iqPanel_->ShowIQ(IQCount);
 }
 
 void Game::ClaimTask(int which) {
     PlayClip(ButtonClip);
-    std::vector<Image*>& a = which == 1 ? Task1DaysImageA : Task2DaysImageA;
-    std::vector<Image*>& b = which == 1 ? Task1DaysImageB : Task2DaysImageB;
-    Button* claim = which == 1 ? IQTask1ClaimBtn : IQTask2ClaimBtn;
-    Text* claimText = which == 1 ? IQTask1ClaimText : IQTask2ClaimText;
     int& claimed = which == 1 ? todayTask1HasClaimIQ : todayTask2HasClaimIQ;
-
-    // The day's card turns to its edge, takes the done colour and turns on to a full turn.
-    const int t = TodayStripIndex();
-    if (t >= 0 && t < static_cast<int>(a.size()) && a[static_cast<std::size_t>(t)]) {
-        Image* cardA = a[static_cast<std::size_t>(t)];
-        Image* cardB =
-            b.size() > static_cast<std::size_t>(t) ? b[static_cast<std::size_t>(t)] : nullptr;
-        Color passed = PassedColor;
-        tween::rotateLocalBy(cardA->transform(), {0, -90, 0}, 0.2f)
-            .setName("IQDayCardTurn")
-            .onComplete([cardA, cardB, passed] {
-                cardA->color = passed;
-                if (cardB) cardB->color = passed;
-                tween::rotateLocalBy(cardA->transform(), {0, -270, 0}, 0.6f)
-                    .setName("IQDayCardTurn");
-            });
-    }
-
-    if (claim) claim->interactable = false;
-    if (claimText) claimText->text = "Received";
+    iqPanel_->ShowClaimed(which, TodayStripIndex());
     claimed = 1;
     WriteStored(world().store(), which == 1 ? todayTask1HasClaimIQ : todayTask2HasClaimIQ, 1);
     RecordStreakDay();
@@ -227,25 +180,16 @@ Sequence Game::StartAddIQInIQUI(int count) {
         PlayClip(GetStarClip, 0.5f);
         count -= 1;
         IQCount += 1;
-        if (IQCountText) {
-            IQCountText->text = std::to_string(IQCount);
-            Transform& pulse = IQCountText->transform();
-            tween::scaleTo(pulse, 1.5f, 0.2f).onComplete([&pulse] {
-                tween::scaleTo(pulse, 1.0f, 0.1f);
-            });
-        }
+        iqPanel_->PulseIQ(IQCount);
     }
     WriteStored(world().store(), IQCount);
-    if (IQRankBtn) {
-        Transform& rank = IQRankBtn->transform();
-        tween::scaleTo(rank, 2.0f, 0.2f).onComplete([&rank] { tween::scaleTo(rank, 1.0f, 0.2f); });
-    }
+    iqPanel_->PulseRank();
     PlayClip(WinClip);
 }
 
 void Game::OnClickCloseIQUIBtn() {
     PlayClip(ButtonClip);
-    if (IQUI) IQUI->hide();
+    iqPanel_->Hide();
     MyData::ReleaseTouch();
 }
 

@@ -100,6 +100,18 @@ void Game::AttachSkinPanel(SkinPanel& panel) {
     skinQuit_ = panel.quitTapped.subscribe([this] { OnClickQuitSkinBtn(); });
 }
 
+void Game::AttachIQPanel(IQPanel& panel) {
+    iqPanel_ = &panel;
+    iqClose_ = panel.closeTapped.subscribe([this] { OnClickCloseIQUIBtn(); });
+    iqRank_ = panel.rankTapped.subscribe([this] { OnClickIQRankBtn(); });
+    iqClaim_ = panel.claimTapped.subscribe([this](int task) {
+        if (task == 1)
+            OnClickIQTask1ClaimBtn();
+        else
+            OnClickIQTask2ClaimBtn();
+    });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -111,10 +123,6 @@ void Game::WireButtons() {
     homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
     homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
     wire(IQBtn, &Game::OnClickIQBtn);
-    wire(CloseIQUIBtn, &Game::OnClickCloseIQUIBtn);
-    wire(IQTask1ClaimBtn, &Game::OnClickIQTask1ClaimBtn);
-    wire(IQTask2ClaimBtn, &Game::OnClickIQTask2ClaimBtn);
-    wire(IQRankBtn, &Game::OnClickIQRankBtn);
     wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
     wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/panels/IQPanel.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "platform/random.h"
@@ -35,6 +36,7 @@ class FlowWorld {
     tb::World& world() { return hw_->world(); }
     Game& game() { return *Game::instance; }
     PlayerControl& block() { return *PlayerControl::instance; }
+
     int storedInt(const std::string& key, int fallback = -999);
     std::string storedText(const std::string& key);
 
@@ -69,5 +71,10 @@ class FlowWorld {
     Ads* ads_ = nullptr;
     int passes_ = 0;
 };
+
+// The scene's IQ panel, whose widgets the IQ tests read.
+inline tb::content::IQPanelView& IQOf(Game& game) {
+    return *game.world().findAny("IQUI")->getComponent<tb::content::IQPanelView>();
+}
 
 }  // namespace flowtest
