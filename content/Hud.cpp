@@ -6,7 +6,9 @@
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
+#include "content/panels/IQPanel.h"
 #include "content/panels/Panels.h"
+#include "content/panels/RatePanel.h"
 #include "flow/Game.h"
 #include "platform/ui.h"
 
@@ -32,10 +34,10 @@ void buildHud(World& world, Game& game) {
 
     game.ShakeBtn =
         &iconButton(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, 120, kBlue, art().vibrateIcon);
-    game.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
+    game.settings.ShakeLockObj = &lockMark(world, "ShakeLockObj", game.ShakeBtn->gameObject(), 120);
     game.SoundBtn =
         &iconButton(world, "SoundBtn", &hud, kTopLeft, {250, -130}, 120, kBlue, art().speakerIcon);
-    game.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
+    game.settings.SoundLockObj = &lockMark(world, "SoundLockObj", game.SoundBtn->gameObject(), 120);
 
     // The six-level cycle: five ordinary levels lit one by one, then the special one, whose
     // kind the marker on the last slot tells.
@@ -115,8 +117,8 @@ void buildHud(World& world, Game& game) {
 
     // The home buttons, then the IQ and rate panels above the HUD.
     buildHomeButtons(world, hud, game);
-    buildIQPanel(world, canvas, game);
-    buildRatePanel(world, canvas, game);
+    game.AttachIQPanel(IQPanelView::build(world, canvas));
+    game.AttachRatePanel(RatePanelView::build(world, canvas));
 
     game.maxLevelText =
         &label(world, "maxLevelText", &hud, kBottomLeft, {120, 40}, {200, 50}, "", 28, kInk);

@@ -9,6 +9,16 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
+#include "flow/home/HomeButtons.h"
+#include "flow/home/SettingsSwitches.h"
+#include "flow/panels/IQPanel.h"
+#include "flow/panels/LossPanel.h"
+#include "flow/panels/PassPanel.h"
+#include "flow/panels/RatePanel.h"
+#include "flow/panels/SkinPanel.h"
+#include "flow/panels/UnlockIQNotice.h"
+#include "flow/panels/VideoTips.h"
+#include "flow/progress/Progress.h"
 #include "platform/audio.h"
 #include "platform/coinfly.h"
 #include "platform/event.h"
@@ -25,37 +35,14 @@ class PlayerControl;
 class CubeSet;
 enum class AdPlacement : std::int32_t;
 
-class Game : public LevelController, public LevelSourcesLink {
+class Game : public LevelController, public LevelSourcesLink, public Progress {
   public:
     using TypesID = ::TypesID;
 
     static inline Game* instance = nullptr;  // the first Game created
 
-    // ---- Progress and settings (stored key by key as they change) ----
-    TypesID currentPlayerTypeID = TypesID::Default;
-    int hasDefault = 1;
-    int hasSciBox = 0;
-    int hasSpeakerBox = 0;
-    int hasColorBox = 0;
-    int hasIronBox = 0;
-    int hasMoneyBox = 0;
-    int hasStoneBox = 0;
-    int hasWoodBox = 0;
-    int hasGrassBox = 0;
-    int hasSkin = 0;  // 0 locked, 1 unlocked with its tip, 2 introduced
-    int hasIQ = 0;    // the same states for the IQ feature
-    int IQCount = 10;
-    int canHaptic = 1;
-    int starCount = 0;
+    // ---- Progress and settings: the stored values are the Progress record's ----
     int goldMultiple = 1;
-    int playTimes = 0;
-    int UIShowLevelCount = 1;  // the player's current level (1-based)
-    int hasClickRate = 0;
-    int specialLevelIsReward = 1;  // kind of the next special level: 1 reward, 0 challenge
-    int task1CompleteLevelCount = 0;
-    int task2CompleteStepCount = 0;
-    int todayTask1HasClaimIQ = 0;
-    int todayTask2HasClaimIQ = 0;
 
     // ---- Level list and board ----
     int maxLevelCount = 0;
@@ -94,18 +81,14 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::GameObject* IQTipsUI = nullptr;
     tb::Button* ShakeBtn = nullptr;
     tb::Button* SoundBtn = nullptr;
-    tb::GameObject* ShakeLockObj = nullptr;    // off mark over the haptic button
-    tb::GameObject* SoundLockObj = nullptr;    // off mark over the sound button
+    SettingsSwitches settings;                 // the off marks over the two switches
     tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
     std::shared_ptr<tb::AudioClip> ButtonClip;
 
     // ---- Level completion ----
     tb::GameObject* PassLevelFX1 = nullptr;
     tb::GameObject* PassLevelFX2 = nullptr;
-    tb::GameObject* PassLevelUI = nullptr;
     tb::Transform* starTweenAni = nullptr;  // what the star counter's pulse scales
-    tb::Button* NextLevelBtn = nullptr;
-    tb::Text* RewardCountText = nullptr;
     int currentReward = 0;
     tb::CoinFly* coinFly = nullptr;  // flies the reward's stars into the star counter
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
@@ -122,8 +105,6 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Button* VideoGetGiftBtn = nullptr;
     tb::Button* NoThanksBtn = nullptr;
     tb::Button* GetStarGiftBtn = nullptr;
-    tb::GameObject* UnlockIQUI = nullptr;
-    tb::Button* CloseUnlockIQBtn = nullptr;
     tb::GameObject* GiftBGLightObj = nullptr;
     tb::GameObject* GiftSciBoxFree = nullptr;
     tb::GameObject* GiftStar = nullptr;
@@ -132,37 +113,14 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Template StarObjInUI;
     tb::Transform* StarBombFromPos = nullptr;
     tb::Transform* StarBombEndPos = nullptr;
-    tb::GameObject* ChallengeLossUI = nullptr;
-    tb::Button* ReplayBtn = nullptr;
-    tb::Button* VideoSkipBtn = nullptr;
     int replayTimes = 0;
     tb::Template StarObjInLevel;
     tb::Transform* StarsRoot = nullptr;
-    tb::Text* VideoTipsText = nullptr;
-    tb::GameObject* VideoTipsUI = nullptr;
 
     // ---- IQ score and daily tasks ----
-    tb::GameObject* IQUI = nullptr;
-    tb::Text* IQCountText = nullptr;
-    tb::Button* CloseIQUIBtn = nullptr;
-    tb::Button* IQRankBtn = nullptr;
-    tb::Button* IQTask1ClaimBtn = nullptr;
-    tb::Text* IQTask1ClaimText = nullptr;
-    tb::Button* IQTask2ClaimBtn = nullptr;
-    tb::Text* IQTask2ClaimText = nullptr;
-    tb::Text* Task1ProgressText = nullptr;
-    tb::Text* Task2ProgressText = nullptr;
-    std::vector<tb::Image*> Task1DaysImageA, Task1DaysImageB, Task2DaysImageA, Task2DaysImageB;
-    tb::Color PassedColor, NotPassedColor, TodayColor;
 
     // ---- Box collection ----
-    tb::GameObject* SkinUI = nullptr;
-    tb::Button* QuitSkinBtn = nullptr;
-    tb::Button* VideoUnlockBtn = nullptr;
-    std::vector<tb::Button*> Page1BoxBtns;
-    std::vector<TypeId*> Page1BoxTypes;  // built at creation from Page1BoxBtns
-    std::vector<tb::GameObject*> Page1LockBoxs;
-    tb::Transform* selectObj = nullptr;
+    std::vector<TypeId*> Page1BoxTypes;  // the skin panel's box data, taken at creation
     int notUnlockTpyeCount = 0;
 
     // ---- Level sources and editor ----
@@ -189,19 +147,24 @@ class Game : public LevelController, public LevelSourcesLink {
     static constexpr long kDefaultLevelConfigDeadlineMs = 10000;
 
     // ---- Home screen ----
-    tb::GameObject* RateUI = nullptr;
-    tb::Button* RateBtn = nullptr;
-    tb::Button* CloseRateBtn = nullptr;
     tb::Button* UpdateBtn = nullptr;
     tb::Button* MoreBtn = nullptr;
-    tb::Button* HomeUIRateBtn = nullptr;
-    tb::Button* HomeUIShareBtn = nullptr;
-    tb::Button* HomeUISkipBtn = nullptr;
+    HomeButtons home;  // rate, share and skip
     int playSeconds = 0;
     // The skip-button timer: only the latest started counts, and playSeconds goes on across
     // reloads of the level it counts for.
     int skipTimerRun = 0;
     int skipTimerLevel = 0;
+
+    // ---- Panels: content builds each and hands it over before creation; the controller calls
+    // its methods and listens to its events, and holds none of its widgets ----
+    void AttachPassPanel(PassPanel& panel);
+    void AttachLossPanel(LossPanel& panel);
+    void AttachUnlockIQNotice(UnlockIQNotice& notice);
+    void AttachVideoTips(VideoTips& tips);
+    void AttachRatePanel(RatePanel& panel);
+    void AttachSkinPanel(SkinPanel& panel);
+    void AttachIQPanel(IQPanel& panel);
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
@@ -221,8 +184,6 @@ class Game : public LevelController, public LevelSourcesLink {
     // ---- Progress and settings (flow/progress) ----
     void OnClickShakeBtn();
     void OnClickSoundBtn();
-    void ReadCurrentPlayerTypeID();
-    void ReadPlayerHasTypeData();
 
     // ---- The controller of the block's scene (flow/Game_controller.cpp) ----
     int CurrentLevelNumber() const override;
@@ -280,7 +241,6 @@ class Game : public LevelController, public LevelSourcesLink {
     tb::Sequence StartAddIQInIQUI(int count);
     // Helpers of the panel: the stored task counters and claims, today's strip entry (-1 while
     // the streak day is unknown), a claim's worth, one claim, the streak day a claim records.
-    void ReadIQTaskData();
     // One pass (task 1) or one legal move (task 2) counted for the day it is made on: a count
     // on a day later than the last reset resets the tasks first. Offline counts wait for the
     // day to be known and then belong to it.
@@ -303,7 +263,9 @@ class Game : public LevelController, public LevelSourcesLink {
     void OnSuccessRewarded();
 
     // ---- Level sources and editor save ----
-    void SetLevelConfigURL(const std::string& url) override { LevelConfigURL = url; }
+    void SetLevelConfigURL(const std::string& url) override {
+        LevelConfigURL = url;
+    }
     void DownloadLevelConfigTxt() override;
     tb::Sequence DownloadTxt(std::string url);
     tb::Sequence LoadLocalTxt(std::string url, std::string str);
@@ -335,6 +297,28 @@ class Game : public LevelController, public LevelSourcesLink {
                          float delay = 0.0f);
 
   private:
+    NoPassPanel noPassPanel_;
+    PassPanel* passPanel_ = &noPassPanel_;
+    tb::Subscription passNext_;
+    tb::Subscription homeRate_, homeShare_, homeSkip_;
+    NoLossPanel noLossPanel_;
+    LossPanel* lossPanel_ = &noLossPanel_;
+    tb::Subscription lossReplay_, lossSkip_;
+    NoUnlockIQNotice noUnlockIQNotice_;
+    UnlockIQNotice* unlockIQNotice_ = &noUnlockIQNotice_;
+    tb::Subscription unlockIQClose_;
+    NoVideoTips noVideoTips_;
+    VideoTips* videoTips_ = &noVideoTips_;
+    NoRatePanel noRatePanel_;
+    RatePanel* ratePanel_ = &noRatePanel_;
+    tb::Subscription rateRate_, rateLater_;
+    NoSkinPanel noSkinPanel_;
+    SkinPanel* skinPanel_ = &noSkinPanel_;
+    tb::Subscription skinBox_, skinUnlock_, skinQuit_;
+    NoIQPanel noIQPanel_;
+    IQPanel* iqPanel_ = &noIQPanel_;
+    tb::Subscription iqClose_, iqRank_, iqClaim_;
+
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.
     bool RewardedVideoReady();

@@ -40,7 +40,7 @@ void Game::RestartLevel() {
         // next special level is a challenge.
         ++UIShowLevelCount;
         specialLevelIsReward = 0;
-        world().store().setInt("specialLevelIsReward", 0);
+        WriteStored(world().store(), specialLevelIsReward);
     }
     LoadLevel(UIShowLevelCount);
 }

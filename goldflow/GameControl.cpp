@@ -4,6 +4,7 @@
 #include "flow/FlowCommon.h"
 
 #include <string>
+#include <vector>
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
@@ -19,9 +20,6 @@ using namespace tb;
 using flowcommon::SetShown;
 
 namespace {
-bool IsShown(const Component* component) {
-    return component && component->gameObject().shown();
-}
 void Bind(Button* button, std::function<void()> handler) {
     if (button) button->onClick.add(std::move(handler));
 }
@@ -34,9 +32,9 @@ void GameControl::onCreate() {
     Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
     Bind(SoundBtn, [this] { OnClickSoundBtn(); });
     Bind(RankBtn, [this] { OnClickRankBtn(); });
-    Bind(HomeUIRateBtn, [this] { OnClickHomeUIRateBtn(); });
-    Bind(HomeUIShareBtn, [this] { OnClickHomeUIShareBtn(); });
-    Bind(HomeUISkipBtn, [this] { OnClickHomeUISkipBtn(); });
+    home.rateTapped.add([this] { OnClickHomeUIRateBtn(); }, this);
+    home.shareTapped.add([this] { OnClickHomeUIShareBtn(); }, this);
+    home.skipTapped.add([this] { OnClickHomeUISkipBtn(); }, this);
     Bind(NextLevelBtn, [this] { OnClickNextLevelBtn(); });
     Bind(RateBtn, [this] { OnClickRateBtn(); });
     Bind(CloseRateBtn, [this] { OnClickCloseRateBtn(); });
@@ -71,32 +69,54 @@ SetLevels* GameControl::Builder() const {
 
 // ---- Progress ----
 
+namespace {
+
+// One stored value of the gold mode: its key and where it lives (a whole number or the sound
+// level). Its default is the value it holds before the first read.
+struct GoldRow {
+    const char* key;
+    int* whole;
+    float* real;
+};
+
+// The gold mode's stored values, in the order of their reads and of their one write.
+std::vector<GoldRow> GoldRows(int& level) {
+    return {{GameControl::kLevelKey, &level, nullptr},
+            {GameControl::kGoldKey, &MyData::GoldCount, nullptr},
+            {GameControl::kHapticKey, &MyData::CanHaptic, nullptr},
+            {GameControl::kVolumeKey, nullptr, &SoundManager::volume},
+            {GameControl::kRateKey, &MyData::ClickRateBtnTimes, nullptr},
+            {GameControl::kPlayTimesKey, &MyData::PlayTimes, nullptr},
+            {GameControl::kScoresKey, &GameData::totalScores, nullptr}};
+}
+
+}  // namespace
+
 void GameControl::LoadAllDate() {
     Store& store = world().store();
-    UIShowLevelCount = store.getInt(kLevelKey, UIShowLevelCount);
-    MyData::GoldCount = store.getInt(kGoldKey, MyData::GoldCount);
-    MyData::CanHaptic = store.getInt(kHapticKey, MyData::CanHaptic);
-    SoundManager::volume = store.getFloat(kVolumeKey, SoundManager::volume);
-    MyData::ClickRateBtnTimes = store.getInt(kRateKey, MyData::ClickRateBtnTimes);
-    MyData::PlayTimes = store.getInt(kPlayTimesKey, MyData::PlayTimes);
-    GameData::totalScores = store.getInt(kScoresKey, GameData::totalScores);
+    for (const GoldRow& row : GoldRows(UIShowLevelCount)) {
+        if (row.whole)
+            *row.whole = store.getInt(row.key, *row.whole);
+        else
+            *row.real = store.getFloat(row.key, *row.real);
+    }
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
     PayPendingGold();
-    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
-    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
 }
 
 void GameControl::SaveAllData() {
     // One write: the gold paid and the record of gold still owed never both, or neither, stay.
-    world().store().apply({{kLevelKey, UIShowLevelCount},
-                           {kGoldKey, MyData::GoldCount},
-                           {kHapticKey, MyData::CanHaptic},
-                           {kVolumeKey, SoundManager::volume},
-                           {kRateKey, MyData::ClickRateBtnTimes},
-                           {kPlayTimesKey, MyData::PlayTimes},
-                           {kScoresKey, GameData::totalScores},
-                           PendingGoldChange()});
+    StoreChanges changes;
+    for (const GoldRow& row : GoldRows(UIShowLevelCount)) {
+        if (row.whole)
+            changes.push_back({row.key, *row.whole});
+        else
+            changes.push_back({row.key, *row.real});
+    }
+    changes.push_back(PendingGoldChange());
+    world().store().apply(changes);
 }
 
 // ---- Level load ----
@@ -150,9 +170,12 @@ void GameControl::HideTips() {
     SetShown(TipsUI, false);
 }
 
+// Not the main game's timer (flow/home/Game_home.cpp) on purpose: here every load starts the
+// count again from 0 and all running timers add to it, the button needs no video ready to show,
+// and its showing ends every timer.
 Sequence GameControl::ChechIfShouldShowSkipBtn() {
     playSeconds = 0;
-    while (!IsShown(HomeUISkipBtn)) {
+    while (!home.Shown(HomeButtons::Which::Skip)) {
         co_await wait(1.0);
         ++playSeconds;
         if (playSeconds >= SkipButtonSeconds()) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/LevelController.h"
+#include "flow/home/HomeButtons.h"
+#include "flow/home/SettingsSwitches.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/scene.h"
@@ -51,17 +53,14 @@ class GameControl : public LevelController {
     tb::Text* LevelCount = nullptr;
     tb::Text* RewardGold = nullptr;
     int UIShowLevelCount = 1;
-    tb::Button* HomeUIRateBtn = nullptr;
-    tb::Button* HomeUIShareBtn = nullptr;
-    tb::Button* HomeUISkipBtn = nullptr;
+    HomeButtons home;  // rate, share and skip
     tb::Button* SoundBtn = nullptr;
     tb::Button* ShakeBtn = nullptr;
     tb::Button* RankBtn = nullptr;
     tb::Button* NextLevelBtn = nullptr;
     tb::Button* RateBtn = nullptr;
     tb::Button* CloseRateBtn = nullptr;
-    tb::GameObject* SoundLockObj = nullptr;
-    tb::GameObject* ShakeLockObj = nullptr;
+    SettingsSwitches settings;  // the off marks over the two switches
     int playSeconds = 0;
     int CurrentReward = 0;
     std::shared_ptr<tb::AudioClip> ButtonClip, GoldOutClip, GoldInClip, BombClip, WinClip;

@@ -15,9 +15,7 @@ using namespace tb;
 using flowcommon::SetShown;
 
 void GameControl::HideHomeButtons() {
-    SetShown(HomeUIRateBtn, false);
-    SetShown(HomeUIShareBtn, false);
-    SetShown(HomeUISkipBtn, false);
+    home.HideAll();
 }
 
 void GameControl::ShowHomeUIRandomBtn() {
@@ -29,20 +27,19 @@ void GameControl::ShowHomeUIRandomBtn() {
 }
 
 void GameControl::ShowHomeUIRateBtn() {
-    HideHomeButtons();
-    SetShown(HomeUIRateBtn, true);
+    home.ShowOnly(HomeButtons::Which::Rate);
 }
 
 void GameControl::ShowHomeUIShareBtn() {
-    HideHomeButtons();
-    SetShown(HomeUIShareBtn, true);
+    home.ShowOnly(HomeButtons::Which::Share);
 }
 
 void GameControl::ShowHomeUISkipBtn() {
-    HideHomeButtons();
-    SetShown(HomeUISkipBtn, true);
+    home.ShowOnly(HomeButtons::Which::Skip);
 }
 
+// The gold mode's rate and share taps hide all three buttons and store nothing; the main
+// game's hide only the tapped one, and its rate stores "hasClickRate".
 void GameControl::OnClickHomeUIRateBtn() {
     PlayBtnSound();
     world().device().openUrl(ConstData::storeURL);
@@ -78,33 +75,20 @@ void GameControl::OnClickCloseRateBtn() {
 
 void GameControl::OnClickSettingBtn() {
     PlayBtnSound();
-    SetShown(ShakeLockObj, MyData::CanHaptic != 1);
-    SetShown(SoundLockObj, SoundManager::volume == 0.0f);
+    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
     SetShown(ShakeBtn, true);
     SetShown(SoundBtn, true);
 }
 
 void GameControl::OnClickShakeBtn() {
     PlayBtnSound();
-    if (ShakeLockObj && ShakeLockObj->shown()) {
-        ShakeLockObj->hide();
-        MyData::CanHaptic = 1;
-    } else {
-        SetShown(ShakeLockObj, true);
-        MyData::CanHaptic = 0;
-    }
+    MyData::CanHaptic = settings.FlipHaptic(MyData::CanHaptic == 1) ? 1 : 0;
     SaveAllData();
 }
 
 void GameControl::OnClickSoundBtn() {
     PlayBtnSound();
-    if (SoundLockObj && SoundLockObj->shown()) {
-        SoundLockObj->hide();
-        SoundManager::volume = 1.0f;
-    } else {
-        SetShown(SoundLockObj, true);
-        SoundManager::volume = 0.0f;
-    }
+    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
     SaveAllData();
 }
 

@@ -69,12 +69,13 @@ BENCHMARK(BM_FramePlainPlay)->Unit(benchmark::kMicrosecond);
 void BM_FramePassPanelWithThirtyStars(benchmark::State& state) {
     Bench b(3);
     Game* game = Game::instance;
-    if (!game || !game->coinFly || !game->PassLevelUI || !game->PassLevelFX1) {
+    tb::GameObject* pass = b.world->findAny("PassLevelUI");
+    if (!game || !game->coinFly || !pass || !game->PassLevelFX1) {
         state.SkipWithError("the main scene has no pass panel");
         return;
     }
-    auto restart = [game] {
-        game->PassLevelUI->show();
+    auto restart = [game, pass] {
+        pass->show();
         for (tb::GameObject* fx : {game->PassLevelFX1, game->PassLevelFX2}) {
             fx->hide();
             fx->show();
@@ -107,7 +108,8 @@ void DrawnFrames(benchmark::State& state, bool panel) {
     Bench b(3);
     Game* game = Game::instance;
     PlayerControl* pc = PlayerControl::instance;
-    if (!game || !pc || !game->coinFly) {
+    tb::GameObject* pass = b.world->findAny("PassLevelUI");
+    if (!game || !pc || !game->coinFly || !pass) {
         state.SkipWithError("the main scene is not complete");
         return;
     }
@@ -119,7 +121,7 @@ void DrawnFrames(benchmark::State& state, bool panel) {
     o.beforeFrame = [&](std::uint64_t) {
         if (panel) {
             if (game->coinFly->flyingCount() == 0) {
-                game->PassLevelUI->show();
+                pass->show();
                 for (tb::GameObject* fx : {game->PassLevelFX1, game->PassLevelFX2}) {
                     fx->hide();
                     fx->show();

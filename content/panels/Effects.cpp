@@ -4,6 +4,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/PanelArt.h"
 #include "content/panels/Panels.h"
+#include "content/panels/PassPanel.h"
 #include "flow/Game.h"
 #include "platform/coinfly.h"
 #include "presentation/Accessibility.h"
@@ -26,8 +27,8 @@ void buildEffects(World& world, GameObject& canvas, Game& game) {
     fly.color = kGold;
     fly.iconSize = 90;
     if (access::reducedMotion(world)) shortenFlight(fly);
-    if (GameObject* from = game.PassLevelUI ? game.PassLevelUI->findInTree("RewardStar") : nullptr)
-        fly.startPoint = &from->transform();
+    if (GameObject* pass = canvas.findInTree("PassLevelUI"))
+        if (auto* view = pass->getComponent<PassPanelView>()) fly.startPoint = &view->rewardStar();
     GameObject* counter = game.StarCount ? game.StarCount->gameObject().parent() : nullptr;
     if (GameObject* icon = counter ? counter->findChild("StarIcon") : nullptr) {
         fly.endPoint = &icon->transform();

@@ -139,14 +139,13 @@ void buildHomeButtons(World& world, GameObject& hud, Game& game) {
     const HomeIcons& icons = homeIcons();
     // Rate or share from level 8 on, in one place; the skip button takes it when its timer
     // allows.
-    game.HomeUIRateBtn =
-        &iconPill(world, "HomeUIRateBtn", hud, {0, 190}, kGreen, art().starIcon, "Rate us");
-    game.HomeUIShareBtn =
-        &iconPill(world, "HomeUIShareBtn", hud, {0, 190}, kBlue, icons.share, "Share");
-    game.HomeUISkipBtn = &iconPill(world, "HomeUISkipBtn", hud, {0, 190},
-                                   Color(0.95f, 0.55f, 0.15f), icons.skip, "Skip level");
-    for (Button* b : {game.HomeUIRateBtn, game.HomeUIShareBtn, game.HomeUISkipBtn})
-        b->gameObject().hide();
+    Button& rate =
+        iconPill(world, "HomeUIRateBtn", hud, {0, 190}, kGreen, art().starIcon, "Rate us");
+    Button& share = iconPill(world, "HomeUIShareBtn", hud, {0, 190}, kBlue, icons.share, "Share");
+    Button& skip = iconPill(world, "HomeUISkipBtn", hud, {0, 190}, Color(0.95f, 0.55f, 0.15f),
+                            icons.skip, "Skip level");
+    game.home.Attach(&rate, &share, &skip);
+    game.home.HideAll();
 
     game.UpdateBtn =
         &roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");

@@ -1,5 +1,6 @@
-// The home screen's own panels and buttons: the IQ panel with its daily tasks, the rate panel,
-// the rate, share and skip buttons and the update and more-games buttons, with their icons.
+// The home screen's own buttons (the IQ and rate panels are components of their own, IQPanel.h
+// and RatePanel.h): the rate, share and skip buttons and the update and
+// more-games buttons, with their icons.
 #pragma once
 
 #include <memory>
@@ -24,8 +25,6 @@ struct HomeIcons {
 const HomeIcons& homeIcons();
 
 // Rate, share and skip at the bottom middle of the HUD, update and more games at its right.
-void buildHomeButtons(World& world, GameObject& hud, Game& game);   // HomeButtons.cpp
-void buildIQPanel(World& world, GameObject& canvas, Game& game);    // IQPanel.cpp
-void buildRatePanel(World& world, GameObject& canvas, Game& game);  // RatePanel.cpp
+void buildHomeButtons(World& world, GameObject& hud, Game& game);  // HomeButtons.cpp
 
 }  // namespace tb::content

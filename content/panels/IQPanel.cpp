@@ -1,10 +1,11 @@
-// The IQ panel: the score with its leaderboard button, and the two daily tasks, each with its
-// progress, its claim button and a strip of seven day cards (two images a day).
+// The IQ panel's layout, and what the controller's figures do to its widgets.
+#include "content/panels/IQPanel.h"
+
 #include <string>
 
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
-#include "flow/Game.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace tb::content {
@@ -73,21 +74,28 @@ TaskParts buildTask(World& world, GameObject& card, const std::string& name, flo
     return parts;
 }
 
+void SetColor(std::vector<Image*>& strip, int k, const Color& color) {
+    if (k >= 0 && k < static_cast<int>(strip.size()) && strip[static_cast<std::size_t>(k)])
+        strip[static_cast<std::size_t>(k)]->color = color;
+}
+
 }  // namespace
 
-void buildIQPanel(World& world, GameObject& canvas, Game& game) {
+IQPanelView& IQPanelView::build(World& world, GameObject& canvas) {
     const HomeIcons& icons = homeIcons();
     auto& root = fullScreen(world, "IQUI", &canvas);
     image(root, kDim).blocksInput = true;
+    auto& game = root.addComponent<IQPanelView>();
     auto& card =
         panel(world, "Card", &root, kCentre, {0, -10}, {980, 1540}, kCard, 60).gameObject();
 
     // The header and the score in its glow, with the way to the leaderboard beside it.
     auto& header = panel(world, "Header", &card, kTop, {0, -20}, {1040, 150}, kPurple, 75);
     caption(world, header.gameObject(), "Your IQ", 70);
-    game.CloseIQUIBtn =
-        &iconButton(world, "CloseIQUIBtn", &card, kTopRight, {-30, -20}, 120, kRed, icons.close);
-    game.CloseIQUIBtn->gameObject().addComponent<BackButton>();
+    Button& close =
+        iconButton(world, "CloseIQUIBtn", &card, kTopRight, {-30, -20}, 120, kRed, icons.close);
+    close.gameObject().addComponent<BackButton>();
+    close.onClick.add([&game] { game.closeTapped.invoke(); }, &game);
 
     panel(world, "Glow", &card, kTop, {-150, -330}, {330, 330}, kSoftPurple, 165);
     auto& disc =
@@ -101,6 +109,7 @@ void buildIQPanel(World& world, GameObject& canvas, Game& game) {
     label(world, "RankCaption", &rank.gameObject(), kCentre, {40, 0}, {240, 90}, "Ranking", 44,
           kInk, true);
     game.IQRankBtn = &rank;
+    rank.onClick.add([&game] { game.rankTapped.invoke(); }, &game);
     label(world, "RankHint", &card, kTop, {230, -390}, {380, 60}, "See where you stand", 32, kGrey);
 
     TaskParts t1 = buildTask(world, card, "IQTask1", -520, "Pass 12 levels",
@@ -117,6 +126,8 @@ void buildIQPanel(World& world, GameObject& canvas, Game& game) {
     game.Task2ProgressText = t2.progress;
     game.Task2DaysImageA = t2.a;
     game.Task2DaysImageB = t2.b;
+    t1.claim->onClick.add([&game] { game.claimTapped.invoke(1); }, &game);
+    t2.claim->onClick.add([&game] { game.claimTapped.invoke(2); }, &game);
     t2.progress->text = "( 0/500 )";
     label(world, "Footer", &card, kBottom, {0, 62}, {900, 60}, "Come back tomorrow for more IQ!",
           34, kDeepPurple, true);
@@ -124,8 +135,63 @@ void buildIQPanel(World& world, GameObject& canvas, Game& game) {
     game.PassedColor = kGreen;
     game.NotPassedColor = Color(0.82f, 0.84f, 0.9f);
     game.TodayColor = kGold;
-    game.IQUI = &root;
     root.hide();
+    return game;
+}
+
+void IQPanelView::PaintStrips(int daysDone) {
+    for (int k = 0; k < StripDays(); ++k) {
+        const Color& c = k + 1 <= daysDone ? PassedColor : NotPassedColor;
+        SetColor(Task1DaysImageA, k, c);
+        SetColor(Task1DaysImageB, k, c);
+        SetColor(Task2DaysImageA, k, c);
+        SetColor(Task2DaysImageB, k, c);
+    }
+}
+
+void IQPanelView::ShowTask(int task, int today, bool reached, bool claimed,
+                           const std::string& progress) {
+    const Color& c = reached && claimed ? PassedColor : TodayColor;
+    SetColor(task == 1 ? Task1DaysImageA : Task2DaysImageA, today, c);
+    SetColor(task == 1 ? Task1DaysImageB : Task2DaysImageB, today, c);
+    (task == 1 ? IQTask1ClaimBtn : IQTask2ClaimBtn)->interactable = reached && !claimed;
+    (task == 1 ? IQTask1ClaimText : IQTask2ClaimText)->text =
+        reached && claimed ? "Received" : "Claim";
+    (task == 1 ? Task1ProgressText : Task2ProgressText)->text = progress;
+}
+
+void IQPanelView::ShowClaimed(int task, int today) {
+    std::vector<Image*>& a = task == 1 ? Task1DaysImageA : Task2DaysImageA;
+    std::vector<Image*>& b = task == 1 ? Task1DaysImageB : Task2DaysImageB;
+    // The day's card turns to its edge, takes the done colour and turns on to a full turn.
+    if (today >= 0 && today < static_cast<int>(a.size()) && a[static_cast<std::size_t>(today)]) {
+        Image* cardA = a[static_cast<std::size_t>(today)];
+        Image* cardB = b.size() > static_cast<std::size_t>(today)
+                           ? b[static_cast<std::size_t>(today)]
+                           : nullptr;
+        Color passed = PassedColor;
+        tween::rotateLocalBy(cardA->transform(), {0, -90, 0}, 0.2f)
+            .setName("IQDayCardTurn")
+            .onComplete([cardA, cardB, passed] {
+                cardA->color = passed;
+                if (cardB) cardB->color = passed;
+                tween::rotateLocalBy(cardA->transform(), {0, -270, 0}, 0.6f)
+                    .setName("IQDayCardTurn");
+            });
+    }
+    (task == 1 ? IQTask1ClaimBtn : IQTask2ClaimBtn)->interactable = false;
+    (task == 1 ? IQTask1ClaimText : IQTask2ClaimText)->text = "Received";
+}
+
+void IQPanelView::PulseIQ(int iq) {
+    IQCountText->text = std::to_string(iq);
+    Transform& pulse = IQCountText->transform();
+    tween::scaleTo(pulse, 1.5f, 0.2f).onComplete([&pulse] { tween::scaleTo(pulse, 1.0f, 0.1f); });
+}
+
+void IQPanelView::PulseRank() {
+    Transform& rank = IQRankBtn->transform();
+    tween::scaleTo(rank, 2.0f, 0.2f).onComplete([&rank] { tween::scaleTo(rank, 1.0f, 0.2f); });
 }
 
 }  // namespace tb::content

@@ -4,6 +4,10 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/LossPanel.h"
+#include "content/panels/PassPanel.h"
+#include "content/panels/SkinPanel.h"
+#include "content/panels/VideoTips.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
 #include "platform/graphics.h"
@@ -12,12 +16,12 @@
 namespace tb::content {
 
 void buildPanels(World& world, GameObject& canvas, Game& game) {
-    buildPassPanel(world, canvas, game);
+    game.AttachPassPanel(PassPanelView::build(world, canvas));
     buildSuccessPanel(world, canvas, game);
-    buildLossPanel(world, canvas, game);
-    buildSkinPanel(world, canvas, game);
+    game.AttachLossPanel(LossPanelView::build(world, canvas));
+    game.AttachSkinPanel(SkinPanelView::build(world, canvas));
     buildEffects(world, canvas, game);
-    buildVideoTips(world, canvas, game);
+    game.AttachVideoTips(VideoTipsView::build(world, canvas));
 }
 
 GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,

@@ -1,5 +1,7 @@
-// The game flow's panels, one file each, built on the main canvas and assigned to the
-// controller's fields.
+// The game flow's panels, one file each, built on the main canvas. A panel with a component of
+// its own (PassPanel.h, LossPanel.h, UnlockIQNotice.h,
+// VideoTips.h, SkinPanel.h) builds and keeps its widgets and is handed
+// to the controller whole; the others still assign their widgets to the controller's fields.
 #pragma once
 
 #include <string>
@@ -14,13 +16,8 @@ namespace tb::content {
 // Every panel below, in drawing order, above the HUD.
 void buildPanels(World& world, GameObject& canvas, Game& game);
 
-void buildPassPanel(World& world, GameObject& canvas, Game& game);     // PassPanel.cpp
 void buildSuccessPanel(World& world, GameObject& canvas, Game& game);  // SuccessPanel.cpp
-void buildUnlockIQNotice(World& world, GameObject& card, Game& game);  // UnlockIQNotice.cpp
-void buildLossPanel(World& world, GameObject& canvas, Game& game);     // LossPanel.cpp
-void buildSkinPanel(World& world, GameObject& canvas, Game& game);     // SkinPanel.cpp
 void buildEffects(World& world, GameObject& canvas, Game& game);       // Effects.cpp
-void buildVideoTips(World& world, GameObject& canvas, Game& game);     // VideoTips.cpp
 
 // A picture of a box wearing its skin, for the gift area and the skin panel.
 GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,

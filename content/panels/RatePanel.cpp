@@ -1,14 +1,17 @@
-// The rate panel: five stars, a line asking for a review, and the rate and later buttons.
+// The rate panel's layout.
+#include "content/panels/RatePanel.h"
+
+#include <string>
+
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
-#include "content/panels/HomePanels.h"
-#include "flow/Game.h"
 
 namespace tb::content {
 
-void buildRatePanel(World& world, GameObject& canvas, Game& game) {
+RatePanelView& RatePanelView::build(World& world, GameObject& canvas) {
     auto& root = fullScreen(world, "RateUI", &canvas);
     image(root, kDim).blocksInput = true;
+    auto& view = root.addComponent<RatePanelView>();
     auto& card = panel(world, "Card", &root, kCentre, {0, 40}, {880, 820}, kCard, 60).gameObject();
     auto& ribbon = panel(world, "Ribbon", &card, kTop, {0, -20}, {940, 160}, kGreen, 80);
     caption(world, ribbon.gameObject(), "Enjoying Tipbox?", 70);
@@ -21,13 +24,15 @@ void buildRatePanel(World& world, GameObject& canvas, Game& game) {
     label(world, "Line2", &card, kCentre, {0, -20}, {800, 70}, "make more levels for you.", 48,
           kInk, true);
 
-    game.RateBtn =
-        &button(world, "RateBtn", &card, kBottom, {0, 240}, {560, 140}, kGreen, "Rate now", 62);
-    game.CloseRateBtn =
-        &button(world, "CloseRateBtn", &card, kBottom, {0, 90}, {360, 100}, kGrey, "Later", 48);
-    game.CloseRateBtn->gameObject().addComponent<BackButton>();
-    game.RateUI = &root;
+    Button& rate =
+        button(world, "RateBtn", &card, kBottom, {0, 240}, {560, 140}, kGreen, "Rate now", 62);
+    rate.onClick.add([&view] { view.rateTapped.invoke(); }, &view);
+    Button& later =
+        button(world, "CloseRateBtn", &card, kBottom, {0, 90}, {360, 100}, kGrey, "Later", 48);
+    later.gameObject().addComponent<BackButton>();
+    later.onClick.add([&view] { view.laterTapped.invoke(); }, &view);
     root.hide();
+    return view;
 }
 
 }  // namespace tb::content

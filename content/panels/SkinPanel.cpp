@@ -1,19 +1,20 @@
-// The skin panel: the nine boxes in a grid, each in its own skin, locks over the boxes not yet
-// owned, a frame on the chosen one, the random unlock by video, and the way back.
+// The skin panel's layout, and its locks and selection mark.
+#include "content/panels/SkinPanel.h"
+
 #include <string>
 
 #include "content/SceneHelpers.h"
 #include "content/panels/PanelArt.h"
 #include "content/panels/Panels.h"
 #include "core/TypeId.h"
-#include "flow/Game.h"
 
 namespace tb::content {
 
-void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
+SkinPanelView& SkinPanelView::build(World& world, GameObject& canvas) {
     const PanelArt& pa = panelArt();
     auto& root = fullScreen(world, "SkinUI", &canvas);
     image(root, Color(0.93f, 0.95f, 0.99f, 1)).blocksInput = true;
+    auto& view = root.addComponent<SkinPanelView>();
     auto& header = panel(world, "Header", &root, kTop, {0, -140}, {1080, 280}, kBlue, 0);
     label(world, "Title", &header.gameObject(), kCentre, {0, 20}, {900, 120}, "Box skins", 92,
           Color::white(), true);
@@ -21,8 +22,6 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
           "Tap a box to wear it", 46, Color(1, 1, 1, 0.85f), true);
 
     const float cell = 300, gap = 330;
-    game.Page1BoxBtns.clear();
-    game.Page1LockBoxs.clear();
     for (int i = 0; i < kTypesIDCount; ++i) {
         const int row = i / 3, column = i % 3;
         const Vec2 at{(static_cast<float>(column) - 1.0f) * gap,
@@ -41,20 +40,20 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
                            Color(0.1f, 0.12f, 0.2f, 0.55f), 40)
                          .gameObject();
         picture(world, "Padlock", &lock, kCentre, {0, 10}, {120, 120}, pa.padlock);
-        b.onClick.add([&game, i] { game.OnClickSelectThisTypeBtn(i); }, &game);
-        game.Page1BoxBtns.push_back(&b);
-        game.Page1LockBoxs.push_back(&lock);
+        b.onClick.add([&view, i] { view.boxTapped.invoke(i); }, &view);
+        view.boxes_.push_back(&b);
+        view.locks_.push_back(&lock);
     }
 
     // The selection mark: a green frame with a tick, moved onto the chosen box's button.
-    auto& mark = world.createObject("selectObj", &game.Page1BoxBtns[0]->gameObject());
+    auto& mark = world.createObject("selectObj", &view.boxes_[0]->gameObject());
     auto& rt = mark.addComponent<RectTransform>();
     rt.stretch();
     rt.sizeDelta = {28, 28};
     image(mark, kGreen).texture = pa.frame;
     auto& tick = panel(world, "Tick", &mark, kTopRight, {-20, -20}, {84, 84}, kGreen, 42);
     picture(world, "Check", &tick.gameObject(), kCentre, {0, 0}, {56, 56}, pa.check);
-    game.selectObj = &mark.transform();
+    view.mark_ = &mark.transform();
 
     Button& unlock =
         button(world, "VideoUnlockBtn", &root, kBottom, {0, 330}, {760, 160}, kGold, "", 52);
@@ -64,13 +63,32 @@ void buildSkinPanel(World& world, GameObject& canvas, Game& game) {
     picture(world, "Play", &disc.gameObject(), kCentre, {6, 0}, {60, 60}, pa.play, kDeepGold);
     label(world, "Caption", &unlock.gameObject(), kCentre, {70, 0}, {600, 140},
           "Unlock a random box", 46, Color::white(), true);
-    game.VideoUnlockBtn = &unlock;
+    unlock.onClick.add([&view] { view.unlockTapped.invoke(); }, &view);
+    view.unlock_ = &unlock;
 
-    game.QuitSkinBtn =
-        &button(world, "QuitSkinBtn", &root, kBottom, {0, 140}, {420, 140}, kBlue, "Done", 60);
-    game.QuitSkinBtn->gameObject().addComponent<BackButton>();
-    game.SkinUI = &root;
+    Button& quit =
+        button(world, "QuitSkinBtn", &root, kBottom, {0, 140}, {420, 140}, kBlue, "Done", 60);
+    quit.gameObject().addComponent<BackButton>();
+    quit.onClick.add([&view] { view.quitTapped.invoke(); }, &view);
     root.hide();
+    return view;
+}
+
+TypeId* SkinPanelView::Box(int i) const {
+    if (i < 0 || i >= BoxCount()) return nullptr;
+    return boxes_[static_cast<std::size_t>(i)]->gameObject().getComponent<TypeId>();
+}
+
+void SkinPanelView::SetLocked(int i, bool locked) {
+    if (i >= 0 && i < static_cast<int>(locks_.size()))
+        locks_[static_cast<std::size_t>(i)]->setShown(locked);
+}
+
+void SkinPanelView::Mark(int i) {
+    if (i < 0 || i >= BoxCount()) return;
+    mark_->setParent(&boxes_[static_cast<std::size_t>(i)]->transform(), false);
+    mark_->setLocalPosition(Vec3::zero());
+    if (auto* rt = mark_->gameObject().getComponent<RectTransform>()) rt->anchoredPosition = {};
 }
 
 }  // namespace tb::content

@@ -6,6 +6,7 @@
 #include "content/SceneHelpers.h"
 #include "content/panels/PanelArt.h"
 #include "content/panels/Panels.h"
+#include "content/panels/UnlockIQNotice.h"
 #include "core/TypeId.h"
 #include "flow/Game.h"
 
@@ -120,7 +121,7 @@ void buildSuccessPanel(World& world, GameObject& canvas, Game& game) {
     game.GetStarGiftBtn = &button(world, "GetStarGiftBtn", &card, kBottom, {0, 200}, {560, 170},
                                   kGreen, "Collect", 66);
 
-    buildUnlockIQNotice(world, card, game);
+    game.AttachUnlockIQNotice(UnlockIQNoticeView::build(world, card));
 
     for (GameObject* o : {game.GiftBGLightObj, game.GiftSciBoxFree, game.GiftStar,
                           &game.OpenGiftBtn->gameObject(), &game.UseSciBoxBtn->gameObject(),

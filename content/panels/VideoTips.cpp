@@ -1,17 +1,23 @@
-// The short notice the video buttons give ("Video not ready!", "No need unlock!").
+// The video notice's layout, and its text set as it shows.
+#include "content/panels/VideoTips.h"
+
 #include "content/SceneHelpers.h"
-#include "content/panels/Panels.h"
-#include "flow/Game.h"
 
 namespace tb::content {
 
-void buildVideoTips(World& world, GameObject& canvas, Game& game) {
+VideoTipsView& VideoTipsView::build(World& world, GameObject& canvas) {
     auto& notice =
         panel(world, "VideoTipsUI", &canvas, kCentre, {0, -420}, {700, 130}, kDim, 65).gameObject();
-    game.VideoTipsText = &label(world, "VideoTipsText", &notice, kCentre, {0, 0}, {680, 120},
-                                "Video not ready!", 54, Color::white(), true);
-    game.VideoTipsUI = &notice;
+    auto& view = notice.addComponent<VideoTipsView>();
+    view.text_ = &label(world, "VideoTipsText", &notice, kCentre, {0, 0}, {680, 120},
+                        "Video not ready!", 54, Color::white(), true);
     notice.hide();
+    return view;
+}
+
+void VideoTipsView::Show(const std::string& text) {
+    text_->text = text;
+    gameObject().show();
 }
 
 }  // namespace tb::content

@@ -27,21 +27,15 @@ void Game::ShowRewardedVideo(AdPlacement placement) {
 }
 
 void Game::ShowVideoTips(const std::string& text) {
-    if (VideoTipsText) VideoTipsText->text = text;
-    if (!VideoTipsUI) return;
-    VideoTipsUI->show();
+    videoTips_->Show(text);
     // A second notice within the second keeps it up for a full second again.
     videoTipsHide_.kill();
-    GameObject* tips = VideoTipsUI;
-    videoTipsHide_ = tween::delayedCall(gameObject(), 1.0f, [tips] { tips->hide(); });
+    VideoTips* tips = videoTips_;
+    videoTipsHide_ = tween::delayedCall(gameObject(), 1.0f, [tips] { tips->Hide(); });
 }
 
 void Game::PutSelectMark(int i) {
-    if (!selectObj || i < 0 || i >= static_cast<int>(Page1BoxBtns.size()) || !Page1BoxBtns[i])
-        return;
-    selectObj->setParent(&Page1BoxBtns[i]->transform(), false);
-    selectObj->setLocalPosition(Vec3::zero());
-    if (auto* rt = selectObj->gameObject().getComponent<RectTransform>()) rt->anchoredPosition = {};
+    skinPanel_->Mark(i);
 }
 
 void Game::MarkGiftOwned(TypesID type) {
@@ -58,16 +52,16 @@ void Game::GrantBox(TypesID type) {
 void Game::OnClickSkinBtn() {
     PlayClip(ButtonClip);
     UpdateSkinUIShow();
-    SetShown(SkinUI, true);
+    skinPanel_->Show();
     if (IsShown(SkinTipsUI)) SkinTipsUI->hide();
     MyData::CanTouch = false;
     hasSkin = 2;
-    world().store().setInt("hasSkin", hasSkin);
+    WriteStored(world().store(), hasSkin);
     if (BGAudioSource) BGAudioSource->stop();
 }
 
 void Game::UpdateSkinUIShow() {
-    ReadPlayerHasTypeData();
+    ReadStored(world().store(), Group::Boxes);
     notUnlockTpyeCount = 0;
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
@@ -75,26 +69,25 @@ void Game::UpdateSkinUIShow() {
     for (int i = 0; i < static_cast<int>(Page1BoxTypes.size()); ++i) {
         TypeId* entry = Page1BoxTypes[i];
         if (!entry) continue;
-        GameObject* lock = i < static_cast<int>(Page1LockBoxs.size()) ? Page1LockBoxs[i] : nullptr;
         const int t = static_cast<int>(entry->typeID);
         if (entry->typeID == TypesID::Default) {
             entry->hasGetType = true;
-            SetShown(lock, false);
+            skinPanel_->SetLocked(i, false);
             if (currentPlayerTypeID == TypesID::Default) PutSelectMark(i);
             continue;
         }
         const bool has = t >= 0 && t < kTypesIDCount && owned[t] > 0;
         if (!has) {
-            SetShown(lock, true);
+            skinPanel_->SetLocked(i, true);
             entry->hasGetType = false;
             notUnlockTpyeCount += 1;
         } else {
             if (currentPlayerTypeID == entry->typeID) PutSelectMark(i);
-            SetShown(lock, false);
+            skinPanel_->SetLocked(i, false);
             entry->hasGetType = true;
         }
     }
-    if (notUnlockTpyeCount == 0) SetShown(VideoUnlockBtn, false);
+    if (notUnlockTpyeCount == 0) skinPanel_->HideUnlockButton();
 }
 
 void Game::OnClickSelectThisTypeBtn(int i) {
@@ -104,13 +97,13 @@ void Game::OnClickSelectThisTypeBtn(int i) {
     PlayClip(ButtonClip);
     PutSelectMark(i);
     currentPlayerTypeID = entry->typeID;
-    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(entry->typeID)));
+    WriteWornBox(world().store(), entry->typeID);
 }
 
 void Game::OnClickQuitSkinBtn() {
     PlayClip(ButtonClip);
     if (playerControl) playerControl->UpdatePlayerType();
-    SetShown(SkinUI, false);
+    skinPanel_->Hide();
     MyData::ReleaseTouch();
     if (BGAudioSource) BGAudioSource->play();
 }
@@ -150,13 +143,13 @@ Sequence Game::RandomGetBox() {
 
     TypeId* winner = Page1BoxTypes[a];
     winner->hasGetType = true;
-    if (a < static_cast<int>(Page1LockBoxs.size())) SetShown(Page1LockBoxs[a], false);
+    skinPanel_->SetLocked(a, false);
     GrantBox(winner->typeID);
     currentPlayerTypeID = winner->typeID;
-    world().store().setString("currentPlayerTypeID", std::string(TypesIDName(winner->typeID)));
+    WriteWornBox(world().store(), winner->typeID);
     const int before = notUnlockTpyeCount;
     notUnlockTpyeCount -= 1;
-    if (before == 1) SetShown(VideoUnlockBtn, false);
+    if (before == 1) skinPanel_->HideUnlockButton();
 }
 
 void Game::OnSuccessRewarded() {
@@ -166,11 +159,11 @@ void Game::OnSuccessRewarded() {
         case AdPlacement::Skip:
             playTimes += 1;
             UIShowLevelCount += 1;
-            store.setInt("playTimes", playTimes);
-            store.setInt("UIShowLevelCount", UIShowLevelCount);
+            WriteStored(store, playTimes);
+            WriteStored(store, UIShowLevelCount);
             LoadLevel(UIShowLevelCount);
             // Skipped from the loss panel: the level it leads to is played without it.
-            SetShown(ChallengeLossUI, false);
+            lossPanel_->Hide();
             break;
         case AdPlacement::Unlock:
             RandomUnlockPlayerType();
@@ -181,9 +174,9 @@ void Game::OnSuccessRewarded() {
                 break;
             TypeId* gift = playerTypeGifts[currentGiftID];
             GrantBox(gift->typeID);
-            ReadPlayerHasTypeData();
+            ReadStored(world().store(), Group::Boxes);
             currentPlayerTypeID = gift->typeID;
-            store.setString("currentPlayerTypeID", std::string(TypesIDName(gift->typeID)));
+            WriteWornBox(store, gift->typeID);
             if (playerControl) playerControl->UpdatePlayerType();
             SetShown(PassLevelFX1, false);
             SetShown(PassLevelFX2, false);

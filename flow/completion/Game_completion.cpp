@@ -17,9 +17,7 @@ using namespace tb;
 using namespace flowcommon;
 
 void Game::HideHomeButtons() {
-    SetShown(HomeUIRateBtn, false);
-    SetShown(HomeUIShareBtn, false);
-    SetShown(HomeUISkipBtn, false);
+    home.HideAll();
 }
 
 void Game::OnPassLevel() {
@@ -39,8 +37,7 @@ Sequence Game::ShowPassLevel() {
     co_await wait(0.2);
     currentReward = world().random().range(10, 20);
     RecordPendingStars(currentReward * goldMultiple);
-    if (RewardCountText) RewardCountText->text = std::to_string(currentReward * goldMultiple);
-    SetShown(PassLevelUI, true);
+    passPanel_->Show(currentReward * goldMultiple);
     ShowEffect(PassLevelFX1);
     PlayClip(BombClip);
     co_await wait(0.3);
@@ -68,7 +65,7 @@ void Game::OnClickNextLevelBtn() {
 
 Sequence Game::ClickNextLevelBtn() {
     PlayClip(GoldOutClip);
-    SetShown(NextLevelBtn, false);
+    passPanel_->HideNextButton();
     if (coinFly) coinFly->play(currentReward);
     co_await wait(1.0);
 
@@ -79,7 +76,6 @@ Sequence Game::ClickNextLevelBtn() {
     StorePaidStars();
     co_await wait(0.5);
 
-    SetShown(PassLevelUI, false);
-    SetShown(NextLevelBtn, true);
+    passPanel_->Hide();
     LoadLevel(UIShowLevelCount);
 }

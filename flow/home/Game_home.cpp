@@ -23,10 +23,6 @@ using flowcommon::SetShown;
 
 namespace {
 
-bool IsShown(const Component* component) {
-    return component && component->gameObject().shown();
-}
-
 int ShowSkipBtnTime() {
     return Ads::instance ? Ads::instance->ShowSkipBtnTime : 60;
 }
@@ -50,21 +46,17 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
     // A reload of a level whose time is already up (a fall while the button was shown) puts
     // the button straight back.
     if (playSeconds >= ShowSkipBtnTime() && RewardedVideoReady()) {
-        SetShown(HomeUIRateBtn, false);
-        SetShown(HomeUIShareBtn, false);
-        SetShown(HomeUISkipBtn, true);
+        home.ShowOnly(HomeButtons::Which::Skip);
         co_return;
     }
-    while (!IsShown(HomeUISkipBtn)) {
+    while (!home.Shown(HomeButtons::Which::Skip)) {
         co_await wait(1.0);
         if (run != skipTimerRun) co_return;
         playSeconds += 1;
         // At or past the time: a count carried over a reload may already be past it.
         if (playSeconds >= ShowSkipBtnTime()) {
             if (RewardedVideoReady()) {
-                SetShown(HomeUIRateBtn, false);
-                SetShown(HomeUIShareBtn, false);
-                SetShown(HomeUISkipBtn, true);
+                home.ShowOnly(HomeButtons::Which::Skip);
             } else {
                 playSeconds -= 10;  // the same check again in 10 seconds
             }
@@ -75,9 +67,7 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
 void Game::TryShowHomeBtns() {
     if (GameData::isRecordPackage || UIShowLevelCount <= 7) return;
     const bool share = world().random().range(0.0f, 1.0f) < 0.5f;
-    SetShown(HomeUIShareBtn, share);
-    SetShown(HomeUIRateBtn, !share);
-    SetShown(HomeUISkipBtn, false);
+    home.ShowOnly(share ? HomeButtons::Which::Share : HomeButtons::Which::Rate);
 }
 
 void Game::TryShowRateUI() {
@@ -109,15 +99,16 @@ void Game::OnClickMoreBtn() {
 void Game::OnClickHomeUIRateBtn() {
     PlayClip(ButtonClip);
     OpenStorePage();
-    SetShown(HomeUIRateBtn, false);
+    // Only the tapped button goes here; the gold mode's taps hide all three.
+    home.Hide(HomeButtons::Which::Rate);
     hasClickRate = 1;
-    world().store().setInt("hasClickRate", hasClickRate);
+    WriteStored(world().store(), hasClickRate);
 }
 
 void Game::OnClickHomeUIShareBtn() {
     PlayClip(ButtonClip);
     if (Ads::instance) Ads::instance->ShareSocial();
-    SetShown(HomeUIShareBtn, false);
+    home.Hide(HomeButtons::Which::Share);
 }
 
 void Game::OnClickHomeUISkipBtn() {
@@ -131,14 +122,14 @@ void Game::OnClickHomeUISkipBtn() {
 void Game::OnClickRateUIRateBtn() {
     PlayClip(ButtonClip);
     OpenStorePage();
-    if (RateUI) RateUI->hide();
+    ratePanel_->Hide();
     hasClickRate = 1;
-    world().store().setInt("hasClickRate", hasClickRate);
+    WriteStored(world().store(), hasClickRate);
 }
 
 void Game::OnClickRateUICloseRateBtn() {
     PlayClip(ButtonClip);
-    if (RateUI) RateUI->hide();
+    ratePanel_->Hide();
 }
 
 void Game::OnClickRankBtn() {

@@ -39,11 +39,6 @@ std::string DateKey(const DateTime& t) {
     return std::to_string(t.year()) + "-" + two(t.month()) + "-" + two(t.day());
 }
 
-void SetColor(std::vector<Image*>& strip, int k, const Color& color) {
-    if (k >= 0 && k < static_cast<int>(strip.size()) && strip[static_cast<std::size_t>(k)])
-        strip[static_cast<std::size_t>(k)]->color = color;
-}
-
 std::string ProgressText(int count, int goal) {
     return "( " + std::to_string(count < goal ? count : goal) + "/" + std::to_string(goal) + " )";
 }
@@ -54,22 +49,13 @@ int Game::TodayStripIndex() const {
     // Today's entry of the strips; -1 while the streak day is unknown (no server time yet).
     const MyDailyRewards* daily = DailyRewards();
     const int d = daily ? daily->CurrentRewardDayNum : 0;
-    return d >= 1 && d <= static_cast<int>(Task1DaysImageA.size()) ? d - 1 : -1;
+    return d >= 1 && d <= iqPanel_->StripDays() ? d - 1 : -1;
 }
 
 int Game::ClaimReward() const {
     const MyDailyRewards* daily = DailyRewards();
     const int d = daily ? daily->CurrentRewardDayNum : 0;
     return d >= 1 && d <= 7 ? 10 * d : 0;
-}
-
-void Game::ReadIQTaskData() {
-    // Read at creation too, so a pass or a move after a restart adds to the day's stored count.
-    Store& store = world().store();
-    task1CompleteLevelCount = store.getInt("task1CompleteLevelCount", task1CompleteLevelCount);
-    task2CompleteStepCount = store.getInt("task2CompleteStepCount", task2CompleteStepCount);
-    todayTask1HasClaimIQ = store.getInt("todayTask1HasClaimIQ", todayTask1HasClaimIQ);
-    todayTask2HasClaimIQ = store.getInt("todayTask2HasClaimIQ", todayTask2HasClaimIQ);
 }
 
 void Game::SettleTaskDay() {
@@ -86,10 +72,10 @@ void Game::SettleTaskDay() {
         task2CompleteStepCount = offline2;
         todayTask1HasClaimIQ = 0;
         todayTask2HasClaimIQ = 0;
-        store.setInt("task1CompleteLevelCount", task1CompleteLevelCount);
-        store.setInt("task2CompleteStepCount", task2CompleteStepCount);
-        store.setInt("todayTask1HasClaimIQ", 0);
-        store.setInt("todayTask2HasClaimIQ", 0);
+        WriteStored(store, task1CompleteLevelCount);
+        WriteStored(store, task2CompleteStepCount);
+        WriteStored(store, todayTask1HasClaimIQ);
+        WriteStored(store, todayTask2HasClaimIQ);
         store.setString(kTaskResetDateKey, today);
     }
     // On the same day the offline counts are in the counters already.
@@ -102,7 +88,7 @@ void Game::CountDailyTask(int which) {
     Store& store = world().store();
     int& count = which == 1 ? task1CompleteLevelCount : task2CompleteStepCount;
     count += 1;
-    store.setInt(which == 1 ? "task1CompleteLevelCount" : "task2CompleteStepCount", count);
+    WriteStored(store, count);
     if (!KnowsToday(DailyRewards())) {
         const char* offline = which == 1 ? kTask1OfflineKey : kTask2OfflineKey;
         store.setInt(offline, store.getInt(offline, 0) + 1);
@@ -121,15 +107,15 @@ void Game::OnClickIQBtn() {
         IQTipsUI->hide();
         task1CompleteLevelCount = 0;
         task2CompleteStepCount = 0;
-        store.setInt("task1CompleteLevelCount", 0);
-        store.setInt("task2CompleteStepCount", 0);
+        WriteStored(store, task1CompleteLevelCount);
+        WriteStored(store, task2CompleteStepCount);
         store.setInt(kTask1OfflineKey, 0);
         store.setInt(kTask2OfflineKey, 0);
     }
     UpdateIQUIShow();
-    if (IQUI) IQUI->show();
+    iqPanel_->Show();
     hasIQ = 2;
-    store.setInt("hasIQ", hasIQ);
+    WriteStored(store, hasIQ);
     MyData::CanTouch = false;
     // A report that fails changes nothing here.
     world().gameServices().reportScore(IQCount, LeaderboardId(), [](bool) {});
@@ -145,65 +131,23 @@ void Game::UpdateIQUIShow() {
     // The day's reset, if a count has not made it already (the day is decided when a count is
     // made, so opening the panel never clears what today earned); then the stored counts.
     SettleTaskDay();
-    ReadIQTaskData();
+    ReadStored(world().store(), Group::Tasks);
 
-    const int last = daily ? daily->LastRewardDayNum : 0;
-    for (int k = 0; k < static_cast<int>(Task1DaysImageA.size()); ++k) {
-        const Color& c = k + 1 <= last ? PassedColor : NotPassedColor;
-        SetColor(Task1DaysImageA, k, c);
-        SetColor(Task1DaysImageB, k, c);
-        SetColor(Task2DaysImageA, k, c);
-        SetColor(Task2DaysImageB, k, c);
-    }
-
+    iqPanel_->PaintStrips(daily ? daily->LastRewardDayNum : 0);
     const int t = TodayStripIndex();
-    auto task = [&](int count, int goal, int claimed, std::vector<Image*>& a,
-                    std::vector<Image*>& b, Button* claim, Text* claimText, Text* progress) {
-        const bool reached = count >= goal;
-        const Color& c = reached && claimed ? PassedColor : TodayColor;
-        SetColor(a, t, c);
-        SetColor(b, t, c);
-        if (claim) claim->interactable = reached && !claimed;
-        if (claimText) claimText->text = reached && claimed ? "Received" : "Claim";
-        if (progress) progress->text = ProgressText(count, goal);
-    };
-    task(task1CompleteLevelCount, kTask1Goal, todayTask1HasClaimIQ, Task1DaysImageA,
-         Task1DaysImageB, IQTask1ClaimBtn, IQTask1ClaimText, Task1ProgressText);
-    task(task2CompleteStepCount, kTask2Goal, todayTask2HasClaimIQ, Task2DaysImageA, Task2DaysImageB,
-         IQTask2ClaimBtn, IQTask2ClaimText, Task2ProgressText);
-
-    if (IQCountText) IQCountText->text = std::to_string(IQCount);
+    iqPanel_->ShowTask(1, t, task1CompleteLevelCount >= kTask1Goal, todayTask1HasClaimIQ != 0,
+                       ProgressText(task1CompleteLevelCount, kTask1Goal));
+    iqPanel_->ShowTask(2, t, task2CompleteStepCount >= kTask2Goal, todayTask2HasClaimIQ != 0,
+                       ProgressText(task2CompleteStepCount, kTask2Goal));
+    iqPanel_->ShowIQ(IQCount);
 }
 
 void Game::ClaimTask(int which) {
     PlayClip(ButtonClip);
-    std::vector<Image*>& a = which == 1 ? Task1DaysImageA : Task2DaysImageA;
-    std::vector<Image*>& b = which == 1 ? Task1DaysImageB : Task2DaysImageB;
-    Button* claim = which == 1 ? IQTask1ClaimBtn : IQTask2ClaimBtn;
-    Text* claimText = which == 1 ? IQTask1ClaimText : IQTask2ClaimText;
     int& claimed = which == 1 ? todayTask1HasClaimIQ : todayTask2HasClaimIQ;
-
-    // The day's card turns to its edge, takes the done colour and turns on to a full turn.
-    const int t = TodayStripIndex();
-    if (t >= 0 && t < static_cast<int>(a.size()) && a[static_cast<std::size_t>(t)]) {
-        Image* cardA = a[static_cast<std::size_t>(t)];
-        Image* cardB =
-            b.size() > static_cast<std::size_t>(t) ? b[static_cast<std::size_t>(t)] : nullptr;
-        Color passed = PassedColor;
-        tween::rotateLocalBy(cardA->transform(), {0, -90, 0}, 0.2f)
-            .setName("IQDayCardTurn")
-            .onComplete([cardA, cardB, passed] {
-                cardA->color = passed;
-                if (cardB) cardB->color = passed;
-                tween::rotateLocalBy(cardA->transform(), {0, -270, 0}, 0.6f)
-                    .setName("IQDayCardTurn");
-            });
-    }
-
-    if (claim) claim->interactable = false;
-    if (claimText) claimText->text = "Received";
+    iqPanel_->ShowClaimed(which, TodayStripIndex());
     claimed = 1;
-    world().store().setInt(which == 1 ? "todayTask1HasClaimIQ" : "todayTask2HasClaimIQ", 1);
+    WriteStored(world().store(), which == 1 ? todayTask1HasClaimIQ : todayTask2HasClaimIQ, 1);
     RecordStreakDay();
     startSequence("StartAddIQInIQUI", StartAddIQInIQUI(ClaimReward()));
 }
@@ -236,25 +180,16 @@ Sequence Game::StartAddIQInIQUI(int count) {
         PlayClip(GetStarClip, 0.5f);
         count -= 1;
         IQCount += 1;
-        if (IQCountText) {
-            IQCountText->text = std::to_string(IQCount);
-            Transform& pulse = IQCountText->transform();
-            tween::scaleTo(pulse, 1.5f, 0.2f).onComplete([&pulse] {
-                tween::scaleTo(pulse, 1.0f, 0.1f);
-            });
-        }
+        iqPanel_->PulseIQ(IQCount);
     }
-    world().store().setInt("IQCount", IQCount);
-    if (IQRankBtn) {
-        Transform& rank = IQRankBtn->transform();
-        tween::scaleTo(rank, 2.0f, 0.2f).onComplete([&rank] { tween::scaleTo(rank, 1.0f, 0.2f); });
-    }
+    WriteStored(world().store(), IQCount);
+    iqPanel_->PulseRank();
     PlayClip(WinClip);
 }
 
 void Game::OnClickCloseIQUIBtn() {
     PlayClip(ButtonClip);
-    if (IQUI) IQUI->hide();
+    iqPanel_->Hide();
     MyData::ReleaseTouch();
 }
 

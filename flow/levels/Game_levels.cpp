@@ -71,7 +71,7 @@ void Game::DecideSpecialLevelKind(int level) {
         const int kind = store.getInt(kSpecialKindKey, specialLevelIsReward) == 1 ? 1 : 0;
         if (kind != specialLevelIsReward) {
             specialLevelIsReward = kind;
-            store.setInt("specialLevelIsReward", kind);
+            WriteStored(store, specialLevelIsReward);
         }
         return;
     }
@@ -157,7 +157,7 @@ void Game::LoadLevel(int level) {
     TrySettingSepecialLevel();
     // The skip button goes first and the timer then starts: a button still up from before
     // (a skip by video, a fall) would end the new timer at once and then be hidden.
-    SetShown(HomeUISkipBtn, false);
+    home.Hide(HomeButtons::Which::Skip);
     TryShowHomeBtns();
     if (UIShowLevelCount > 3 && !GameData::isRecordPackage)
         startSequence("ChechIfShouldShowSkipBtn", ChechIfShouldShowSkipBtn());
@@ -172,9 +172,7 @@ void Game::LoadLevel(int level) {
         SetShown(SkinBtn, false);
         SetShown(IQBtn, false);
         if (StarCount && StarCount->gameObject().parent()) StarCount->gameObject().parent()->hide();
-        SetShown(HomeUIRateBtn, false);
-        SetShown(HomeUIShareBtn, false);
-        SetShown(HomeUISkipBtn, false);
+        home.HideAll();
         SetShown(LevelCount, false);
         SetShown(NormalLevelRootObj, false);
         SetShown(SpecialLevelRootObj, false);

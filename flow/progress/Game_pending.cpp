@@ -12,8 +12,9 @@ using namespace tb;
 namespace {
 
 // Every star the player has that the stored count does not hold, with `toCome` still flying.
-StoreChange PendingChange(const Store& store, int starCount, int toCome) {
-    const int owed = starCount - store.getInt("starCount", 0) + toCome;
+StoreChange PendingChange(const Store& store, const Progress& progress, int toCome) {
+    const int owed =
+        progress.starCount - store.getInt(progress.KeyOf(progress.starCount), 0) + toCome;
     if (owed <= 0) return {Game::kPendingStarsKey, std::nullopt};
     return {Game::kPendingStarsKey, owed};
 }
@@ -24,19 +25,19 @@ void Game::StorePass() {
     Store& store = world().store();
     // The pass reward is drawn when the panel opens; until then the least draw is owed.
     const int toCome = isSpecialLevel ? 0 : 10 * goldMultiple;
-    store.apply({{"playTimes", playTimes},
-                 {"UIShowLevelCount", UIShowLevelCount},
-                 PendingChange(store, starCount, toCome)});
+    store.apply({{KeyOf(playTimes), playTimes},
+                 {KeyOf(UIShowLevelCount), UIShowLevelCount},
+                 PendingChange(store, *this, toCome)});
 }
 
 void Game::RecordPendingStars(int toCome) {
     Store& store = world().store();
-    store.apply({PendingChange(store, starCount, toCome)});
+    store.apply({PendingChange(store, *this, toCome)});
 }
 
 void Game::StorePaidStars() {
     // One write: a kill cannot keep the paid count beside a record that would pay it again.
-    world().store().apply({{"starCount", starCount}, {kPendingStarsKey, std::nullopt}});
+    world().store().apply({{KeyOf(starCount), starCount}, {kPendingStarsKey, std::nullopt}});
 }
 
 void Game::PayPendingStars() {

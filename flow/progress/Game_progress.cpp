@@ -13,12 +13,6 @@
 
 using namespace tb;
 
-namespace {
-bool IsShown(GameObject* object) {
-    return object && object->shown();
-}
-}  // namespace
-
 void Game::PlayClip(const std::shared_ptr<AudioClip>& clip, float vol, float delay) {
     if (SoundManager::instance) SoundManager::instance->Play2DSound(clip, vol, delay);
 }
@@ -30,31 +24,21 @@ void Game::onCreate() {
     ReadLevelsData();
 
     Store& store = world().store();
-    hasSkin = store.getInt("hasSkin", 0);
-    hasIQ = store.getInt("hasIQ", 0);
-    IQCount = store.getInt("IQCount", 10);
-    playTimes = store.getInt("playTimes", 0);
-    starCount = store.getInt("starCount", 0);
+    // Every stored value, the day's task counts too, so that they go on after a restart.
+    ReadStored(store);
+    ReadWornBox(store);
     PayPendingStars();
-    hasClickRate = store.getInt("hasClickRate", 0);
-    UIShowLevelCount = store.getInt("UIShowLevelCount", 1);
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;  // a damaged value starts at level 1
-    canHaptic = store.getInt("canHaptic", 1);
     float volume = store.getFloat("volume", SoundManager::volume);
     if (!std::isfinite(volume)) volume = 1.0f;
     SoundManager::volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
-    specialLevelIsReward = store.getInt("specialLevelIsReward", 1);
-    ReadIQTaskData();  // so the day's counts go on after a restart
 
     if (auto* own = gameObject().getComponent<AudioSource>()) BGAudioSource = own;
     if (BGAudioSource) BGAudioSource->setVolume(SoundManager::volume * 0.5f);
 
     // The box data of the skin panel, the chosen box and the owned boxes.
     Page1BoxTypes.clear();
-    for (auto* button : Page1BoxBtns)
-        Page1BoxTypes.push_back(button ? button->gameObject().getComponent<TypeId>() : nullptr);
-    ReadCurrentPlayerTypeID();
-    ReadPlayerHasTypeData();
+    for (int i = 0; i < skinPanel_->BoxCount(); ++i) Page1BoxTypes.push_back(skinPanel_->Box(i));
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
                                       hasStoneBox, hasWoodBox, hasGrassBox};
@@ -65,8 +49,7 @@ void Game::onCreate() {
             gift->hasGetType = owned[t] > 0;
     }
 
-    if (ShakeLockObj) ShakeLockObj->setShown(canHaptic != 1);
-    if (SoundLockObj) SoundLockObj->setShown(SoundManager::volume == 0.0f);
+    settings.Show(canHaptic == 1, SoundManager::volume != 0.0f);
     WireButtons();
 }
 
@@ -84,18 +67,49 @@ void Game::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void Game::ReadCurrentPlayerTypeID() {
-    auto name = world().store().getString("currentPlayerTypeID", "Default");
-    if (auto type = TypesIDFromName(name)) currentPlayerTypeID = *type;
+void Game::AttachPassPanel(PassPanel& panel) {
+    passPanel_ = &panel;
+    passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
 }
 
-void Game::ReadPlayerHasTypeData() {
-    Store& store = world().store();
-    int* fields[kTypesIDCount] = {&hasDefault,  &hasSciBox,  &hasSpeakerBox,
-                                  &hasColorBox, &hasIronBox, &hasMoneyBox,
-                                  &hasStoneBox, &hasWoodBox, &hasGrassBox};
-    for (int i = 0; i < kTypesIDCount; ++i)
-        *fields[i] = store.getInt(TypesIDOwnershipKey(static_cast<TypesID>(i)), *fields[i]);
+void Game::AttachLossPanel(LossPanel& panel) {
+    lossPanel_ = &panel;
+    lossReplay_ = panel.replayTapped.subscribe([this] { OnClickReplayBtn(); });
+    lossSkip_ = panel.skipTapped.subscribe([this] { OnClickVideoSkipBtn(); });
+}
+
+void Game::AttachUnlockIQNotice(UnlockIQNotice& notice) {
+    unlockIQNotice_ = &notice;
+    unlockIQClose_ = notice.closeTapped.subscribe([this] { OnClickCloseUnlockIQBtn(); });
+}
+
+void Game::AttachVideoTips(VideoTips& tips) {
+    videoTips_ = &tips;
+}
+
+void Game::AttachRatePanel(RatePanel& panel) {
+    ratePanel_ = &panel;
+    rateRate_ = panel.rateTapped.subscribe([this] { OnClickRateUIRateBtn(); });
+    rateLater_ = panel.laterTapped.subscribe([this] { OnClickRateUICloseRateBtn(); });
+}
+
+void Game::AttachSkinPanel(SkinPanel& panel) {
+    skinPanel_ = &panel;
+    skinBox_ = panel.boxTapped.subscribe([this](int i) { OnClickSelectThisTypeBtn(i); });
+    skinUnlock_ = panel.unlockTapped.subscribe([this] { OnClickVideoUnlockBtn(); });
+    skinQuit_ = panel.quitTapped.subscribe([this] { OnClickQuitSkinBtn(); });
+}
+
+void Game::AttachIQPanel(IQPanel& panel) {
+    iqPanel_ = &panel;
+    iqClose_ = panel.closeTapped.subscribe([this] { OnClickCloseIQUIBtn(); });
+    iqRank_ = panel.rankTapped.subscribe([this] { OnClickIQRankBtn(); });
+    iqClaim_ = panel.claimTapped.subscribe([this](int task) {
+        if (task == 1)
+            OnClickIQTask1ClaimBtn();
+        else
+            OnClickIQTask2ClaimBtn();
+    });
 }
 
 void Game::WireButtons() {
@@ -105,55 +119,28 @@ void Game::WireButtons() {
     wire(ShakeBtn, &Game::OnClickShakeBtn);
     wire(SoundBtn, &Game::OnClickSoundBtn);
     wire(SkinBtn, &Game::OnClickSkinBtn);
-    wire(HomeUIRateBtn, &Game::OnClickHomeUIRateBtn);
-    wire(HomeUIShareBtn, &Game::OnClickHomeUIShareBtn);
-    wire(HomeUISkipBtn, &Game::OnClickHomeUISkipBtn);
+    homeRate_ = home.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
+    homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
+    homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
     wire(IQBtn, &Game::OnClickIQBtn);
-    wire(CloseIQUIBtn, &Game::OnClickCloseIQUIBtn);
-    wire(IQTask1ClaimBtn, &Game::OnClickIQTask1ClaimBtn);
-    wire(IQTask2ClaimBtn, &Game::OnClickIQTask2ClaimBtn);
-    wire(IQRankBtn, &Game::OnClickIQRankBtn);
-    wire(QuitSkinBtn, &Game::OnClickQuitSkinBtn);
-    wire(VideoUnlockBtn, &Game::OnClickVideoUnlockBtn);
-    wire(NextLevelBtn, &Game::OnClickNextLevelBtn);
     wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
     wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
     wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
     wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
-    wire(CloseUnlockIQBtn, &Game::OnClickCloseUnlockIQBtn);
-    wire(ReplayBtn, &Game::OnClickReplayBtn);
-    wire(VideoSkipBtn, &Game::OnClickVideoSkipBtn);
-    wire(RateBtn, &Game::OnClickRateUIRateBtn);
-    wire(CloseRateBtn, &Game::OnClickRateUICloseRateBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);
     wire(UpdateBtn, &Game::OnClickUpdateBtn);
 }
 
 void Game::OnClickShakeBtn() {
     PlayClip(ButtonClip);
-    // Without a lock mark in the scene the field itself tells the present state.
-    const bool off = ShakeLockObj ? IsShown(ShakeLockObj) : canHaptic != 1;
-    if (off) {
-        if (ShakeLockObj) ShakeLockObj->hide();
-        canHaptic = 1;
-    } else {
-        if (ShakeLockObj) ShakeLockObj->show();
-        canHaptic = 0;
-    }
-    world().store().setInt("canHaptic", canHaptic);
+    canHaptic = settings.FlipHaptic(canHaptic == 1) ? 1 : 0;
+    WriteStored(world().store(), canHaptic);
 }
 
 void Game::OnClickSoundBtn() {
     PlayClip(ButtonClip);  // silent when the sound is off
-    const bool off = SoundLockObj ? IsShown(SoundLockObj) : SoundManager::volume == 0.0f;
-    if (off) {
-        if (SoundLockObj) SoundLockObj->hide();
-        SoundManager::volume = 1.0f;
-    } else {
-        if (SoundLockObj) SoundLockObj->show();
-        SoundManager::volume = 0.0f;
-    }
+    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
     // The music keeps its start-up level until the next start of the app.
     world().store().setFloat("volume", SoundManager::volume);
 }

@@ -73,7 +73,7 @@ Sequence Game::ShowChallengeSuccess() {
     // The pass has already stored the next level number, so the next special level's kind is
     // stored with it: an app closed before the panel's fanfare must not keep this kind for it.
     // The kind in memory turns over with the fanfare, as the panel still shows this level's.
-    world().store().setInt("specialLevelIsReward", specialLevelIsReward == 1 ? 0 : 1);
+    WriteStored(world().store(), specialLevelIsReward, specialLevelIsReward == 1 ? 0 : 1);
     SetShown(GiftBGLightObj, false);
     SetShown(GiftSciBoxFree, false);
     for (TypeId* gift : playerTypeGifts) SetShown(gift, false);
@@ -105,15 +105,15 @@ Sequence Game::ShowChallengeSuccess() {
     }
 
     specialLevelIsReward = specialLevelIsReward == 1 ? 0 : 1;
-    world().store().setInt("specialLevelIsReward", specialLevelIsReward);
+    WriteStored(world().store(), specialLevelIsReward);
 
     if (hasSciBox == 0 || hasIQ != 0) {
         SetShown(OpenGiftBtn, true);
-        SetShown(UnlockIQUI, false);
+        unlockIQNotice_->Hide();
     } else {
-        SetShown(UnlockIQUI, true);
+        unlockIQNotice_->Show();
         hasIQ = 1;
-        world().store().setInt("hasIQ", hasIQ);
+        WriteStored(world().store(), hasIQ);
     }
 }
 
@@ -130,13 +130,13 @@ Sequence Game::AddIQInSuccessUI(int count) {
             tween::scaleTo(*t, 1.5f, 0.2f).onComplete([t] { tween::scaleTo(*t, 1.0f, 0.1f); });
         }
     }
-    world().store().setInt("IQCount", IQCount);
+    WriteStored(world().store(), IQCount);
     PlayClip(WinClip);
 }
 
 void Game::OnClickCloseUnlockIQBtn() {
     PlayClip(WinClip);
-    SetShown(UnlockIQUI, false);
+    unlockIQNotice_->Hide();
     SetShown(OpenGiftBtn, true);
 }
 
@@ -194,10 +194,10 @@ void Game::OnClickUseSciBoxBtn() {
     currentPlayerTypeID = TypesID::SciBox;
     Store& store = world().store();
     hasSciBox = 1;
-    store.setInt("hasSciBox", hasSciBox);
-    store.setString("currentPlayerTypeID", "SciBox");
+    WriteStored(store, hasSciBox);
+    WriteWornBox(store, TypesID::SciBox);
     hasSkin = 1;
-    store.setInt("hasSkin", hasSkin);
+    WriteStored(store, hasSkin);
     LoadLevel(UIShowLevelCount);
 }
 
@@ -256,16 +256,15 @@ void Game::OnClickGetStarGiftBtn() {
 }
 
 Sequence Game::ShowChallengeLossUI() {
-    SetShown(VideoSkipBtn, false);
-    SetShown(ChallengeLossUI, true);
+    lossPanel_->Show();
     co_await wait(1.0);
-    if (replayTimes > 0 && RewardedVideoReady()) SetShown(VideoSkipBtn, true);
+    if (replayTimes > 0 && RewardedVideoReady()) lossPanel_->ShowSkip();
     HideHomeButtons();
 }
 
 void Game::OnClickReplayBtn() {
     PlayClip(ButtonClip);
-    SetShown(ChallengeLossUI, false);
+    lossPanel_->Hide();
     replayTimes += 1;
     LoadLevel(UIShowLevelCount);
 }

@@ -20,8 +20,16 @@ StoreSeed Owned(std::initializer_list<const char*> keys, const char* chosen = "D
     return s;
 }
 
-tb::GameObject* MarkedButton(Game& g) {
-    return g.selectObj->parent() ? &g.selectObj->parent()->gameObject() : nullptr;
+// The skin panel's widgets, found by their names in the scene.
+tb::GameObject* BoxButton(FlowWorld& w, int i) {
+    return w.world().findAny("BoxBtn" + std::string(TypesIDName(static_cast<TypesID>(i))));
+}
+tb::GameObject* Lock(FlowWorld& w, int i) {
+    return BoxButton(w, i)->findChild("Lock" + std::string(TypesIDName(static_cast<TypesID>(i))));
+}
+tb::GameObject* MarkedButton(FlowWorld& w) {
+    tb::Transform* mark = &w.world().findAny("selectObj")->transform();
+    return mark->parent() ? &mark->parent()->gameObject() : nullptr;
 }
 }  // namespace
 
@@ -34,11 +42,11 @@ TEST(SkinPanel, OpensWithLocksOnTheMissingBoxesAndTheMarkOnTheChosenOne) {
     EXPECT_EQ(w.storedInt("hasSkin"), 2);
     for (int i = 0; i < 9; ++i) {
         const bool owned = i == 0 || i == 1 || i == 7;
-        EXPECT_EQ(g.Page1LockBoxs[i]->shown(), !owned) << i;
+        EXPECT_EQ(Lock(w, i)->shown(), !owned) << i;
         EXPECT_EQ(g.Page1BoxTypes[i]->hasGetType, owned) << i;
     }
     EXPECT_EQ(g.notUnlockTpyeCount, 6);
-    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[1]->gameObject());
+    EXPECT_EQ(MarkedButton(w), BoxButton(w, 1));
     EXPECT_TRUE(w.isShown("VideoUnlockBtn"));
 
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
@@ -64,13 +72,13 @@ TEST(SkinPanel, ALockedBoxTakesNoTapNotEvenAClickAndAnOwnedOneIsChosen) {
     EXPECT_EQ(w.hw().audio().count("button"), clicks);
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::Default);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), "Default");
-    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[0]->gameObject());
+    EXPECT_EQ(MarkedButton(w), BoxButton(w, 0));
 
     EXPECT_TRUE(w.tap("BoxBtnSciBox"));
     EXPECT_EQ(w.hw().audio().count("button"), clicks + 1);
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::SciBox);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), "SciBox");
-    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[1]->gameObject());
+    EXPECT_EQ(MarkedButton(w), BoxButton(w, 1));
     // The block changes its look when the panel closes.
     EXPECT_TRUE(w.block().DefaultTypeObj->shown());
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
@@ -91,7 +99,7 @@ TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
         EXPECT_EQ(w.hw().audio().count("button"), clicks + pick + 1) << pick;
         picked = -1;
         for (int i = 0; i < 9; ++i)
-            if (MarkedButton(g) == &g.Page1BoxBtns[i]->gameObject()) picked = i;
+            if (MarkedButton(w) == BoxButton(w, i)) picked = i;
         ASSERT_GE(picked, 2) << "pick " << pick << " on an owned box";
     }
     w.frames(2);
@@ -99,12 +107,12 @@ TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
     // The tenth pick won.
     const TypesID won = static_cast<TypesID>(picked);
     EXPECT_TRUE(g.Page1BoxTypes[picked]->hasGetType);
-    EXPECT_FALSE(g.Page1LockBoxs[picked]->shown());
+    EXPECT_FALSE(Lock(w, picked)->shown());
     EXPECT_EQ(w.storedInt(TypesIDOwnershipKey(won)), 1);
     EXPECT_EQ(g.currentPlayerTypeID, won);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), std::string(TypesIDName(won)));
     EXPECT_EQ(g.notUnlockTpyeCount, 6);
-    EXPECT_EQ(MarkedButton(g), &g.Page1BoxBtns[picked]->gameObject());
+    EXPECT_EQ(MarkedButton(w), BoxButton(w, picked));
     // Worn once the panel closes.
     tb::GameObject* skins[9] = {
         w.block().DefaultTypeObj,  w.block().SciBoxTypeObj,  w.block().SpeakerBoxTypeObj,
@@ -156,7 +164,7 @@ TEST(SkinPanel, VideoNoticesTellWhyNothingHappens) {
             ASSERT_TRUE(w.tap("VideoUnlockBtn"));
         }
         EXPECT_TRUE(w.isShown("VideoTipsUI")) << c.text;
-        EXPECT_EQ(g.VideoTipsText->text, c.text);
+        EXPECT_EQ(w.shownText("VideoTipsText"), c.text);
         w.seconds(1.05);
         EXPECT_FALSE(w.isShown("VideoTipsUI"));
     }
@@ -168,8 +176,8 @@ TEST(SkinPanel, AStoredWoodBoxNotOwnedIsWornThoughShownLocked) {
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::WoodBox);
     EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
     ASSERT_TRUE(w.tap("SkinBtn"));
-    EXPECT_TRUE(g.Page1LockBoxs[7]->shown());
-    EXPECT_NE(MarkedButton(g), &g.Page1BoxBtns[7]->gameObject());
+    EXPECT_TRUE(Lock(w, 7)->shown());
+    EXPECT_NE(MarkedButton(w), BoxButton(w, 7));
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
     EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
 }

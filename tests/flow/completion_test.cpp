@@ -23,7 +23,7 @@ TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
     w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
-    EXPECT_EQ(g.RewardCountText->text, "13");
+    EXPECT_EQ(w.shownText("RewardCountText"), "13");
     ASSERT_TRUE(w.tap("NextLevelBtn"));
     w.seconds(1.6);
     EXPECT_EQ(g.starCount, 13);

@@ -64,6 +64,12 @@ GameObject* FlowWorld::shown(const std::string& name) {
     return nullptr;
 }
 
+std::string FlowWorld::shownText(const std::string& name) {
+    GameObject* o = shown(name);
+    Text* text = o ? o->getComponent<Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
 bool FlowWorld::tap(const std::string& name) {
     GameObject* o = shown(name);
     if (!o || !o->getComponent<Button>()) return false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/panels/IQPanel.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "platform/random.h"
@@ -35,12 +36,15 @@ class FlowWorld {
     tb::World& world() { return hw_->world(); }
     Game& game() { return *Game::instance; }
     PlayerControl& block() { return *PlayerControl::instance; }
+
     int storedInt(const std::string& key, int fallback = -999);
     std::string storedText(const std::string& key);
 
     // The shown object of that name (nullptr: none is shown).
     tb::GameObject* shown(const std::string& name);
     bool isShown(const std::string& name) { return shown(name) != nullptr; }
+    // The text of the shown label of that name (empty: none is shown).
+    std::string shownText(const std::string& name);
     // Taps the centre of the shown button of that name; false when there is none or the tap
     // went elsewhere (covered, not interactable).
     bool tap(const std::string& name);
@@ -67,5 +71,10 @@ class FlowWorld {
     Ads* ads_ = nullptr;
     int passes_ = 0;
 };
+
+// The scene's IQ panel, whose widgets the IQ tests read.
+inline tb::content::IQPanelView& IQOf(Game& game) {
+    return *game.world().findAny("IQUI")->getComponent<tb::content::IQPanelView>();
+}
 
 }  // namespace flowtest

@@ -199,7 +199,7 @@ TEST(SuccessPanel, NoThanksLoadsTheNextLevelAndAVideoNotReadySaysSo) {
     w.seconds(0.6);
     ASSERT_TRUE(w.tap("VideoGetGiftBtn"));
     EXPECT_TRUE(w.isShown("VideoTipsUI"));
-    EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+    EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
     EXPECT_TRUE(w.isShown("ChallengeSuccessUI")) << "the panel stays as it was";
     w.seconds(1.05);
     EXPECT_FALSE(w.isShown("VideoTipsUI"));

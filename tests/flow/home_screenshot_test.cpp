@@ -20,6 +20,7 @@
 #include "time/MyDailyRewards.h"
 
 using flowtest::FlowWorld;
+using flowtest::IQOf;
 using flowtest::HomeServer;
 using flowtest::StoreSeed;
 
@@ -83,12 +84,16 @@ TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
     ASSERT_TRUE(w.tap("IQBtn"));
     w.seconds(0.3);
     Game& g = w.game();
-    ASSERT_EQ(g.Task1ProgressText->text, "( 0/12 )");
+    ASSERT_EQ(IQOf(g).Task1ProgressText->text, "( 0/12 )");
     Png png = Shoot(w, "iq-panel-fresh-day.png");
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[0])), g.PassedColor));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[2])), g.TodayColor));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task2DaysImageB[5])), g.NotPassedColor));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[0])), IQOf(g).PassedColor));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).TodayColor));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageB[5])), IQOf(g).NotPassedColor));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
 
 TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
@@ -103,11 +108,14 @@ TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
     ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
     w.seconds(10.0);  // 30 points, one every 0.3 s
     Game& g = w.game();
-    ASSERT_EQ(g.IQCountText->text, "76");
+    ASSERT_EQ(IQOf(g).IQCountText->text, "76");
     Png png = Shoot(w, "iq-panel-claimed.png");
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task1DaysImageA[2])), g.PassedColor));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.Task2DaysImageA[2])), g.TodayColor));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).PassedColor));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageA[2])), IQOf(g).TodayColor));
+    EXPECT_TRUE(
+        Near(png.atCanvas(CornerOf(*IQOf(g).IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
 
 TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
@@ -121,7 +129,7 @@ TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
     Game& g = w.game();
     ASSERT_TRUE(w.isShown("UpdateBtn"));
     ASSERT_TRUE(w.isShown("MoreBtn"));
-    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.HomeUIRateBtn : g.HomeUIShareBtn;
+    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.home.HomeUIRateBtn : g.home.HomeUIShareBtn;
     ASSERT_TRUE(w.isShown(home->gameObject().name()));
     Png png = Shoot(w, "home-level9.png");
     const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
@@ -135,11 +143,13 @@ TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
     w.seconds(1.0);
     Game& g = w.game();
     // The game never opens the rate panel by itself; the skip button needs a video ready.
-    g.HomeUIRateBtn->gameObject().hide();
-    g.HomeUIShareBtn->gameObject().hide();
-    g.HomeUISkipBtn->gameObject().show();
-    g.RateUI->show();
+    g.home.HomeUIRateBtn->gameObject().hide();
+    g.home.HomeUIShareBtn->gameObject().hide();
+    g.home.HomeUISkipBtn->gameObject().show();
+    w.world().findAny("RateUI")->show();
     Png png = Shoot(w, "rate-panel.png");
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.RateBtn)), tb::Color(0.35f, 0.75f, 0.4f)));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.CloseRateBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("RateBtn")->getComponent<tb::Button>())),
+                     tb::Color(0.35f, 0.75f, 0.4f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("CloseRateBtn")->getComponent<tb::Button>())),
+                     tb::Color(0.62f, 0.65f, 0.7f)));
 }

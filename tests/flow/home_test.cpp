@@ -127,10 +127,10 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     EXPECT_EQ(social.lastShared(), ConstData::storeURL);
 
     // Skip with no video: the notice for a second, nothing else.
-    g.HomeUISkipBtn->gameObject().show();
+    g.home.HomeUISkipBtn->gameObject().show();
     ASSERT_TRUE(w.tap("HomeUISkipBtn"));
     EXPECT_TRUE(w.isShown("VideoTipsUI"));
-    EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+    EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
     EXPECT_TRUE(w.isShown("HomeUISkipBtn"));
     w.seconds(1.1);
     EXPECT_FALSE(w.isShown("VideoTipsUI"));
@@ -138,12 +138,12 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
 
     // The rate panel (the game never shows it by itself): rate, and later.
     w.hw().store().setInt("hasClickRate", 0);
-    g.RateUI->show();
+    w.world().findAny("RateUI")->show();
     ASSERT_TRUE(w.tap("RateBtn"));
     EXPECT_FALSE(w.isShown("RateUI"));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(w.storedInt("hasClickRate"), 1);
-    g.RateUI->show();
+    w.world().findAny("RateUI")->show();
     ASSERT_TRUE(w.tap("CloseRateBtn"));
     EXPECT_FALSE(w.isShown("RateUI"));
     EXPECT_EQ(opened.size(), 2u);

@@ -62,12 +62,12 @@ TEST(IQPanel, TheFirstPressAfterTheUnlockStartsBothTasksAfresh) {
     EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 0);
     EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 0);
     EXPECT_EQ(w->storedInt("hasIQ"), 2);
-    EXPECT_EQ(g.IQCountText->text, "10");
-    EXPECT_EQ(g.Task1ProgressText->text, "( 0/12 )");
-    EXPECT_EQ(g.Task2ProgressText->text, "( 0/500 )");
-    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
-    EXPECT_FALSE(g.IQTask2ClaimBtn->interactable);
-    EXPECT_EQ(g.IQTask1ClaimText->text, "Claim");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "10");
+    EXPECT_EQ(IQOf(g).Task1ProgressText->text, "( 0/12 )");
+    EXPECT_EQ(IQOf(g).Task2ProgressText->text, "( 0/500 )");
+    EXPECT_FALSE(IQOf(g).IQTask1ClaimBtn->interactable);
+    EXPECT_FALSE(IQOf(g).IQTask2ClaimBtn->interactable);
+    EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Claim");
 
     // Swipes wait until the panel is closed.
     const tb::Vec3 before = w->block().transform().position();
@@ -99,14 +99,14 @@ TEST(IQPanel, ProgressStopsAtTheGoalAndOnlyTheGoalEnablesTheClaim) {
         w->hw().store().setInt("task1CompleteLevelCount", c.levels);
         w->hw().store().setInt("task2CompleteStepCount", c.moves);
         ASSERT_TRUE(w->tap("IQBtn"));
-        EXPECT_EQ(g.Task1ProgressText->text, c.task1);
-        EXPECT_EQ(g.Task2ProgressText->text, c.task2);
-        EXPECT_EQ(g.IQTask1ClaimBtn->interactable, c.claim1);
-        EXPECT_EQ(g.IQTask2ClaimBtn->interactable, c.claim2);
+        EXPECT_EQ(IQOf(g).Task1ProgressText->text, c.task1);
+        EXPECT_EQ(IQOf(g).Task2ProgressText->text, c.task2);
+        EXPECT_EQ(IQOf(g).IQTask1ClaimBtn->interactable, c.claim1);
+        EXPECT_EQ(IQOf(g).IQTask2ClaimBtn->interactable, c.claim2);
         // Today's cards (day 1 of a fresh streak) stay in today's colour until a claim.
-        EXPECT_TRUE(SameColor(g.Task1DaysImageA[0]->color, g.TodayColor));
-        EXPECT_TRUE(SameColor(g.Task2DaysImageB[0]->color, g.TodayColor));
-        EXPECT_TRUE(SameColor(g.Task1DaysImageA[1]->color, g.NotPassedColor));
+        EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[0]->color, IQOf(g).TodayColor));
+        EXPECT_TRUE(SameColor(IQOf(g).Task2DaysImageB[0]->color, IQOf(g).TodayColor));
+        EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[1]->color, IQOf(g).NotPassedColor));
         ASSERT_TRUE(w->tap("CloseIQUIBtn"));
     }
 }
@@ -120,35 +120,36 @@ TEST(IQPanel, AClaimOnStreakDay3CountsUpThirtyPointsOneEvery300Ms) {
     ASSERT_TRUE(WaitForServerTime(*w));
     Game& g = w->game();
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_TRUE(SameColor(g.Task1DaysImageA[1]->color, g.PassedColor));  // days 1 and 2 done
-    EXPECT_TRUE(SameColor(g.Task1DaysImageA[2]->color, g.TodayColor));
-    ASSERT_TRUE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[1]->color,
+                          IQOf(g).PassedColor));  // days 1 and 2 done
+    EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[2]->color, IQOf(g).TodayColor));
+    ASSERT_TRUE(IQOf(g).IQTask1ClaimBtn->interactable);
 
     ASSERT_TRUE(w->tap("IQTask1ClaimBtn"));
     // At once: the claim is recorded and cannot be made again.
-    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
-    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
+    EXPECT_FALSE(IQOf(g).IQTask1ClaimBtn->interactable);
+    EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Received");
     EXPECT_EQ(w->storedInt("todayTask1HasClaimIQ"), 0 + 1);
     EXPECT_FALSE(w->tap("IQTask1ClaimBtn"));
 
     // The day card turns to its edge in 0.2 s, then takes the done colour.
-    tb::Image& card = *g.Task1DaysImageA[2];
+    tb::Image& card = *IQOf(g).Task1DaysImageA[2];
     w->seconds(0.1);
     EXPECT_LT(card.transform().localRotation().w, 0.999f);
-    EXPECT_TRUE(SameColor(card.color, g.TodayColor));
+    EXPECT_TRUE(SameColor(card.color, IQOf(g).TodayColor));
     w->seconds(0.15);
-    EXPECT_TRUE(SameColor(card.color, g.PassedColor));
-    EXPECT_TRUE(SameColor(g.Task1DaysImageB[2]->color, g.PassedColor));
-    EXPECT_EQ(g.IQCountText->text, "46");
+    EXPECT_TRUE(SameColor(card.color, IQOf(g).PassedColor));
+    EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageB[2]->color, IQOf(g).PassedColor));
+    EXPECT_EQ(IQOf(g).IQCountText->text, "46");
     w->seconds(0.1);  // 0.35 s after the claim
-    EXPECT_EQ(g.IQCountText->text, "47");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "47");
     w->seconds(2.7);  // 3.05 s
-    EXPECT_EQ(g.IQCountText->text, "56");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "56");
     w->seconds(5.8);  // 8.85 s: 29 points, nothing stored yet
-    EXPECT_EQ(g.IQCountText->text, "75");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "75");
     EXPECT_EQ(w->storedInt("IQCount"), 46);
     w->seconds(0.2);
-    EXPECT_EQ(g.IQCountText->text, "76");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "76");
     EXPECT_EQ(w->storedInt("IQCount"), 76);
     EXPECT_EQ(g.IQCount, 76);
     // A full turn in all: the card faces the player again.
@@ -161,10 +162,10 @@ TEST(IQPanel, AClaimOnStreakDay3CountsUpThirtyPointsOneEvery300Ms) {
     // Opening the panel again the same day keeps the claim.
     ASSERT_TRUE(w->tap("CloseIQUIBtn"));
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
-    EXPECT_FALSE(g.IQTask1ClaimBtn->interactable);
-    EXPECT_TRUE(SameColor(g.Task1DaysImageA[2]->color, g.PassedColor));
-    EXPECT_TRUE(SameColor(g.Task2DaysImageA[2]->color, g.TodayColor));
+    EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Received");
+    EXPECT_FALSE(IQOf(g).IQTask1ClaimBtn->interactable);
+    EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[2]->color, IQOf(g).PassedColor));
+    EXPECT_TRUE(SameColor(IQOf(g).Task2DaysImageA[2]->color, IQOf(g).TodayColor));
 }
 
 TEST(IQPanel, TwoQuickClaimsCountUpSideBySideAndBothAdd) {
@@ -185,7 +186,7 @@ TEST(IQPanel, TwoQuickClaimsCountUpSideBySideAndBothAdd) {
     EXPECT_EQ(g.runningSequenceCount("StartAddIQInIQUI"), 2);
     w->seconds(6.5);
     EXPECT_EQ(g.runningSequenceCount("StartAddIQInIQUI"), 0);
-    EXPECT_EQ(g.IQCountText->text, "106");
+    EXPECT_EQ(IQOf(g).IQCountText->text, "106");
     EXPECT_EQ(w->storedInt("IQCount"), 106);
     EXPECT_EQ(w->storedInt("todayTask2HasClaimIQ"), 1);
 }
@@ -197,10 +198,12 @@ TEST(IQPanel, WithoutAStreakDayNoCardIsTodayAndAClaimIsWorthNothing) {
     Game& g = w.game();
     ASSERT_TRUE(w.tap("IQBtn"));
     for (int k = 0; k < 7; ++k) {
-        EXPECT_TRUE(SameColor(g.Task1DaysImageA[k]->color, g.NotPassedColor)) << k;
-        EXPECT_TRUE(SameColor(g.Task2DaysImageB[k]->color, g.NotPassedColor)) << k;
+        EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[k]->color, IQOf(g).NotPassedColor))
+            << k;
+        EXPECT_TRUE(SameColor(IQOf(g).Task2DaysImageB[k]->color, IQOf(g).NotPassedColor))
+            << k;
     }
-    ASSERT_TRUE(g.IQTask1ClaimBtn->interactable);
+    ASSERT_TRUE(IQOf(g).IQTask1ClaimBtn->interactable);
     ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
     EXPECT_EQ(w.storedInt("todayTask1HasClaimIQ"), 1);
     EXPECT_EQ(w.storedInt("IQCount"), 10);  // at once, with nothing to count
@@ -238,9 +241,9 @@ TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
         Game& g = w->game();
         ASSERT_TRUE(w->tap("IQBtn"));
         EXPECT_FALSE(DailyRewards(*w).IsNewDay);  // the panel's evaluation never sees it
-        EXPECT_EQ(g.Task1ProgressText->text, c.reset ? "( 0/12 )" : "( 12/12 )");
-        EXPECT_EQ(g.Task2ProgressText->text, c.reset ? "( 0/500 )" : "( 321/500 )");
-        EXPECT_EQ(g.IQTask1ClaimText->text, c.reset ? "Claim" : "Received");
+        EXPECT_EQ(IQOf(g).Task1ProgressText->text, c.reset ? "( 0/12 )" : "( 12/12 )");
+        EXPECT_EQ(IQOf(g).Task2ProgressText->text, c.reset ? "( 0/500 )" : "( 321/500 )");
+        EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, c.reset ? "Claim" : "Received");
         EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), c.reset ? 0 : 12);
         EXPECT_EQ(w->storedInt("todayTask1HasClaimIQ"), c.reset ? 0 : 1);
         EXPECT_EQ(w->storedText("IQTaskResetDate"), "2026-12-18");
@@ -250,7 +253,7 @@ TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
         ASSERT_TRUE(w->hw().swipe("R"));
         w->seconds(1.0);
         ASSERT_TRUE(w->tap("IQBtn"));
-        EXPECT_EQ(g.Task2ProgressText->text, c.reset ? "( 1/500 )" : "( 322/500 )");
+        EXPECT_EQ(IQOf(g).Task2ProgressText->text, c.reset ? "( 1/500 )" : "( 322/500 )");
     }
 }
 
@@ -264,13 +267,13 @@ TEST(IQPanel, OpenedBeforeTheTimeHasComeThePanelKeepsTheCountsUntilItKnowsTheDay
     ASSERT_TRUE(w->tap("IQBtn"));
     EXPECT_FALSE(DailyRewards(*w).isInitialized);
     // The design's evaluation reports a new day against the unknown time; nothing is reset on it.
-    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
-    EXPECT_EQ(g.IQTask1ClaimText->text, "Received");
+    EXPECT_EQ(IQOf(g).Task1ProgressText->text, "( 12/12 )");
+    EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Received");
     ASSERT_TRUE(WaitForServerTime(*w));
     ASSERT_TRUE(w->tap("CloseIQUIBtn"));
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_EQ(g.Task1ProgressText->text, "( 0/12 )");
-    EXPECT_EQ(g.IQTask1ClaimText->text, "Claim");
+    EXPECT_EQ(IQOf(g).Task1ProgressText->text, "( 0/12 )");
+    EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Claim");
 }
 
 TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
@@ -288,7 +291,7 @@ TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
     w->seconds(1.0);
     EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 2);
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_EQ(w->game().Task2ProgressText->text, "( 2/500 )");
+    EXPECT_EQ(IQOf(w->game()).Task2ProgressText->text, "( 2/500 )");
 }
 
 TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
@@ -332,15 +335,15 @@ TEST(IQPanel, TwelvePassesInADayReachTheGoalAndAThirteenthStaysAtIt) {
     }
     EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 12);
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
-    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_EQ(IQOf(g).Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(IQOf(g).IQTask1ClaimBtn->interactable);
     ASSERT_TRUE(w->tap("CloseIQUIBtn"));
 
     passOne();
     EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), 13);
     ASSERT_TRUE(w->tap("IQBtn"));
-    EXPECT_EQ(g.Task1ProgressText->text, "( 12/12 )");
-    EXPECT_TRUE(g.IQTask1ClaimBtn->interactable);
+    EXPECT_EQ(IQOf(g).Task1ProgressText->text, "( 12/12 )");
+    EXPECT_TRUE(IQOf(g).IQTask1ClaimBtn->interactable);
 }
 
 // The day a pass or a move belongs to is decided when it is made: one made on a day later than
@@ -384,16 +387,16 @@ TEST(IQPanel, TodaysCountsMadeBeforeThePanelOpensAreKept) {
             ASSERT_TRUE(WaitForServerTime(*w));
         }
         ASSERT_TRUE(w->tap("IQBtn"));
-        EXPECT_EQ(g.Task1ProgressText->text,
+        EXPECT_EQ(IQOf(g).Task1ProgressText->text,
                   "( " + std::to_string(std::min(c.task1, 12)) + "/12 )");
-        EXPECT_EQ(g.Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
-        EXPECT_EQ(g.IQTask1ClaimText->text, c.claim1);
+        EXPECT_EQ(IQOf(g).Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
+        EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, c.claim1);
         EXPECT_EQ(w->storedInt("task1CompleteLevelCount"), c.task1 == 12 ? 13 : c.task1);
         EXPECT_EQ(w->storedInt("task2CompleteStepCount"), c.task2);
         EXPECT_EQ(w->storedText("IQTaskResetDate"), "2026-12-18");
         // Closed and opened again: still the same.
         ASSERT_TRUE(w->tap("CloseIQUIBtn"));
         ASSERT_TRUE(w->tap("IQBtn"));
-        EXPECT_EQ(w->game().Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
+        EXPECT_EQ(IQOf(w->game()).Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
     }
 }

@@ -46,7 +46,7 @@ void PassPanelAndNext(FlowWorld& w, int level) {
     ASSERT_TRUE(w.isShown("PassLevelUI")) << "level " << level;
     EXPECT_GE(g.currentReward, 10);
     EXPECT_LE(g.currentReward, 19);
-    EXPECT_EQ(g.RewardCountText->text, std::to_string(g.currentReward * g.goldMultiple));
+    EXPECT_EQ(w.shownText("RewardCountText"), std::to_string(g.currentReward * g.goldMultiple));
     EXPECT_EQ(w.storedInt("UIShowLevelCount"), level + 1);
     w.seconds(0.9);  // the bursts and the fanfare
 
@@ -136,7 +136,7 @@ TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
                 w.seconds(0.55);
                 ASSERT_TRUE(w.tap("VideoGetGiftBtn"));
                 EXPECT_TRUE(w.isShown("VideoTipsUI"));
-                EXPECT_EQ(g.VideoTipsText->text, "Video not ready!");
+                EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
                 w.seconds(2.0);
                 EXPECT_FALSE(w.isShown("VideoTipsUI"));
                 ASSERT_TRUE(w.tap("NoThanksBtn"));

@@ -19,10 +19,12 @@ void buildSettings(World& world, GameObject& hud, GameControl& control) {
                                   Color(0.45f, 0.5f, 0.6f), goldArt().gear);
     control.ShakeBtn =
         &iconButton(world, "ShakeBtn", &column, kTop, {0, -70}, 110, kBlue, art().vibrateIcon);
-    control.ShakeLockObj = &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
+    control.settings.ShakeLockObj =
+        &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
     control.SoundBtn =
         &iconButton(world, "SoundBtn", &column, kTop, {0, -200}, 110, kBlue, art().speakerIcon);
-    control.SoundLockObj = &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
+    control.settings.SoundLockObj =
+        &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
     control.ShakeBtn->gameObject().hide();
     control.SoundBtn->gameObject().hide();
     GameObject* shake = &control.ShakeBtn->gameObject();
@@ -83,14 +85,14 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
     // Bottom: the rank button and the three home buttons sharing one place.
     control.RankBtn = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
                                   goldArt().podium);
-    control.HomeUIRateBtn =
-        &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
-    control.HomeUIShareBtn =
-        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
-    control.HomeUISkipBtn = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124},
-                                    kGold, "Skip level", 48);
-    for (Button* b : {control.HomeUIRateBtn, control.HomeUIShareBtn, control.HomeUISkipBtn})
-        b->gameObject().hide();
+    Button& rate =
+        button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
+    Button& share =
+        button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
+    Button& skip = button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124}, kGold,
+                          "Skip level", 48);
+    control.home.Attach(&rate, &share, &skip);
+    control.home.HideAll();
 
     // Where there is no share sheet, the share goes to the clipboard and this says so.
     auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
