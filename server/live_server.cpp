@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "server/byte_range.h"
+#include "server/content.h"
 #include "server/crypto.h"
 #include "server/requests.h"
 #include "server/score_rules.h"
@@ -113,7 +114,43 @@ void LiveServer::stop() {
 
 void LiveServer::routes() {
     httplib::Server& http = *http_;
-    http.set_payload_max_length(options_.maxBodyBytes);
+    // The library's cap is the largest body any route takes (a video upload); each request is
+    // held to its own route's cap before its body is read.
+    constexpr std::size_t kUploadCap = kMaxVideoBytes + 1024 * 1024;
+    http.set_payload_max_length(std::max(options_.maxBodyBytes, kUploadCap));
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const bool upload = req.method == "POST" && req.path == "/team/videos";
+        std::size_t cap = options_.maxBodyBytes;
+        if (upload) {
+            // Only a logged-in team member may send that much.
+            const std::string header = req.get_header_value("Cookie");
+            const std::string mark = std::string(kSessionCookie) + "=";
+            std::size_t at = header.find(mark);
+            std::string token =
+                at == std::string::npos ? std::string() : header.substr(at + mark.size(), 64);
+            if (token.size() == 64 && store_.session(sha256Hex(token), now())) cap = kUploadCap;
+        }
+        std::uint64_t length = 0;
+        bool known = false;
+        if (req.has_header("Content-Length")) {
+            const std::string text = req.get_header_value("Content-Length");
+            known = !text.empty() && text.size() <= 18 &&
+                    text.find_first_not_of("0123456789") == std::string::npos;
+            if (known) length = std::stoull(text);
+        }
+        if (!known && req.has_header("Transfer-Encoding")) {
+            // A chunked body has no length to hold to the cap before it is read.
+            plainError(res, 411, "a Content-Length is required");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (length > cap) {
+            plainError(res, 413, "the body is too large");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
     http.set_keep_alive_max_count(100);

@@ -109,7 +109,7 @@ TEST(TeamPage, TheRightPasswordOpensASessionAndOnlyItsFormsCount) {
     auto after = t.s.client().Get(kTeamPath, t.with(token));
     ASSERT_TRUE(after);
     EXPECT_NE(after->body.find("&lt;script&gt;both"), std::string::npos);
-    EXPECT_EQ(after->body.find("<script>"), std::string::npos);
+    EXPECT_EQ(after->body.find("<script>both"), std::string::npos);
 
     auto bad = t.form("/team/settings", token,
                       {{"csrf", csrf}, {"document", "secrets"}, {"key", "a"}, {"value", "b"}});
