@@ -117,7 +117,14 @@ std::string teamStats(Store& store, std::int64_t now, int days) {
         else
             parOut.push_back(nullptr);
     }
-    out["funnel"] = {{"levels", levels}, {"reached", reached}, {"stopped", stopped}};
+    // The funnel ends at the furthest level anyone reached: past it everything is nought.
+    int far = 1;
+    for (const auto& [install, f] : furthest) far = std::max(far, f);
+    nlohmann::json funnelLevels = nlohmann::json::array();
+    for (int l = 1; l <= far; ++l) funnelLevels.push_back(l);
+    reached.resize(static_cast<std::size_t>(far));
+    stopped.resize(static_cast<std::size_t>(far));
+    out["funnel"] = {{"levels", funnelLevels}, {"reached", reached}, {"stopped", stopped}};
     out["moves"] = {{"levels", levels}, {"median", median}, {"par", parOut}};
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
