@@ -169,15 +169,29 @@ void LiveServer::routes() {
     http.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
             std::string why = "unknown";
+            int status = 500;
             try {
                 if (ep) std::rethrow_exception(ep);
+            } catch (const StoreFull& e) {
+                why = e.what();
+                status = 507;
+            } catch (const StoreError& e) {
+                why = e.what();
+                status = 503;
             } catch (const std::exception& e) {
                 why = e.what();
             } catch (...) {
             }
             std::cerr << "tipbox-server: " << req.method << " " << req.path << " failed: " << why
                       << "\n";
-            plainError(res, 500, "Internal Server Error");
+            // The store's faults pass: the client tries again later (a 5xx, never a 4xx, so
+            // the game keeps its batch), and nothing was written by the failed transaction.
+            if (status == 500) return plainError(res, 500, "Internal Server Error");
+            res.set_header("Retry-After", "5");
+            plainError(res, status,
+                       status == 507 ? "the store is full; try later"
+                                     : "the store is not "
+                                       "answering; try later");
         });
     if (options_.logRequests) {
         // The path only: queries and bodies may carry what a log must not keep.

@@ -67,6 +67,9 @@ auto PostgresServerStore::run(F&& body) {
             }
         } catch (const StoreError&) {
             throw;
+        } catch (const pqxx::sql_error& e) {
+            if (e.sqlstate() == "53100") throw StoreFull(std::string("postgresql: ") + e.what());
+            throw StoreError(std::string("postgresql: ") + e.what());
         } catch (const std::exception& e) {
             throw StoreError(std::string("postgresql: ") + e.what());
         }

@@ -35,7 +35,7 @@ class SqliteServerStore::Statement {
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        fail(rc);
     }
     std::string text(int column) const {
         const unsigned char* p = sqlite3_column_text(stmt_, column);
@@ -48,7 +48,12 @@ class SqliteServerStore::Statement {
 
   private:
     void check(int rc) {
-        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    [[noreturn]] void fail(int rc) {
+        if ((rc & 0xff) == SQLITE_FULL)
+            throw StoreFull(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -76,15 +81,22 @@ SqliteServerStore::SqliteServerStore(const std::string& path) {
     }
 }
 
+void SqliteServerStore::limitPages(std::int64_t pages) {
+    std::lock_guard lock(mutex_);
+    const std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
+    exec(sql.c_str());
+}
+
 SqliteServerStore::~SqliteServerStore() {
     sqlite3_close(db_);
 }
 
 void SqliteServerStore::exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         std::string why = error ? error : "unknown error";
         sqlite3_free(error);
+        if ((rc & 0xff) == SQLITE_FULL) throw StoreFull("sqlite: " + why);
         throw StoreError("sqlite: " + why);
     }
 }

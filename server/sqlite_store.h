@@ -18,6 +18,10 @@ class SqliteServerStore : public Store {
     SqliteServerStore(const SqliteServerStore&) = delete;
     SqliteServerStore& operator=(const SqliteServerStore&) = delete;
 
+    // Caps the file at `pages` pages (4 KiB each) for this connection: past it every write is
+    // refused with StoreFull, as on a full disk.
+    void limitPages(std::int64_t pages);
+
     int schemaVersion() override;
     std::vector<SettingEntry> settings(std::string_view document) override;
     void putSetting(std::string_view document, const SettingEntry& entry) override;

@@ -17,6 +17,10 @@ namespace tb::server {
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The store has no room for more (a full disk, or its size cap): reads still work.
+struct StoreFull : StoreError {
+    using StoreError::StoreError;
+};
 
 // The two documents the game fetches: the remote settings and the analytics values.
 inline constexpr std::string_view kRemoteDocument = "remote";
