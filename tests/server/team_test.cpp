@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -431,6 +432,121 @@ TEST(TeamPage, ThePlotsFiguresComeFromTheStoredAnalytics) {
     // The charting library came from npm at build time, and the drawing after it.
     EXPECT_NE(script->body.find("uPlot"), std::string::npos);
     EXPECT_NE(script->body.find("data-stats"), std::string::npos);
+}
+
+// The usual web faults, one row each: what an attacker does and what must hold.
+TEST(TeamPage, TheUsualWebFaultsAreClosed) {
+    ServerOptions options;
+    options.maxLoginsPerMinute = 5;
+    Team t(options);
+    auto [token, csrf] = t.session("<script>alert('who')</script>");
+    const std::string attack = "<img src=x onerror=alert(1)>";
+    auto teamPage = [&, token = token] { return t.s.client().Get(kTeamPath, t.with(token))->body; };
+    struct Case {
+        const char* name;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"XSS in a settings value is shown escaped",
+         [&, token = token, csrf = csrf] {
+             ASSERT_EQ(t.form("/team/settings", token,
+                              {{"csrf", csrf},
+                               {"document", "remote"},
+                               {"key", "ad1Title"},
+                               {"value", attack}})
+                           ->status,
+                       200);
+             const std::string page = teamPage();
+             EXPECT_EQ(page.find(attack), std::string::npos);
+             EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+         }},
+        {"XSS in a refused setting's key is escaped in the refusal",
+         [&, token = token, csrf = csrf] {
+             auto res =
+                 t.form("/team/settings", token,
+                        {{"csrf", csrf}, {"document", "remote"}, {"key", attack}, {"value", "1"}});
+             EXPECT_EQ(res->status, 400);
+             EXPECT_EQ(res->body.find(attack), std::string::npos);
+         }},
+        {"XSS in a level line is escaped in the refusal",
+         [&, token = token, csrf = csrf] {
+             std::string text = levels::writeLevelText(levels::tutorialLevels());
+             const std::size_t second = text.find('\n') + 1;
+             text.replace(second, text.find(',', second) - second, "<script>x</script>");
+             auto res = t.form("/team/levels", token, {{"csrf", csrf}, {"text", text}});
+             EXPECT_EQ(res->status, 400);
+             EXPECT_EQ(res->body.find("<script>x"), std::string::npos) << res->body;
+             EXPECT_NE(res->body.find("line 2"), std::string::npos) << res->body;
+         }},
+        {"XSS in the member's name is escaped where changes are listed",
+         [&] {
+             const std::string page = teamPage();
+             EXPECT_EQ(page.find("<script>alert("), std::string::npos);
+             EXPECT_NE(page.find("&lt;script&gt;alert(&#39;who&#39;)"), std::string::npos);
+         }},
+        {"no script runs inline: the policy allows only the server's own",
+         [&, token = token] {
+             auto res = t.s.client().Get(kTeamPath, t.with(token));
+             const std::string csp = res->get_header_value("Content-Security-Policy");
+             const std::size_t at = csp.find("script-src ");
+             ASSERT_NE(at, std::string::npos);
+             EXPECT_EQ(csp.substr(at, csp.find(';', at) - at), "script-src 'self'");
+             EXPECT_EQ(res->body.find("<script>"), std::string::npos);  // only <script src>
+         }},
+        {"CSRF: a form from elsewhere without the token changes nothing",
+         [&, token = token] {
+             const int before =
+                 static_cast<int>(t.s.store().settingsHistory(kRemoteDocument, 99).size());
+             for (const char* path : {"/team/settings", "/team/settings/restore", "/team/levels",
+                                      "/team/videos", "/team/logout"}) {
+                 auto res = t.form(path, token,
+                                   {{"document", "remote"},
+                                    {"key", "showMore"},
+                                    {"value", "false"},
+                                    {"version", "1"},
+                                    {"text", "x"}});
+                 EXPECT_EQ(res->status, 403) << path;
+             }
+             EXPECT_EQ(static_cast<int>(t.s.store().settingsHistory(kRemoteDocument, 99).size()),
+                       before);
+         }},
+        {"CSRF: another session's token does not count",
+         [&, token = token] {
+             auto [otherToken, otherCsrf] = t.session("other");
+             auto res = t.form("/team/settings", token,
+                               {{"csrf", otherCsrf},
+                                {"document", "remote"},
+                                {"key", "showMore"},
+                                {"value", "false"}});
+             EXPECT_EQ(res->status, 403);
+         }},
+        {"session fixation: a cookie planted before the login never becomes a session",
+         [&] {
+             const std::string planted(64, 'f');
+             auto res = t.s.client().Post("/team/login", t.with(planted),
+                                          httplib::Params{{"password", kPassword}});
+             ASSERT_EQ(res->status, 303);
+             EXPECT_NE(tokenOf(res), planted);
+             EXPECT_FALSE(t.s.store().session(sha256Hex(planted), t.s.clock.load()));
+             EXPECT_EQ(t.s.client().Get("/team/stats.json", t.with(planted))->status, 403);
+         }},
+        {"the figures need a session",
+         [&] { EXPECT_EQ(t.s.client().Get("/team/stats.json")->status, 403); }},
+        {"login rate limit: guessing stops for everyone after the allowance",
+         [&] {
+             int limited = 0;
+             for (int i = 0; i < 8; ++i)
+                 limited += t.login("guess " + std::to_string(i))->status == 429;
+             EXPECT_GE(limited, 3);
+             EXPECT_EQ(t.login(kPassword)->status, 429);
+             t.s.clock += 61;
+             EXPECT_EQ(t.login(kPassword)->status, 303);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
 }
 
 }  // namespace
