@@ -1,12 +1,11 @@
 // Registration, signed submissions and the board over the web seam, polled on the frame loop.
 #include "kits/server_scores.h"
 
-#include <sodium.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
+#include "kits/hmac_sha256.h"
 #include "kits/install_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -18,18 +17,9 @@ namespace tb {
 
 namespace {
 
+// The portable HMAC (kits/hmac_sha256), so the browser build signs the same way.
 std::string hmacHex(const std::string& key, const std::string& message) {
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
-                                key.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()),
-                                  message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
-    sodium_memzero(&state, sizeof state);
-    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-    return hex;
+    return hmacSha256Hex(key, message);
 }
 
 std::string urlPart(const std::string& text) {
@@ -75,7 +65,6 @@ void ServerScores::cancel() {
 }
 
 void ServerScores::submit(World& world, std::int64_t score, const std::string& board) {
-    if (sodium_init() < 0) return;
     pending_ = Pending{score, board};
     sendPending(world);
     pump(world);
