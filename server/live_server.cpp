@@ -302,7 +302,9 @@ void LiveServer::routes() {
 
 std::string LiveServer::installSecret(const std::string& installId) {
     // Derived, not stored: the store keeps one server key, never a player's secret.
-    return hmacSha256Hex(store_.serverKey(), "install:" + installId);
+    // The key is made once per store and never changes: one query per process, not per score.
+    std::call_once(serverKeyOnce_, [this] { serverKey_ = store_.serverKey(); });
+    return hmacSha256Hex(serverKey_, "install:" + installId);
 }
 
 void LiveServer::liveRoutes() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/store.h"
@@ -78,6 +79,8 @@ class LiveServer {
     ServerOptions options_;
     std::unique_ptr<httplib::Server> http_;
     std::string error_;
+    std::once_flag serverKeyOnce_;
+    std::string serverKey_;
 };
 
 }  // namespace tb::server
