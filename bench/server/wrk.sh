@@ -47,7 +47,7 @@ w() { taskset -c "$wrk_cpus" wrk "$@"; }
 
 echo "load: $(uptime)"
 echo "machine: $(nproc) cores; server on cpus $server_cpus, wrk on $wrk_cpus (2 threads, 32"
-echo "connections), ${seconds}s a run, $runs runs; store ${STORE:+postgresql}${STORE:-sqlite}"
+echo "connections), ${seconds}s a run, $runs runs; store $([[ -n ${STORE:-} ]] && echo postgresql || echo sqlite)"
 for run in $(seq "$runs"); do
   echo "--- run $run: settings document"
   w -t2 -c32 -d"${seconds}s" --latency "$url/tipbox/remote-settings.json" |
