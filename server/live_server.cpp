@@ -201,10 +201,26 @@ void LiveServer::routes() {
     }
 
     auto document = [this](std::string_view name) {
-        return [this, name](const httplib::Request&, httplib::Response& res) {
+        CachedDocument* cache = &documents_[name == kRemoteDocument ? 0 : 1];
+        return [this, name, cache](const httplib::Request&, httplib::Response& res) {
             res.set_header("Cache-Control", "no-cache");
-            res.set_content(renderDocument(store_.settings(name), options_.publicUrl),
-                            "application/json");
+            const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
+            std::string body;
+            {
+                std::lock_guard lock(cache->mutex);
+                if (nowMs < cache->untilMs) body = cache->body;
+            }
+            if (body.empty()) {
+                body = renderDocument(store_.settings(name), options_.publicUrl);
+                if (options_.documentCacheMs > 0) {
+                    std::lock_guard lock(cache->mutex);
+                    cache->body = body;
+                    cache->untilMs = nowMs + options_.documentCacheMs;
+                }
+            }
+            res.set_content(std::move(body), "application/json");
         };
     };
     http.Get(kRemoteSettingsPath, document(kRemoteDocument));
@@ -297,6 +313,13 @@ void LiveServer::routes() {
         http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
         http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    }
+}
+
+void LiveServer::forgetDocuments() {
+    for (CachedDocument& d : documents_) {
+        std::lock_guard lock(d.mutex);
+        d.untilMs = 0;
     }
 }
 

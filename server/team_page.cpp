@@ -292,6 +292,7 @@ void LiveServer::teamRoutes() {
                   if (!document) return page(res, 400, "Refused", "<p>No such document.</p>");
                   auto saved = changeSetting(store_, *document, req.get_param_value("key"),
                                              req.get_param_value("value"), s->who, now());
+                  forgetDocuments();
                   if (auto* why = std::get_if<std::string>(&saved))
                       return page(res, 400, "Refused", "<p>" + escape(*why) + "</p>" + kBack);
                   page(res, 200, "Saved",
@@ -309,6 +310,7 @@ void LiveServer::teamRoutes() {
             version.find_first_not_of("0123456789") != std::string::npos)
             return page(res, 400, "Refused", "<p>No such version.</p>" + std::string(kBack));
         auto saved = restoreSettings(store_, *document, std::stoi(version), s->who, now());
+        forgetDocuments();
         if (auto* why = std::get_if<std::string>(&saved))
             return page(res, 400, "Refused", "<p>" + escape(*why) + "</p>" + kBack);
         page(res, 200, "Put back",

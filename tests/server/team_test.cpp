@@ -549,5 +549,24 @@ TEST(TeamPage, TheUsualWebFaultsAreClosed) {
     }
 }
 
+TEST(TeamPage, AChangeOnThePageIsServedAtOnceThoughTheDocumentIsKeptAMinute) {
+    ServerOptions options;
+    options.documentCacheMs = 60000;
+    Team t(options);
+    auto [token, csrf] = t.session();
+    EXPECT_EQ(remoteValue(t.s, "showUpdate"), "false");
+    // A change behind the process's back (another process on the store) waits for the time...
+    t.s.store().putSetting(kRemoteDocument, {"version", "\"9.9.9\""});
+    EXPECT_EQ(remoteValue(t.s, "version"), "\"0.1.0\"");
+    // ... one made on this process's page is served at once.
+    ASSERT_EQ(
+        t.form("/team/settings", token,
+               {{"csrf", csrf}, {"document", "remote"}, {"key", "showUpdate"}, {"value", "true"}})
+            ->status,
+        200);
+    EXPECT_EQ(remoteValue(t.s, "showUpdate"), "true");
+    EXPECT_EQ(remoteValue(t.s, "version"), "\"9.9.9\"");
+}
+
 }  // namespace
 }  // namespace tb::server
