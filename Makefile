@@ -50,8 +50,9 @@ serve: web
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/page
 
 # The page in headless Chromium on a phone viewport (tests/web/run.mjs).
-web-test: web
+web-test: web build
 	@node tests/web/run.mjs --page build/web/page
+	@node tests/server/web_uploads.mjs build/default/server/tipbox-server build/web/page
 
 bench: build
 	@for b in build/$(PRESET)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -1,14 +1,11 @@
 // Registration, signed submissions and the board over the web seam, polled on the frame loop.
 #include "kits/server_scores.h"
 
-#ifndef __EMSCRIPTEN__
-#include <sodium.h>
-#endif
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
+#include "kits/hmac_sha256.h"
 #include "kits/install_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -20,26 +17,10 @@ namespace tb {
 
 namespace {
 
-#ifndef __EMSCRIPTEN__
+// The portable HMAC (kits/hmac_sha256), so the browser build signs the same way.
 std::string hmacHex(const std::string& key, const std::string& message) {
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
-                                key.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()),
-                                  message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
-    sodium_memzero(&state, sizeof state);
-    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-    return hex;
+    return hmacSha256Hex(key, message);
 }
-#else
-// Never reached in the browser build: its submit sends nothing.
-std::string hmacHex(const std::string&, const std::string&) {
-    return {};
-}
-#endif
 
 std::string urlPart(const std::string& text) {
     // Board ids and install ids are plain; anything else is left out rather than escaped.
@@ -84,16 +65,6 @@ void ServerScores::cancel() {
 }
 
 void ServerScores::submit(World& world, std::int64_t score, const std::string& board) {
-#ifdef __EMSCRIPTEN__
-    // The browser build has no libsodium to sign with, and the server takes no unsigned score:
-    // the page keeps its scores in the local list and reads the server's board only.
-    (void)world;
-    (void)score;
-    (void)board;
-    return;
-#else
-    if (sodium_init() < 0) return;
-#endif
     pending_ = Pending{score, board};
     sendPending(world);
     pump(world);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tipbox builds with, if any are missing (tipbox-server's too:
-# libsodium, libpqxx, PostgreSQL for its tests, wrk for its bench).
+# libsodium, libpqxx, PostgreSQL for its tests, wrk for its bench, ffmpeg's ffprobe for its
+# video check, nginx for its TLS example's test).
 # Usage: scripts/setup.sh [--web | --docs | --bench]   (--web adds emscripten for the browser build
 # and its check, fonttools to cut the page's fonts, and chromium, ffmpeg (test videos) and npm's
 # playwright-core for the browser tests; --docs adds Graphviz for the pictures drawn from text;
@@ -15,7 +16,7 @@ packages=(
   libgles-dev libegl-mesa0 libgl1-mesa-dri tzdata
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   hyperfine
-  libsodium-dev libpqxx-dev postgresql wrk
+  libsodium-dev libpqxx-dev postgresql wrk ffmpeg nginx-light
 )
 if [[ "${1:-}" == "--web" ]]; then
   packages+=(emscripten nodejs fonttools chromium ffmpeg)

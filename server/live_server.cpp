@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "server/byte_range.h"
+#include "server/content.h"
 #include "server/crypto.h"
 #include "server/requests.h"
 #include "server/score_rules.h"
@@ -113,7 +114,43 @@ void LiveServer::stop() {
 
 void LiveServer::routes() {
     httplib::Server& http = *http_;
-    http.set_payload_max_length(options_.maxBodyBytes);
+    // The library's cap is the largest body any route takes (a video upload); each request is
+    // held to its own route's cap before its body is read.
+    constexpr std::size_t kUploadCap = kMaxVideoBytes + 1024 * 1024;
+    http.set_payload_max_length(std::max(options_.maxBodyBytes, kUploadCap));
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const bool upload = req.method == "POST" && req.path == "/team/videos";
+        std::size_t cap = options_.maxBodyBytes;
+        if (upload) {
+            // Only a logged-in team member may send that much.
+            const std::string header = req.get_header_value("Cookie");
+            const std::string mark = std::string(kSessionCookie) + "=";
+            std::size_t at = header.find(mark);
+            std::string token =
+                at == std::string::npos ? std::string() : header.substr(at + mark.size(), 64);
+            if (token.size() == 64 && store_.session(sha256Hex(token), now())) cap = kUploadCap;
+        }
+        std::uint64_t length = 0;
+        bool known = false;
+        if (req.has_header("Content-Length")) {
+            const std::string text = req.get_header_value("Content-Length");
+            known = !text.empty() && text.size() <= 18 &&
+                    text.find_first_not_of("0123456789") == std::string::npos;
+            if (known) length = std::stoull(text);
+        }
+        if (!known && req.has_header("Transfer-Encoding")) {
+            // A chunked body has no length to hold to the cap before it is read.
+            plainError(res, 411, "a Content-Length is required");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (length > cap) {
+            plainError(res, 413, "the body is too large");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
     http.set_keep_alive_max_count(100);
@@ -132,15 +169,29 @@ void LiveServer::routes() {
     http.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
             std::string why = "unknown";
+            int status = 500;
             try {
                 if (ep) std::rethrow_exception(ep);
+            } catch (const StoreFull& e) {
+                why = e.what();
+                status = 507;
+            } catch (const StoreError& e) {
+                why = e.what();
+                status = 503;
             } catch (const std::exception& e) {
                 why = e.what();
             } catch (...) {
             }
             std::cerr << "tipbox-server: " << req.method << " " << req.path << " failed: " << why
                       << "\n";
-            plainError(res, 500, "Internal Server Error");
+            // The store's faults pass: the client tries again later (a 5xx, never a 4xx, so
+            // the game keeps its batch), and nothing was written by the failed transaction.
+            if (status == 500) return plainError(res, 500, "Internal Server Error");
+            res.set_header("Retry-After", "5");
+            plainError(res, status,
+                       status == 507 ? "the store is full; try later"
+                                     : "the store is not "
+                                       "answering; try later");
         });
     if (options_.logRequests) {
         // The path only: queries and bodies may carry what a log must not keep.
@@ -150,10 +201,26 @@ void LiveServer::routes() {
     }
 
     auto document = [this](std::string_view name) {
-        return [this, name](const httplib::Request&, httplib::Response& res) {
+        CachedDocument* cache = &documents_[name == kRemoteDocument ? 0 : 1];
+        return [this, name, cache](const httplib::Request&, httplib::Response& res) {
             res.set_header("Cache-Control", "no-cache");
-            res.set_content(renderDocument(store_.settings(name), options_.publicUrl),
-                            "application/json");
+            const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
+            std::string body;
+            {
+                std::lock_guard lock(cache->mutex);
+                if (nowMs < cache->untilMs) body = cache->body;
+            }
+            if (body.empty()) {
+                body = renderDocument(store_.settings(name), options_.publicUrl);
+                if (options_.documentCacheMs > 0) {
+                    std::lock_guard lock(cache->mutex);
+                    cache->body = body;
+                    cache->untilMs = nowMs + options_.documentCacheMs;
+                }
+            }
+            res.set_content(std::move(body), "application/json");
         };
     };
     http.Get(kRemoteSettingsPath, document(kRemoteDocument));
@@ -249,9 +316,18 @@ void LiveServer::routes() {
     }
 }
 
+void LiveServer::forgetDocuments() {
+    for (CachedDocument& d : documents_) {
+        std::lock_guard lock(d.mutex);
+        d.untilMs = 0;
+    }
+}
+
 std::string LiveServer::installSecret(const std::string& installId) {
     // Derived, not stored: the store keeps one server key, never a player's secret.
-    return hmacSha256Hex(store_.serverKey(), "install:" + installId);
+    // The key is made once per store and never changes: one query per process, not per score.
+    std::call_once(serverKeyOnce_, [this] { serverKey_ = store_.serverKey(); });
+    return hmacSha256Hex(serverKey_, "install:" + installId);
 }
 
 void LiveServer::liveRoutes() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/store.h"
@@ -49,6 +50,9 @@ struct ServerOptions {
     std::int64_t clockSlackSeconds = 300;     // how far a player's clock may run ahead
     std::int64_t sessionSeconds = 12 * 3600;  // a team login lasts this long
     int maxLoginsPerMinute = 10;              // attempts, right or wrong, from anyone
+    // How long a process keeps the settings documents it rendered (0: asks the store each
+    // time). Another process's change shows within this; this process's team page at once.
+    int documentCacheMs = 1000;
 };
 
 class LiveServer {
@@ -78,6 +82,15 @@ class LiveServer {
     ServerOptions options_;
     std::unique_ptr<httplib::Server> http_;
     std::string error_;
+    struct CachedDocument {
+        std::mutex mutex;
+        std::string body;
+        std::int64_t untilMs = 0;  // steady clock
+    };
+    CachedDocument documents_[2];  // remote settings, analytics values
+    void forgetDocuments();
+    std::once_flag serverKeyOnce_;
+    std::string serverKey_;
 };
 
 }  // namespace tb::server

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
     app.add_option("--threads", options.threads, "Threads serving connections")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
+    app.add_option("--document-cache-ms", options.documentCacheMs,
+                   "How long the settings documents are kept rendered (0: not kept)")
+        ->check(CLI::Range(0, 60000))
+        ->capture_default_str();
     app.add_flag("--set-admin-password", setAdminPassword,
                  "Set the team page's password (read from stdin; ends every session)");
     app.add_flag("--quiet", quiet, "No line per request");

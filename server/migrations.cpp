@@ -36,6 +36,13 @@ const std::vector<Migration>& migrations() {
              " expires_at BIGINT NOT NULL)",
              "CREATE TABLE login_attempt (at BIGINT NOT NULL)",
          }},
+        {4,
+         {
+             "ALTER TABLE team_session ADD COLUMN who TEXT NOT NULL DEFAULT ''",
+             "CREATE TABLE setting_version (document TEXT NOT NULL, version INTEGER NOT NULL,"
+             " body TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL,"
+             " PRIMARY KEY (document, version))",
+         }},
     };
     return all;
 }

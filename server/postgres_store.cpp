@@ -67,6 +67,9 @@ auto PostgresServerStore::run(F&& body) {
             }
         } catch (const StoreError&) {
             throw;
+        } catch (const pqxx::sql_error& e) {
+            if (e.sqlstate() == "53100") throw StoreFull(std::string("postgresql: ") + e.what());
+            throw StoreError(std::string("postgresql: ") + e.what());
         } catch (const std::exception& e) {
             throw StoreError(std::string("postgresql: ") + e.what());
         }
@@ -116,6 +119,57 @@ void PostgresServerStore::putSetting(std::string_view document, const SettingEnt
             " ON CONFLICT (document, key) DO UPDATE SET value = excluded.value",
             str(document), entry.key, entry.json);
         return 0;
+    });
+}
+
+int PostgresServerStore::saveSettings(std::string_view document,
+                                      const std::vector<SettingEntry>& entries,
+                                      std::string_view body, std::string_view who,
+                                      std::int64_t now) {
+    return run([&](pqxx::work& w) {
+        // Two team members saving at once: the second waits and takes the next number.
+        w.exec_params("SELECT pg_advisory_xact_lock(7165023, hashtext($1))", str(document));
+        w.exec_params("DELETE FROM setting WHERE document = $1", str(document));
+        for (const SettingEntry& e : entries)
+            w.exec_params("INSERT INTO setting (document, key, value) VALUES ($1, $2, $3)",
+                          str(document), e.key, e.json);
+        int version = w.exec_params(
+                           "SELECT COALESCE(MAX(version), 0) + 1 FROM setting_version"
+                           " WHERE document = $1",
+                           str(document))[0][0]
+                          .as<int>();
+        w.exec_params(
+            "INSERT INTO setting_version (document, version, body, who, at)"
+            " VALUES ($1, $2, $3, $4, $5)",
+            str(document), version, str(body), str(who), now);
+        return version;
+    });
+}
+
+std::vector<SettingsVersion> PostgresServerStore::settingsHistory(std::string_view document,
+                                                                  int count) {
+    return run([&](pqxx::work& w) {
+        std::vector<SettingsVersion> out;
+        for (const auto& row :
+             w.exec_params("SELECT version, body, who, at FROM setting_version WHERE document = $1"
+                           " ORDER BY version DESC LIMIT $2",
+                           str(document), count))
+            out.push_back({row[0].as<int>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                           row[3].as<std::int64_t>()});
+        return out;
+    });
+}
+
+std::optional<SettingsVersion> PostgresServerStore::settingsVersion(std::string_view document,
+                                                                    int version) {
+    return run([&](pqxx::work& w) -> std::optional<SettingsVersion> {
+        pqxx::result r = w.exec_params(
+            "SELECT version, body, who, at FROM setting_version WHERE document = $1"
+            " AND version = $2",
+            str(document), version);
+        if (r.empty()) return std::nullopt;
+        return SettingsVersion{r[0][0].as<int>(), r[0][1].as<std::string>(),
+                               r[0][2].as<std::string>(), r[0][3].as<std::int64_t>()};
     });
 }
 
@@ -316,6 +370,19 @@ std::int64_t PostgresServerStore::analyticsEventCount() {
     });
 }
 
+void PostgresServerStore::forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) {
+    run([&](pqxx::work& w) {
+        for (const auto& row : w.exec_params(
+                 "SELECT b.install_id, b.received_at, e.line FROM analytics_batch b"
+                 " JOIN analytics_event e ON e.batch_key = b.batch_key WHERE b.received_at >= $1"
+                 " ORDER BY b.received_at, b.batch_key, e.seq",
+                 since))
+            visit(std::string_view(row[0].c_str(), row[0].size()), row[1].as<std::int64_t>(),
+                  std::string_view(row[2].c_str(), row[2].size()));
+        return 0;
+    });
+}
+
 std::optional<std::string> PostgresServerStore::adminPasswordHash() {
     return run([](pqxx::work& w) -> std::optional<std::string> {
         pqxx::result r = w.exec("SELECT password_hash FROM admin WHERE id = 1");
@@ -337,10 +404,11 @@ void PostgresServerStore::setAdminPasswordHash(std::string_view hash) {
 }
 
 void PostgresServerStore::addSession(std::string_view tokenHash, std::string_view csrf,
-                                     std::int64_t expiresAt) {
+                                     std::int64_t expiresAt, std::string_view who) {
     run([&](pqxx::work& w) {
-        w.exec_params("INSERT INTO team_session (token_hash, csrf, expires_at) VALUES ($1, $2, $3)",
-                      str(tokenHash), str(csrf), expiresAt);
+        w.exec_params(
+            "INSERT INTO team_session (token_hash, csrf, expires_at, who) VALUES ($1, $2, $3, $4)",
+            str(tokenHash), str(csrf), expiresAt, str(who));
         return 0;
     });
 }
@@ -350,9 +418,10 @@ std::optional<Store::Session> PostgresServerStore::session(std::string_view toke
     return run([&](pqxx::work& w) -> std::optional<Session> {
         w.exec_params("DELETE FROM team_session WHERE expires_at <= $1", now);
         pqxx::result r = w.exec_params(
-            "SELECT csrf, expires_at FROM team_session WHERE token_hash = $1", str(tokenHash));
+            "SELECT csrf, expires_at, who FROM team_session WHERE token_hash = $1", str(tokenHash));
         if (r.empty()) return std::nullopt;
-        return Session{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>()};
+        return Session{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+                       r[0][2].as<std::string>()};
     });
 }
 

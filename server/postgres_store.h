@@ -19,6 +19,10 @@ class PostgresServerStore : public Store {
     int schemaVersion() override;
     std::vector<SettingEntry> settings(std::string_view document) override;
     void putSetting(std::string_view document, const SettingEntry& entry) override;
+    int saveSettings(std::string_view document, const std::vector<SettingEntry>& entries,
+                     std::string_view body, std::string_view who, std::int64_t now) override;
+    std::vector<SettingsVersion> settingsHistory(std::string_view document, int count) override;
+    std::optional<SettingsVersion> settingsVersion(std::string_view document, int version) override;
     std::optional<LevelTextVersion> currentLevelText() override;
     int addLevelText(std::string_view body, std::string_view sha256, std::int64_t now) override;
     std::optional<VideoInfo> video(std::string_view name) override;
@@ -37,10 +41,11 @@ class PostgresServerStore : public Store {
     bool addAnalyticsBatch(std::string_view key, std::string_view installId,
                            const std::vector<std::string>& lines, std::int64_t now) override;
     std::int64_t analyticsEventCount() override;
+    void forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) override;
     std::optional<std::string> adminPasswordHash() override;
     void setAdminPasswordHash(std::string_view hash) override;
-    void addSession(std::string_view tokenHash, std::string_view csrf,
-                    std::int64_t expiresAt) override;
+    void addSession(std::string_view tokenHash, std::string_view csrf, std::int64_t expiresAt,
+                    std::string_view who) override;
     std::optional<Session> session(std::string_view tokenHash, std::int64_t now) override;
     void removeSession(std::string_view tokenHash) override;
     int recordLoginAttempt(std::int64_t since, std::int64_t now) override;

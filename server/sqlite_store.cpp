@@ -35,7 +35,7 @@ class SqliteServerStore::Statement {
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        fail(rc);
     }
     std::string text(int column) const {
         const unsigned char* p = sqlite3_column_text(stmt_, column);
@@ -48,7 +48,12 @@ class SqliteServerStore::Statement {
 
   private:
     void check(int rc) {
-        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    [[noreturn]] void fail(int rc) {
+        if ((rc & 0xff) == SQLITE_FULL)
+            throw StoreFull(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -76,15 +81,22 @@ SqliteServerStore::SqliteServerStore(const std::string& path) {
     }
 }
 
+void SqliteServerStore::limitPages(std::int64_t pages) {
+    std::lock_guard lock(mutex_);
+    const std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
+    exec(sql.c_str());
+}
+
 SqliteServerStore::~SqliteServerStore() {
     sqlite3_close(db_);
 }
 
 void SqliteServerStore::exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         std::string why = error ? error : "unknown error";
         sqlite3_free(error);
+        if ((rc & 0xff) == SQLITE_FULL) throw StoreFull("sqlite: " + why);
         throw StoreError("sqlite: " + why);
     }
 }
@@ -348,6 +360,65 @@ std::int64_t SqliteServerStore::analyticsEventCount() {
     return s.integer(0);
 }
 
+int SqliteServerStore::saveSettings(std::string_view document,
+                                    const std::vector<SettingEntry>& entries, std::string_view body,
+                                    std::string_view who, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        Statement clear(db_, "DELETE FROM setting WHERE document = ?");
+        clear.bind(1, document).step();
+        Statement put(db_, "INSERT INTO setting (document, key, value) VALUES (?, ?, ?)");
+        for (const SettingEntry& e : entries) {
+            sqlite3_reset(put.raw());
+            put.bind(1, document).bind(2, e.key).bind(3, e.json).step();
+        }
+        Statement next(db_,
+                       "SELECT COALESCE(MAX(version), 0) + 1 FROM setting_version"
+                       " WHERE document = ?");
+        next.bind(1, document).step();
+        const std::int64_t version = next.integer(0);
+        Statement keep(db_,
+                       "INSERT INTO setting_version (document, version, body, who, at)"
+                       " VALUES (?, ?, ?, ?, ?)");
+        keep.bind(1, document).bind(2, version).bind(3, body).bind(4, who).bind(5, now).step();
+        return static_cast<int>(version);
+    });
+}
+
+std::vector<SettingsVersion> SqliteServerStore::settingsHistory(std::string_view document,
+                                                                int count) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT version, body, who, at FROM setting_version WHERE document = ?"
+                " ORDER BY version DESC LIMIT ?");
+    s.bind(1, document).bind(2, static_cast<std::int64_t>(count));
+    std::vector<SettingsVersion> out;
+    while (s.step())
+        out.push_back({static_cast<int>(s.integer(0)), s.text(1), s.text(2), s.integer(3)});
+    return out;
+}
+
+std::optional<SettingsVersion> SqliteServerStore::settingsVersion(std::string_view document,
+                                                                  int version) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT version, body, who, at FROM setting_version WHERE document = ?"
+                " AND version = ?");
+    s.bind(1, document).bind(2, static_cast<std::int64_t>(version));
+    if (!s.step()) return std::nullopt;
+    return SettingsVersion{static_cast<int>(s.integer(0)), s.text(1), s.text(2), s.integer(3)};
+}
+
+void SqliteServerStore::forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT b.install_id, b.received_at, e.line FROM analytics_batch b"
+                " JOIN analytics_event e ON e.batch_key = b.batch_key WHERE b.received_at >= ?"
+                " ORDER BY b.received_at, b.batch_key, e.seq");
+    s.bind(1, since);
+    while (s.step()) visit(s.text(0), s.integer(1), s.text(2));
+}
+
 std::optional<std::string> SqliteServerStore::adminPasswordHash() {
     std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT password_hash FROM admin WHERE id = 1");
@@ -369,10 +440,11 @@ void SqliteServerStore::setAdminPasswordHash(std::string_view hash) {
 }
 
 void SqliteServerStore::addSession(std::string_view tokenHash, std::string_view csrf,
-                                   std::int64_t expiresAt) {
+                                   std::int64_t expiresAt, std::string_view who) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO team_session (token_hash, csrf, expires_at) VALUES (?, ?, ?)");
-    s.bind(1, tokenHash).bind(2, csrf).bind(3, expiresAt).step();
+    Statement s(db_,
+                "INSERT INTO team_session (token_hash, csrf, expires_at, who) VALUES (?, ?, ?, ?)");
+    s.bind(1, tokenHash).bind(2, csrf).bind(3, expiresAt).bind(4, who).step();
 }
 
 std::optional<Store::Session> SqliteServerStore::session(std::string_view tokenHash,
@@ -380,10 +452,10 @@ std::optional<Store::Session> SqliteServerStore::session(std::string_view tokenH
     std::lock_guard lock(mutex_);
     Statement prune(db_, "DELETE FROM team_session WHERE expires_at <= ?");
     prune.bind(1, now).step();
-    Statement s(db_, "SELECT csrf, expires_at FROM team_session WHERE token_hash = ?");
+    Statement s(db_, "SELECT csrf, expires_at, who FROM team_session WHERE token_hash = ?");
     s.bind(1, tokenHash);
     if (!s.step()) return std::nullopt;
-    return Session{s.text(0), s.integer(1)};
+    return Session{s.text(0), s.integer(1), s.text(2)};
 }
 
 void SqliteServerStore::removeSession(std::string_view tokenHash) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,10 @@ namespace tb::server {
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The store has no room for more (a full disk, or its size cap): reads still work.
+struct StoreFull : StoreError {
+    using StoreError::StoreError;
+};
 
 // The two documents the game fetches: the remote settings and the analytics values.
 inline constexpr std::string_view kRemoteDocument = "remote";
@@ -24,6 +29,14 @@ inline constexpr std::string_view kAnalyticsDocument = "analytics";
 struct SettingEntry {
     std::string key;
     std::string json;  // one JSON scalar as text: true, false, a number or a string
+};
+
+// One saved state of a settings document: the whole document, who saved it and when.
+struct SettingsVersion {
+    int version = 0;
+    std::string body;  // a JSON object of the document's entries
+    std::string who;
+    std::int64_t at = 0;
 };
 
 struct LevelTextVersion {
@@ -57,6 +70,14 @@ class Store {
     // Every entry of a document, by key.
     virtual std::vector<SettingEntry> settings(std::string_view document) = 0;
     virtual void putSetting(std::string_view document, const SettingEntry& entry) = 0;
+    // Replaces the whole document by `entries` and keeps `body` (their JSON object) as its
+    // next version, in one transaction; returns the version's number.
+    virtual int saveSettings(std::string_view document, const std::vector<SettingEntry>& entries,
+                             std::string_view body, std::string_view who, std::int64_t now) = 0;
+    // The newest `count` versions of a document, newest first.
+    virtual std::vector<SettingsVersion> settingsHistory(std::string_view document, int count) = 0;
+    virtual std::optional<SettingsVersion> settingsVersion(std::string_view document,
+                                                           int version) = 0;
 
     // The newest level text; none before the first was added.
     virtual std::optional<LevelTextVersion> currentLevelText() = 0;
@@ -100,6 +121,11 @@ class Store {
     virtual bool addAnalyticsBatch(std::string_view key, std::string_view installId,
                                    const std::vector<std::string>& lines, std::int64_t now) = 0;
     virtual std::int64_t analyticsEventCount() = 0;
+    // Every stored line of batches received at `since` or later, with the batch's install and
+    // time, in the order received.
+    using AnalyticsVisitor = std::function<void(std::string_view installId, std::int64_t receivedAt,
+                                                std::string_view line)>;
+    virtual void forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) = 0;
 
     // The team's page: the admin password's Argon2id hash (libsodium's string form), sessions
     // by the SHA-256 of their token, and login attempts for the limit.
@@ -108,9 +134,10 @@ class Store {
     struct Session {
         std::string csrf;
         std::int64_t expiresAt = 0;
+        std::string who;  // the name given at the login, kept with each change
     };
     virtual void addSession(std::string_view tokenHash, std::string_view csrf,
-                            std::int64_t expiresAt) = 0;
+                            std::int64_t expiresAt, std::string_view who) = 0;
     // None when unknown or expired at `now` (expired ones go).
     virtual std::optional<Session> session(std::string_view tokenHash, std::int64_t now) = 0;
     virtual void removeSession(std::string_view tokenHash) = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL for the server's tests: `start DIR` makes a cluster in DIR on a free
-# loopback port and writes its address to DIR/connection; `stop DIR` stops it and removes DIR.
+# loopback port and writes its address to DIR/connection; `stop DIR` stops it and removes DIR;
+# `halt DIR` and `resume DIR` stop and start it again in place (a database restart).
 # Without the binaries (Debian's postgresql) it writes DIR/skip with the reason and succeeds.
 set -euo pipefail
 action=$1
@@ -44,10 +45,18 @@ case $action in
     fi
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     as_owner "$bin/initdb" -D "$dir/data" -A trust -U tipbox --no-sync -E UTF8 >"$dir/initdb.log" 2>&1
+    echo "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" >"$dir/options"
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" \
-      start >"$dir/pg_ctl.log" 2>&1
+      -o "$(cat "$dir/options")" start >"$dir/pg_ctl.log" 2>&1
     echo "host=127.0.0.1 port=$port user=tipbox dbname=postgres" >"$dir/connection"
+    ;;
+  halt)
+    # The database going away under a running server (a restart's first half).
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 \
+      -o "$(cat "$dir/options")" start >>"$dir/pg_ctl.log" 2>&1
     ;;
   stop)
     if [[ -d $dir/data && -n $bin ]]; then
@@ -56,7 +65,7 @@ case $action in
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|halt|resume|stop DIR" >&2
     exit 2
     ;;
 esac

@@ -93,6 +93,9 @@ RunningServer::RunningServer(ServerOptions options, const TempDir* folder) {
     options.dataDir = dataDir_;
     options.logRequests = false;
     if (!options.now) options.now = [this] { return clock.load(); };
+    // The suite changes the store under the server and asks again at once: no document cache
+    // unless a test asks for one with a time of its own.
+    if (options.documentCacheMs == ServerOptions{}.documentCacheMs) options.documentCacheMs = 0;
     live_ = std::make_unique<LiveServer>(*store_, std::move(options));
     port_ = live_->bind("127.0.0.1", 0);
     EXPECT_GT(port_, 0) << live_->error();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/hmac_sha256.h"
 #include "kits/web/fetch_web.h"
 #include "kits/web/idb_files.h"
 #include "kits/web/local_store.h"
@@ -403,6 +404,18 @@ void pollFetches() {
 
 }  // namespace
 
+// The scores kit's signature in the browser: the portable HMAC on RFC 4231's vectors (the
+// desktop suite checks it against libsodium too).
+void runHmac() {
+    const std::string key131(131, '\xaa');
+    report("hmac: RFC 4231 case 2",
+           hmacSha256Hex("Jefe", "what do ya want for nothing?") ==
+               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    report("hmac: RFC 4231 case 6 (a key longer than a block)",
+           hmacSha256Hex(key131, "Test Using Larger Than Block-Size Key - Hash Key First") ==
+               "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+}
+
 int main() {
     const std::string phase = param("phase");
     const std::string base = param("base");
@@ -413,6 +426,7 @@ int main() {
         return 0;
     }
     runStore();
+    runHmac();
     runFiles(phase);
 
     g_web = new FetchWeb(&g_log);
