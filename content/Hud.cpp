@@ -5,6 +5,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/aids/HintButton.h"
 #include "content/panels/HomePanels.h"
 #include "content/panels/Panels.h"
 #include "flow/Game.h"
@@ -112,6 +113,9 @@ void buildHud(World& world, Game& game) {
     game.IQBtn->gameObject().hide();
     game.SkinTipsUI->hide();
     game.IQTipsUI->hide();
+
+    // The play aids of the HUD (content/aids).
+    HintButton::build(world, hud, game);
 
     // The home buttons, then the IQ and rate panels above the HUD.
     buildHomeButtons(world, hud, game);

@@ -14,6 +14,7 @@
 #include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/aids/HintButton.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
 #include "flow/Game.h"
@@ -190,7 +191,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
     std::optional<BlockWatch> watch;
-    Subscription goldLoads;
+    Subscription goldLoads, hintShown;
     bool loadPending = false;
     auto watchScene = [&] {
         pc = nullptr;
@@ -202,6 +203,12 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
             });
             watch.emplace(*pc, tracer);
         }
+        hintShown = Subscription();
+        if (GameObject* root = world.findAny("HintRoot"))
+            if (auto* hint = root->getComponent<content::HintButton>())
+                hintShown = hint->HintShownEvent.subscribe([&tracer](char move) {
+                    tracer.emit("hint", {{"move", std::string(1, move)}});
+                });
     };
     // The gold controller has no music: its board builds mark the loads (it exists once the
     // build has ended).

@@ -112,6 +112,12 @@ bool blockTakesInput(const PlayerControl& pc) {
     return pc.TakesInput();
 }
 
+// The play aids' steps, each the tap of its button in the HUD.
+static const char* playAidButton(std::string_view step) {
+    if (step == "hint") return "HintBulbBtn";
+    return nullptr;
+}
+
 ScriptParse parseScript(std::string_view text) {
     ScriptParse out;
     if (text.size() > kMaxScriptBytes) {
@@ -140,7 +146,10 @@ ScriptParse parseScript(std::string_view text) {
         ScriptStep step;
         step.text = std::string(raw);
         std::string_view rest;
-        if (splitWord(raw, "tap", rest)) {
+        if (const char* button = playAidButton(raw)) {
+            step.kind = ScriptStep::Kind::Tap;
+            step.name = button;
+        } else if (splitWord(raw, "tap", rest)) {
             if (!validName(rest)) return fail("expected a button name after 'tap'");
             step.kind = ScriptStep::Kind::Tap;
             step.name = std::string(rest);
@@ -159,7 +168,7 @@ ScriptParse parseScript(std::string_view text) {
             step.kind = ScriptStep::Kind::Moves;
             step.moves = std::move(*moves);
         } else {
-            return fail("not moves (R, L, U, D), 'tap NAME', 'wait SECONDS' or 'tile K'");
+            return fail("not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K' or 'hint'");
         }
         out.steps.push_back(std::move(step));
     }

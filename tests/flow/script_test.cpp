@@ -74,6 +74,11 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(ok.steps[4].tile, 54);
     EXPECT_EQ(ok.steps[5].waitMicros, 500000);
     EXPECT_TRUE(parseScript("").steps.empty());
+    // The play aids' steps tap their buttons.
+    ScriptParse aids = parseScript("hint");
+    ASSERT_TRUE(aids) << aids.error;
+    EXPECT_EQ(aids.steps[0].kind, ScriptStep::Kind::Tap);
+    EXPECT_EQ(aids.steps[0].name, "HintBulbBtn");
 
     struct Bad {
         const char* script;
@@ -93,6 +98,7 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tile 1x", "1 to 54"},
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
+        {"hint 2", "not moves"},
         {"\xff\xfe", "not moves"},
     };
     for (const Bad& b : bad) {
@@ -212,6 +218,24 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
 // win or the player's control: Next the moment the pass panel shows (levels 1 and 8), the skin
 // panel opened and closed on the pass of level 7 with moves queued for level 8, and the
 // challenge of level 12 won with the clock's last seconds spent in the pass.
+// A whole level played by its hints: each hint's move is the one played after it, and the
+// moves so found win the level.
+TEST(ScriptedRun, TheHintStepIsTracedWithItsMove) {
+    TempDir dir{"tipbox-script"};
+    // Level 9's best way, each move after a hint; the hints must show that way.
+    std::string script;
+    for (char move : std::string("RDLURRDLL")) script += std::string("hint; ") + move + "; ";
+    script += "hint";
+    TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "9",
+                                    "--script", script, "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = Events(run.out);
+    std::string hinted;
+    for (const auto& e : Named(events, "hint")) hinted += e["move"].get<std::string>();
+    EXPECT_EQ(hinted, "RDLURRDLL") << run.out;  // none once the pass is under way
+    EXPECT_EQ(Named(events, "pass").size(), 1u) << run.out;
+}
+
 TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
     const char* const kRun =
         "RR; tap NextLevelBtn;"

@@ -1,0 +1,214 @@
+// The play aids on the real main scene: the free hint from any resting pose of the shipped
+// levels, its arrow, when it is refused, and its setting.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/aids/BlockPose.h"
+#include "content/aids/HintButton.h"
+#include "core/PlayerControl.h"
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "tests/game/game_world.h"
+#include "tools/solver.h"
+
+using namespace tbtest;
+using tb::content::HintButton;
+namespace lv = tb::levels;
+
+namespace {
+
+HintButton& HintOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("HintRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<HintButton>();
+}
+
+// Every resting pose the block can reach from the start (the pass excluded).
+std::vector<lv::BlockState> Reachable(const lv::Board& board) {
+    std::vector<lv::BlockState> seen{lv::startState(board)};
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (lv::Move m : lv::kMoves) {
+            const lv::Step step = lv::applyMove(board, seen[i], m);
+            if (step.outcome != lv::Outcome::Rolled) continue;
+            bool known = false;
+            for (const auto& s : seen) known = known || s == step.state;
+            if (!known) seen.push_back(step.state);
+        }
+    return seen;
+}
+
+int StateCode(lv::Orientation o) {
+    using State = PlayerControl::PlayerState;
+    return static_cast<int>(o == lv::Orientation::Stand          ? State::Stand
+                            : o == lv::Orientation::LieLeftRight ? State::LieLeftRight
+                                                                 : State::LieUpDown);
+}
+
+GameWorld::Options AtLevel(int level) {
+    GameWorld::Options o;
+    o.level = level;
+    return o;
+}
+
+void Settle(GameWorld& w) {
+    w.Seconds(1.0);  // the black screen of the load has cleared
+}
+
+}  // namespace
+
+// 200 poses drawn from the shipped levels (ordinary ones, past the two scripted first levels):
+// the block is put on the pose, the bulb is tapped, and the move shown must shorten the
+// solver's distance to the hole by one. The move is then swiped on the real block, which must
+// come to rest where the lattice model says.
+TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
+    std::mt19937 rng(2027);
+    int checked = 0, swiped = 0;
+    for (int round = 0; checked < 200; ++round) {
+        GameWorld w(GameWorld::Options{});
+        HintButton& hint = HintOf(w);
+        const int levels = static_cast<int>(w.game().Levels.size());
+        ASSERT_GE(levels, 100);
+        for (int k = 0; k < 20 && checked < 200; ++k) {
+            int level = 3 + static_cast<int>(rng() % static_cast<unsigned>(levels - 2));
+            if (level % 6 == 0) ++level;  // the special levels have stars and a clock
+            w.game().UIShowLevelCount = level;  // as a pass moves it on
+            w.game().LoadLevel(level);
+            Settle(w);
+            const auto board = tb::content::boardOnScreen(w.game());
+            ASSERT_TRUE(board) << "level " << level;
+            const std::vector<lv::BlockState> poses = Reachable(*board);
+            const lv::BlockState pose = poses[rng() % poses.size()];
+            PlaceBlock(w, StateCode(pose.orientation), pose.column, pose.row);
+            w.Frames(2);
+
+            const auto move = hint.ShowHint();
+            ASSERT_TRUE(move) << "level " << level;
+            const lv::Solution from = lv::solveFrom(*board, pose);
+            const lv::Step step = lv::applyMove(*board, pose, *move);
+            if (step.outcome == lv::Outcome::Passed) {
+                EXPECT_EQ(from.length, 1) << "level " << level;
+            } else {
+                const auto seen = tb::content::restingPose(w.player());
+                ASSERT_EQ(step.outcome, lv::Outcome::Rolled)
+                    << "level " << level << " move " << lv::letterOf(*move) << " pose "
+                    << pose.row << "," << pose.column << "/" << int(pose.orientation) << " seen "
+                    << (seen ? seen->row : -1) << "," << (seen ? seen->column : -1) << "/"
+                    << (seen ? int(seen->orientation) : -1);
+                EXPECT_EQ(lv::solveFrom(*board, step.state).length, from.length - 1)
+                    << "level " << level << " move " << lv::letterOf(*move);
+                EXPECT_TRUE(hint.arrowShown());
+                w.Move(lv::letterOf(*move));
+                w.Frames(20);
+                const auto now = tb::content::restingPose(w.player());
+                ASSERT_TRUE(now) << "level " << level;
+                EXPECT_EQ(*now, step.state) << "level " << level;
+                ++swiped;
+            }
+            ++checked;
+        }
+        ASSERT_LT(round, 20);
+    }
+    EXPECT_GT(swiped, 150);
+}
+
+TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
+    GameWorld w(AtLevel(3));
+    Settle(w);
+    HintButton& hint = HintOf(w);
+    const auto move = hint.ShowHint();
+    ASSERT_TRUE(move);
+    tb::GameObject* arrow = w.world().findAny("HintArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->shown());
+    auto* shaft = arrow->children().front()->getComponent<tb::MeshRenderer>();
+    ASSERT_NE(shaft, nullptr);
+    EXPECT_FLOAT_EQ(shaft->materials.front()->color.r, MyData::PlayerColor.r);
+    EXPECT_FLOAT_EQ(shaft->materials.front()->color.b, MyData::PlayerColor.b);
+
+    w.Seconds(2.5);
+    EXPECT_TRUE(arrow->shown());
+    w.Seconds(1.0);  // past 3 s and the fade
+    EXPECT_FALSE(arrow->shown());
+
+    ASSERT_TRUE(hint.ShowHint());
+    w.Move(lv::letterOf(*move));
+    w.Seconds(0.5);
+    EXPECT_FALSE(arrow->shown());
+}
+
+// While the block rolls, falls or passes there is no hint; a fall's restart gives one again.
+TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
+    GameWorld w(AtLevel(3));
+    Settle(w);
+    HintButton& hint = HintOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string way = lv::solve(*board).moves;
+    ASSERT_GE(way.size(), 2u);
+
+    w.Swipe(way[0]);
+    ASSERT_TRUE(w.player().isTurning);
+    EXPECT_FALSE(hint.ShowHint());  // mid-roll
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    EXPECT_TRUE(hint.ShowHint());
+
+    // A move off the edge: the block falls.
+    std::string fall;
+    lv::BlockState at = *tb::content::restingPose(w.player());
+    for (lv::Move m : lv::kMoves)
+        if (fall.empty() && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
+            fall = lv::letterOf(m);
+    if (!fall.empty()) {
+        w.Swipe(fall[0]);
+        w.Frames(15);  // the roll is over, the drop under way
+        EXPECT_TRUE(w.player().isPlayerDie);
+        EXPECT_FALSE(hint.ShowHint());
+        w.Seconds(4);
+        EXPECT_FALSE(w.player().isPlayerDie);
+        EXPECT_TRUE(hint.ShowHint());  // from the start again
+    }
+
+    // The rest of the way, then the pass.
+    for (char c : lv::solve(*board).moves) w.Move(c), w.Frames(15);
+    w.Frames(10);
+    EXPECT_FALSE(hint.ShowHint());
+}
+
+// The first two levels take only their tutorial's moves; the hint shows those.
+TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
+    for (int level : {1, 2}) {
+        GameWorld w(AtLevel(level));
+        Settle(w);
+        HintButton& hint = HintOf(w);
+        std::string played;
+        for (int i = 0; i < 4; ++i) {
+            const auto move = hint.ShowHint();
+            if (!move) break;
+            played += lv::letterOf(*move);
+            w.Move(lv::letterOf(*move));
+            w.Frames(20);
+        }
+        EXPECT_EQ(played, level == 1 ? "RR" : "RRDD") << "level " << level;
+    }
+}
+
+TEST(Hint, TheSettingTakesTheBulbOffAndIsKept) {
+    {
+        GameWorld w(AtLevel(3));
+        Settle(w);
+        EXPECT_TRUE(w.world().findAny("HintBulbBtn")->shown());
+        HintOf(w).SetOn(false);
+        w.Frames(2);
+        EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
+        EXPECT_FALSE(HintOf(w).ShowHint());
+        EXPECT_EQ(w.store().getInt(HintButton::kSettingKey, 1), 0);
+    }
+    GameWorld::Options off = AtLevel(3);
+    off.store = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
+    GameWorld w(off);
+    Settle(w);
+    EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
+}
