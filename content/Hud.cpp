@@ -5,7 +5,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
-#include "content/aids/HintButton.h"
+#include "content/aids/PlayAids.h"
 #include "content/panels/HomePanels.h"
 #include "content/panels/Panels.h"
 #include "flow/Game.h"
@@ -114,9 +114,6 @@ void buildHud(World& world, Game& game) {
     game.SkinTipsUI->hide();
     game.IQTipsUI->hide();
 
-    // The play aids of the HUD (content/aids).
-    HintButton::build(world, hud, game);
-
     // The home buttons, then the IQ and rate panels above the HUD.
     buildHomeButtons(world, hud, game);
     buildIQPanel(world, canvas, game);
@@ -128,6 +125,8 @@ void buildHud(World& world, Game& game) {
 
     // The panels of the game flow, one file each, above the HUD.
     buildPanels(world, canvas, game);
+    // The play aids (content/aids): HUD elements and the pass panel's par line.
+    buildPlayAids(world, hud, game);
 
     // Last, so it covers everything while a level is put on the board.
     auto& black = fullScreen(world, "BlackScreen", &canvas);

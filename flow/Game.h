@@ -203,6 +203,10 @@ class Game : public LevelController, public LevelSourcesLink {
     int skipTimerRun = 0;
     int skipTimerLevel = 0;
 
+    // ---- Hooks for the play aids (content/aids) ----
+    tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
+    tb::Event<> LevelLoadedEvent;  // a level put on the board, a restart's too
+
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
     void onStart() override;   // the first level load

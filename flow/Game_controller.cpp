@@ -28,6 +28,7 @@ bool Game::MayPass() const {
 
 void Game::CountStep() {
     CountDailyTask(2);
+    StepCountedEvent.invoke();
 }
 
 bool Game::MoveHapticsOn() const {

@@ -196,4 +196,5 @@ void Game::LoadLevel(int level) {
     };
     feature(hasSkin, SkinBtn, SkinTipsUI);
     feature(hasIQ, IQBtn, IQTipsUI);
+    LevelLoadedEvent.invoke();
 }

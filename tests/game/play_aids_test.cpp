@@ -8,6 +8,7 @@
 
 #include "content/aids/BlockPose.h"
 #include "content/aids/HintButton.h"
+#include "content/aids/MoveCounter.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
@@ -73,7 +74,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
         ASSERT_GE(levels, 100);
         for (int k = 0; k < 20 && checked < 200; ++k) {
             int level = 3 + static_cast<int>(rng() % static_cast<unsigned>(levels - 2));
-            if (level % 6 == 0) ++level;  // the special levels have stars and a clock
+            if (level % 6 == 0) ++level;        // the special levels have stars and a clock
             w.game().UIShowLevelCount = level;  // as a pass moves it on
             w.game().LoadLevel(level);
             Settle(w);
@@ -93,8 +94,8 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
             } else {
                 const auto seen = tb::content::restingPose(w.player());
                 ASSERT_EQ(step.outcome, lv::Outcome::Rolled)
-                    << "level " << level << " move " << lv::letterOf(*move) << " pose "
-                    << pose.row << "," << pose.column << "/" << int(pose.orientation) << " seen "
+                    << "level " << level << " move " << lv::letterOf(*move) << " pose " << pose.row
+                    << "," << pose.column << "/" << int(pose.orientation) << " seen "
                     << (seen ? seen->row : -1) << "," << (seen ? seen->column : -1) << "/"
                     << (seen ? int(seen->orientation) : -1);
                 EXPECT_EQ(lv::solveFrom(*board, step.state).length, from.length - 1)
@@ -211,4 +212,111 @@ TEST(Hint, TheSettingTakesTheBulbOffAndIsKept) {
     GameWorld w(off);
     Settle(w);
     EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
+}
+
+namespace {
+
+tb::content::MoveCounter& CounterOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("MoveCounterRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::MoveCounter>();
+}
+
+// A move from the start and its way back: two moves that end where they began.
+std::string Detour(const lv::Board& board) {
+    const lv::BlockState start = lv::startState(board);
+    const std::pair<char, char> pairs[] = {{'R', 'L'}, {'L', 'R'}, {'U', 'D'}, {'D', 'U'}};
+    for (auto [there, back] : pairs) {
+        const lv::Step a = lv::applyMove(board, start, *lv::moveFromLetter(there));
+        if (a.outcome != lv::Outcome::Rolled) continue;
+        const lv::Step b = lv::applyMove(board, a.state, *lv::moveFromLetter(back));
+        if (b.outcome == lv::Outcome::Rolled && b.state == start) return {there, back};
+    }
+    return {};
+}
+
+void Play(GameWorld& w, const std::string& moves) {
+    for (char c : moves) {
+        w.Move(c);
+        w.Frames(15);
+    }
+}
+
+}  // namespace
+
+// Level 9 played three ways: with a detour (par missed, the first best), at par (the mark, a new
+// best), and with the detour again (the best stays). Refused moves are not counted; a fall's
+// restart and every load start the count again.
+TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& counter = CounterOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const lv::Solution best = lv::solve(*board);
+    EXPECT_EQ(counter.par(), best.length);
+    EXPECT_EQ(counter.moves(), 0);
+    EXPECT_EQ(counter.Best(9), 0);
+    const std::string detour = Detour(*board);
+    ASSERT_EQ(detour.size(), 2u);
+
+    auto passWith = [&](const std::string& moves) {
+        w.game().UIShowLevelCount = 9;
+        w.game().LoadLevel(9);
+        Settle(w);
+        EXPECT_EQ(counter.moves(), 0);
+        Play(w, moves);
+        EXPECT_EQ(counter.moves(), static_cast<int>(moves.size()));
+        w.Seconds(3.5);  // the pass and its panel
+        EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+        const auto& r = counter.lastPass();
+        EXPECT_TRUE(r.has_value());
+        return r.value_or(tb::content::MoveCounter::PassRecord{});
+    };
+
+    auto r = passWith(detour + best.moves);
+    EXPECT_EQ(r.moves, best.length + 2);
+    EXPECT_FALSE(r.parMet);
+    EXPECT_TRUE(r.newBest);
+    EXPECT_EQ(w.store().getInt(tb::content::MoveCounter::BestKey(9), 0), best.length + 2);
+    EXPECT_FALSE(w.world().findAny("ParMetMark")->shown());
+    const std::string line = w.world().findAny("ParText")->getComponent<tb::Text>()->text;
+    EXPECT_NE(line.find(std::to_string(best.length + 2) + " moves"), std::string::npos) << line;
+    EXPECT_NE(line.find("par " + std::to_string(best.length)), std::string::npos) << line;
+
+    r = passWith(best.moves);
+    EXPECT_TRUE(r.parMet);
+    EXPECT_TRUE(r.newBest);
+    EXPECT_EQ(r.best, best.length);
+    EXPECT_TRUE(w.world().findAny("ParMetMark")->shown());
+
+    r = passWith(detour + best.moves);
+    EXPECT_FALSE(r.newBest);
+    EXPECT_EQ(r.best, best.length);
+    EXPECT_EQ(counter.Best(9), best.length);
+    EXPECT_FALSE(w.world().findAny("ParMetMark")->shown());
+
+    // The HUD's line names the best; a refused move counts nothing; a fall starts afresh.
+    w.game().UIShowLevelCount = 9;
+    w.game().LoadLevel(9);
+    Settle(w);
+    const std::string hud = w.world().findAny("MoveCountText")->getComponent<tb::Text>()->text;
+    EXPECT_NE(hud.find("Best " + std::to_string(best.length)), std::string::npos) << hud;
+    const lv::BlockState start = lv::startState(*board);
+    for (lv::Move m : lv::kMoves) {
+        const lv::Outcome o = lv::applyMove(*board, start, m).outcome;
+        if (o == lv::Outcome::Refused) {
+            Play(w, std::string(1, lv::letterOf(m)));
+            EXPECT_EQ(counter.moves(), 0) << "a refusal";
+        }
+    }
+    for (lv::Move m : lv::kMoves)
+        if (lv::applyMove(*board, start, m).outcome == lv::Outcome::Fell) {
+            w.Swipe(lv::letterOf(m));
+            w.Frames(15);
+            EXPECT_EQ(counter.moves(), 1);
+            w.Seconds(4);  // the drop and the restart
+            EXPECT_EQ(counter.moves(), 0);
+            break;
+        }
 }

@@ -1,0 +1,17 @@
+// Builds the play aids and wires them to each other.
+#include "content/aids/PlayAids.h"
+
+#include "content/aids/HintButton.h"
+#include "content/aids/MoveCounter.h"
+#include "content/aids/ParBadge.h"
+#include "flow/Game.h"
+
+namespace tb::content {
+
+void buildPlayAids(World& world, GameObject& hud, Game& game) {
+    HintButton::build(world, hud, game);
+    MoveCounter& counter = MoveCounter::build(world, hud, game);
+    if (game.PassLevelUI) ParBadge::build(world, *game.PassLevelUI, counter);
+}
+
+}  // namespace tb::content
