@@ -289,6 +289,7 @@ class Game : public LevelController, public LevelSourcesLink {
     // on a day later than the last reset resets the tasks first. Offline counts wait for the
     // day to be known and then belong to it.
     void CountDailyTask(int which);
+    void UncountStep();  // an undone move: the step task's count taken back
     void SettleTaskDay();
     int TodayStripIndex() const;
     int ClaimReward() const;

@@ -115,6 +115,8 @@ bool blockTakesInput(const PlayerControl& pc) {
 // The play aids' steps, each the tap of its button in the HUD.
 static const char* playAidButton(std::string_view step) {
     if (step == "hint") return "HintBulbBtn";
+    if (step == "undo") return "UndoBtn";
+    if (step == "restart") return "RestartBtn";
     return nullptr;
 }
 
@@ -168,7 +170,9 @@ ScriptParse parseScript(std::string_view text) {
             step.kind = ScriptStep::Kind::Moves;
             step.moves = std::move(*moves);
         } else {
-            return fail("not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K' or 'hint'");
+            return fail(
+                "not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K', 'hint', 'undo' or "
+                "'restart'");
         }
         out.steps.push_back(std::move(step));
     }

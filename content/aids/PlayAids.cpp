@@ -4,6 +4,7 @@
 #include "content/aids/HintButton.h"
 #include "content/aids/MoveCounter.h"
 #include "content/aids/ParBadge.h"
+#include "content/aids/UndoRestart.h"
 #include "flow/Game.h"
 
 namespace tb::content {
@@ -11,6 +12,7 @@ namespace tb::content {
 void buildPlayAids(World& world, GameObject& hud, Game& game) {
     HintButton::build(world, hud, game);
     MoveCounter& counter = MoveCounter::build(world, hud, game);
+    UndoRestart::build(world, hud, game, counter);
     if (game.PassLevelUI) ParBadge::build(world, *game.PassLevelUI, counter);
 }
 

@@ -75,10 +75,14 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(ok.steps[5].waitMicros, 500000);
     EXPECT_TRUE(parseScript("").steps.empty());
     // The play aids' steps tap their buttons.
-    ScriptParse aids = parseScript("hint");
+    ScriptParse aids = parseScript("hint; undo; restart");
     ASSERT_TRUE(aids) << aids.error;
-    EXPECT_EQ(aids.steps[0].kind, ScriptStep::Kind::Tap);
-    EXPECT_EQ(aids.steps[0].name, "HintBulbBtn");
+    ASSERT_EQ(aids.steps.size(), 3u);
+    const char* const buttons[] = {"HintBulbBtn", "UndoBtn", "RestartBtn"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(aids.steps[i].kind, ScriptStep::Kind::Tap);
+        EXPECT_EQ(aids.steps[i].name, buttons[i]);
+    }
 
     struct Bad {
         const char* script;

@@ -2,6 +2,8 @@
 // levels, its arrow, when it is refused, and its setting.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,9 +11,11 @@
 #include "content/aids/BlockPose.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/MoveCounter.h"
+#include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
+#include "platform/tween.h"
 #include "tests/game/game_world.h"
 #include "tools/solver.h"
 
@@ -319,4 +323,174 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
             EXPECT_EQ(counter.moves(), 0);
             break;
         }
+}
+
+namespace {
+
+tb::content::UndoRestart& AidsOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("UndoRestartRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::UndoRestart>();
+}
+
+// Everything undo must put back.
+struct Snapshot {
+    tb::Vec3 position, outGround;
+    tb::Quat rotation;
+    PlayerControl::PlayerState state;
+    int steps, moves;
+    bool operator==(const Snapshot& o) const {
+        const tb::Vec3 g = outGround - o.outGround;
+        return position == o.position && std::fabs(g.x) + std::fabs(g.z) < 1e-4f &&
+               rotation.x == o.rotation.x && rotation.y == o.rotation.y &&
+               rotation.z == o.rotation.z && rotation.w == o.rotation.w && state == o.state &&
+               steps == o.steps && moves == o.moves;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
+    return out << "(" << s.position.x << ", " << s.position.y << ", " << s.position.z << ") state "
+               << static_cast<int>(s.state) << " steps " << s.steps << " moves " << s.moves;
+}
+
+Snapshot Take(GameWorld& w) {
+    auto& pc = w.player();
+    return {pc.transform().localPosition(),
+            pc.OutGroundRoot ? pc.OutGroundRoot->localPosition() : tb::Vec3{},
+            pc.transform().localRotation(),
+            pc.currentPlayState,
+            w.store().getInt("task2CompleteStepCount", 0),
+            CounterOf(w).moves()};
+}
+
+// The block at rest and the surroundings' drift played out.
+void Rest(GameWorld& w) {
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    tb::GameObject& ground = w.player().OutGroundRoot->gameObject();
+    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.Frames(1);
+}
+
+}  // namespace
+
+// Level 9's best way with a detour, undone move by move: each undo tips the block back (it is
+// under way for some frames) and ends on exactly the rest, the step task's count and the move
+// count that were there before that move. Then the way is played again and won.
+TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    const std::string way = Detour(*board) + best.substr(0, best.size() - 1);
+    std::vector<Snapshot> before;
+    for (char c : way) {
+        Rest(w);
+        before.push_back(Take(w));
+        w.Move(c);
+        Rest(w);
+    }
+    EXPECT_EQ(aids.historySize(), way.size());
+    while (!before.empty()) {
+        ASSERT_TRUE(aids.Undo());
+        w.Frames(2);
+        EXPECT_TRUE(tb::content::blockBusy(w.player()));  // tipping back
+        EXPECT_FALSE(aids.Undo());                        // one at a time
+        Rest(w);
+        EXPECT_EQ(Take(w), before.back());
+        before.pop_back();
+    }
+    EXPECT_FALSE(aids.Undo());  // nothing left to take back
+    Play(w, best);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+    ASSERT_TRUE(CounterOf(w).lastPass());
+    EXPECT_TRUE(CounterOf(w).lastPass()->parMet);
+}
+
+// A fall undone while the block drops: back where it stood, no restart comes; left alone, the
+// fall restarts the level as ever.
+TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    Play(w, best.substr(0, 2));
+    const lv::BlockState at = *tb::content::restingPose(w.player());
+    char fall = 0;
+    for (lv::Move m : lv::kMoves)
+        if (!fall && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
+            fall = lv::letterOf(m);
+    ASSERT_NE(fall, 0);
+    int loads = 0;
+    tb::Subscription counting = w.game().LevelLoadedEvent.subscribe([&] { ++loads; });
+
+    Rest(w);
+    const Snapshot stood = Take(w);
+    w.Swipe(fall);
+    w.Frames(30);
+    ASSERT_TRUE(w.player().isPlayerDie);
+    EXPECT_TRUE(aids.Undo());
+    EXPECT_EQ(w.player().transform().localPosition(), stood.position);  // at once
+    EXPECT_FALSE(w.player().isPlayerDie);
+    w.Seconds(3);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(Take(w), stood);
+    Play(w, best.substr(2));  // the rest of the way still wins
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+
+    // Untouched, a fall restarts the level on the start.
+    w.game().UIShowLevelCount = 9;
+    w.game().LoadLevel(9);
+    Settle(w);
+    loads = 0;
+    Play(w, best.substr(0, 2));
+    w.Swipe(fall);
+    w.Seconds(3);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
+}
+
+// Restart puts the block on the start at once, keeps the moves made counted for the day, and
+// starts the attempt's count and history again. Neither undo nor restart during a pass.
+TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    Play(w, best.substr(0, 3));
+    const int steps = w.store().getInt("task2CompleteStepCount", 0);
+    ASSERT_TRUE(aids.Restart());
+    EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
+    EXPECT_EQ(CounterOf(w).moves(), 0);
+    EXPECT_EQ(aids.historySize(), 0u);
+    EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), steps);
+    EXPECT_EQ(w.game().UIShowLevelCount, 9);
+
+    Play(w, best);
+    w.Frames(20);  // the pass's jump is under way
+    EXPECT_FALSE(aids.Undo());
+    EXPECT_FALSE(aids.Restart());
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+}
+
+// Level 2's tutorial takes its moves in order; an undone move is a step of it back.
+TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
+    GameWorld w(AtLevel(2));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    Play(w, "RRD");
+    ASSERT_TRUE(aids.Undo());
+    Rest(w);
+    ASSERT_TRUE(aids.Undo());
+    Rest(w);
+    EXPECT_EQ(w.player().level2Step, 2);
+    Play(w, "RDD");
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 }
