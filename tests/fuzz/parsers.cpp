@@ -6,9 +6,9 @@
 
 #include "app/tipbox/script.h"
 #include "flow/levels/LevelText.h"
-#include "kits/remote_settings_http.h"
 #include "flow/sources/LevelTextCheck.h"
 #include "goldflow/SetLevels.h"
+#include "kits/remote_settings_http.h"
 #include "kits/settings_loader.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -21,6 +21,7 @@
 #include "time/HttpDate.h"
 #include "time/MyDailyRewards.h"
 #include "tools/check.h"
+#include "tools/level_code.h"
 #include "tools/level_text.h"
 
 namespace tb::fuzz {
@@ -135,6 +136,15 @@ void fetchedLevelTexts(std::string_view input) {
     if (!r) require(!r.error.empty());
 }
 
+void levelCodes(std::string_view input) {
+    using namespace levels;
+    const LevelCodeResult r = decodeLevelCode(input);
+    require(r.board.has_value() == r.error.empty());
+    // What it takes is a sound board that codes back to itself.
+    if (r) require(decodeLevelCode(encodeLevelCode(*r.board)).board == r.board);
+    if (auto code = levelCodeInFragment(input)) (void)decodeWinnableLevelCode(*code);
+}
+
 void tileListLines(std::string_view input) {
     // The gold mode's builder: every entry it keeps is a tile of the board, in line order.
     for (const std::string& line : LevelText::SplitAt(input, '\n')) {
@@ -184,6 +194,7 @@ const std::vector<Parser>& parsers() {
          {"0,0,0,0,0,0,2,1,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
           "0,0,0,0,0,0,0,0,0,0\n",
           "1,2\n"}},
+        {"level codes", levelCodes, {"0000Y000Y00G6D2", "#level=0000y000y00g6d2", "x=1&level=-"}},
         {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
         {"remote settings",
          remoteSettings,
