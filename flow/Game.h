@@ -206,6 +206,11 @@ class Game : public LevelController, public LevelSourcesLink {
     // ---- Hooks for the play aids (content/aids) ----
     tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
     tb::Event<> LevelLoadedEvent;  // a level put on the board, a restart's too
+    // A level played outside the player's progress (a shared link): while set, loads put this
+    // line on the board as an ordinary level, and its pass raises GuestPassEvent instead of
+    // the pass flow (nothing stored, nothing paid).
+    std::string guestLevelLine;
+    tb::Event<> GuestPassEvent;
 
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons

@@ -5,7 +5,7 @@
 using namespace tb;
 
 int Game::CurrentLevelNumber() const {
-    return UIShowLevelCount;
+    return guestLevelLine.empty() ? UIShowLevelCount : 0;  // a guest level has no number
 }
 
 bool Game::IsInEditorMode() const {

@@ -7,6 +7,7 @@
 
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
+#include "content/aids/SharedLevel.h"
 #include "core/PlayerControl.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -151,6 +152,12 @@ ScriptParse parseScript(std::string_view text) {
         if (const char* button = playAidButton(raw)) {
             step.kind = ScriptStep::Kind::Tap;
             step.name = button;
+        } else if (splitWord(raw, "play", rest)) {
+            // The code is checked when the step runs, as the game checks a link's.
+            if (rest.empty() || rest.size() > 64 || !validName(rest))
+                return fail("expected a level code after 'play'");
+            step.kind = ScriptStep::Kind::Play;
+            step.name = std::string(rest);
         } else if (splitWord(raw, "tap", rest)) {
             if (!validName(rest)) return fail("expected a button name after 'tap'");
             step.kind = ScriptStep::Kind::Tap;
@@ -197,8 +204,9 @@ void ScriptRunner::beforeFrame() {
     if (world_.frameCount() == 0) return;
     while (!finished()) {
         ScriptStep& step = steps_[next_];
-        const bool tapped =
-            step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Tile;
+        const bool tapped = step.kind == ScriptStep::Kind::Tap ||
+                            step.kind == ScriptStep::Kind::Tile ||
+                            step.kind == ScriptStep::Kind::Play;
         if (!runStep(step)) return;
         ++next_;
         entered_ = false;
@@ -225,6 +233,8 @@ bool ScriptRunner::runStep(ScriptStep& step) {
         case ScriptStep::Kind::Tile:
             return tapNamed(editorTileName(step.tile), step,
                             "the level editor's board is not shown");
+        case ScriptStep::Kind::Play:
+            return playCode(step);
         case ScriptStep::Kind::Moves:
             break;
     }
@@ -245,6 +255,21 @@ bool ScriptRunner::runStep(ScriptStep& step) {
     }
     // Every swipe queued: the step is over once the last has been read and played out.
     return world_.input().empty() && !busy;
+}
+
+bool ScriptRunner::playCode(const ScriptStep& step) {
+    GameObject* root = world_.findAny("SharedLevelRoot");
+    auto* shared = root ? root->getComponent<content::SharedLevel>() : nullptr;
+    if (!shared) {
+        error_ = "script step '" + step.text + "': this scene plays no shared levels";
+        return false;
+    }
+    // A refused code is the game's answer (its notice), not a script error.
+    const bool taken = shared->PlayCode(step.name);
+    if (tracer_)
+        tracer_->emit("play",
+                      {{"code", step.name}, {"taken", taken}, {"refusal", shared->refusal()}});
+    return true;
 }
 
 bool ScriptRunner::tapNamed(const std::string& name, const ScriptStep& step,

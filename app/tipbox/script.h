@@ -23,10 +23,10 @@ class PlayerControl;
 namespace tb {
 
 struct ScriptStep {
-    enum class Kind { Moves, Tap, Wait, Tile };
+    enum class Kind { Moves, Tap, Wait, Tile, Play };
     Kind kind = Kind::Moves;
     std::vector<SwipeDirection> moves;  // Moves
-    std::string name;                   // Tap: the button's object name
+    std::string name;                   // Tap: the button's object name; Play: the code
     std::int64_t waitMicros = 0;        // Wait: game time
     int tile = 0;                       // Tile: 1..54 in the level line's order
     std::string text;                   // the step as written, for messages
@@ -46,7 +46,8 @@ inline constexpr int kScriptTiles = tb::levels::kCells;
 
 // Steps are separated by ';' or line feeds; blank steps are skipped. A step is a move string
 // (R, L, U, D), "tap NAME", "wait SECONDS" (a decimal number, at most an hour) or "tile K"
-// (1..54). Untrusted text: a bad step gives an error naming it, never a crash.
+// (1..54), "hint", "undo", "restart" (taps of the play aids' buttons) or "play CODE" (a shared
+// level's code). Untrusted text: a bad step gives an error naming it, never a crash.
 ScriptParse parseScript(std::string_view text);
 
 // What the runner needs to know of the block (the run's own rules for it).
@@ -87,6 +88,7 @@ class ScriptRunner {
     // True when the step is over and the next may start in the same frame.
     bool runStep(ScriptStep& step);
     bool tapNamed(const std::string& name, const ScriptStep& step, const std::string& missing);
+    bool playCode(const ScriptStep& step);
 
     World& world_;
     std::vector<ScriptStep> steps_;

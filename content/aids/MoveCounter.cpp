@@ -55,8 +55,9 @@ void MoveCounter::OnPass() {
     r.moves = moves_;
     r.par = par_;
     r.parMet = par_ > 0 && moves_ <= par_;
-    const int before = Best(level_);
-    r.newBest = moves_ > 0 && (before <= 0 || moves_ < before);
+    // A level without a number (a shared one) has no stored best.
+    const int before = level_ > 0 ? Best(level_) : 0;
+    r.newBest = level_ > 0 && moves_ > 0 && (before <= 0 || moves_ < before);
     if (r.newBest) world().store().setInt(BestKey(level_), moves_);
     r.best = r.newBest ? moves_ : before;
     lastPass_ = r;

@@ -23,6 +23,10 @@ void Game::HideHomeButtons() {
 }
 
 void Game::OnPassLevel() {
+    if (!guestLevelLine.empty()) {
+        GuestPassEvent.invoke();
+        return;
+    }
     if (BGAudioSource) BGAudioSource->stop();
     Store& store = world().store();
     playTimes += 1;

@@ -11,12 +11,15 @@
 #include "content/aids/BlockPose.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/MoveCounter.h"
+#include "content/aids/SharedLevel.h"
 #include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
 #include "tests/game/game_world.h"
+#include "tools/level_code.h"
+#include "tools/level_text.h"
 #include "tools/solver.h"
 
 using namespace tbtest;
@@ -493,4 +496,87 @@ TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
     Play(w, "RDD");
     w.Seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+}
+
+namespace {
+
+tb::content::SharedLevel& SharedOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("SharedLevelRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::SharedLevel>();
+}
+
+lv::Board ShippedBoard(GameWorld& w, int level) {
+    return *lv::readLevelLine(w.game().Levels[static_cast<std::size_t>(level - 1)]).board;
+}
+
+}  // namespace
+
+// Level 9's code played by a player on level 20: won by its best way with its own panel, no
+// progress stored or paid, a fall restarts the shared level, and the way back is to level 20.
+TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    auto& shared = SharedOf(w);
+    const lv::Board board = ShippedBoard(w, 9);
+    const std::string code = lv::encodeLevelCode(board);
+    const int stars = w.store().getInt("starCount", 0);
+    ASSERT_TRUE(shared.PlayCode(code)) << shared.refusal();
+    Settle(w);
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
+    EXPECT_EQ(w.game().LevelCount->text, "Shared");
+    EXPECT_EQ(CounterOf(w).par(), lv::solve(board).length);
+
+    // A fall puts the shared level back, not the player's.
+    const lv::BlockState start = lv::startState(board);
+    for (lv::Move m : lv::kMoves)
+        if (lv::applyMove(board, start, m).outcome == lv::Outcome::Fell) {
+            w.Swipe(lv::letterOf(m));
+            w.Seconds(3);
+            break;
+        }
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
+
+    Play(w, lv::solve(board).moves);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
+    EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
+    EXPECT_EQ(w.game().UIShowLevelCount, 20);
+    EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
+    EXPECT_EQ(w.store().getInt("starCount", 0), stars);
+    EXPECT_FALSE(w.store().hasKey(tb::content::MoveCounter::BestKey(9)));
+    EXPECT_FALSE(w.store().hasKey(tb::content::MoveCounter::BestKey(20)));
+
+    shared.BackToOwnLevel();
+    Settle(w);
+    EXPECT_FALSE(shared.playing());
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
+    EXPECT_EQ(w.game().LevelCount->text, "Level 20");
+}
+
+// A damaged code and the code of a level no one can win are refused with a notice; the board,
+// the stored level and the play stay as they were.
+TEST(SharedLevels, ARefusedCodeChangesNothing) {
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    auto& shared = SharedOf(w);
+    std::string damaged = lv::encodeLevelCode(ShippedBoard(w, 9));
+    damaged[3] = damaged[3] == 'A' ? 'B' : 'A';
+    lv::Board stuck;
+    stuck.tiles[0] = true;
+    stuck.start = 0;
+    stuck.hole = lv::kCells - 1;
+    const std::vector<std::string> ids = w.game().GroundIDs;
+    for (const std::string& code : {damaged, lv::encodeLevelCode(stuck), std::string("HELLO")}) {
+        EXPECT_FALSE(shared.PlayCode(code)) << code;
+        EXPECT_FALSE(shared.refusal().empty());
+        EXPECT_TRUE(w.world().findAny("SharedLevelNotice")->shown());
+        EXPECT_EQ(w.world().findAny("SharedLevelNoticeText")->getComponent<tb::Text>()->text,
+                  shared.refusal());
+        EXPECT_FALSE(shared.playing());
+        EXPECT_EQ(w.game().GroundIDs, ids);
+        EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
+    }
+    w.Seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
+    EXPECT_FALSE(w.world().findAny("SharedLevelNotice")->shown());
 }
