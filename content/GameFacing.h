@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/scene.h"
 
@@ -25,5 +27,8 @@ int levelShown(const PlayerControl& block);
 void onLevelPassed(PlayerControl& block, std::function<void()> passed);
 // The game's sound level: 0 when switched off.
 float soundLevel();
+// Plays a shared level's code (a link's "#level=CODE") outside the player's progress. False
+// when it is refused: the reason is in `refusal`, the game shows it, and nothing changed.
+bool playSharedLevel(World& world, std::string_view code, std::string* refusal = nullptr);
 
 }  // namespace tb::game

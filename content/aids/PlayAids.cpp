@@ -4,6 +4,7 @@
 #include "content/aids/HintButton.h"
 #include "content/aids/MoveCounter.h"
 #include "content/aids/ParBadge.h"
+#include "content/aids/ShareLevelButton.h"
 #include "content/aids/SharedLevel.h"
 #include "content/aids/UndoRestart.h"
 #include "flow/Game.h"
@@ -14,7 +15,10 @@ void buildPlayAids(World& world, GameObject& hud, Game& game) {
     HintButton::build(world, hud, game);
     MoveCounter& counter = MoveCounter::build(world, hud, game);
     UndoRestart::build(world, hud, game, counter);
-    if (game.PassLevelUI) ParBadge::build(world, *game.PassLevelUI, counter);
+    if (game.PassLevelUI) {
+        ParBadge::build(world, *game.PassLevelUI, counter);
+        ShareLevelButton::build(world, *game.PassLevelUI, game);
+    }
     if (GameObject* canvas = hud.parent()) SharedLevel::build(world, *canvas, game, counter);
 }
 

@@ -11,6 +11,7 @@
 #include "content/aids/BlockPose.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/MoveCounter.h"
+#include "content/aids/ShareLevelButton.h"
 #include "content/aids/SharedLevel.h"
 #include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
@@ -579,4 +580,26 @@ TEST(SharedLevels, ARefusedCodeChangesNothing) {
     }
     w.Seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
     EXPECT_FALSE(w.world().findAny("SharedLevelNotice")->shown());
+}
+
+// The pass panel's share button offers the level just won: its code in the text, and the link
+// when the page's address is set; the code plays that very board.
+TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    w.headless().settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
+                                "https://example.org/tipbox/");
+    const lv::Board board = *tb::content::boardOnScreen(w.game());
+    Play(w, lv::solve(board).moves);
+    w.Seconds(3.5);
+    ASSERT_TRUE(w.world().findAny("ShareLevelBtn")->shownInTree());
+    auto* share =
+        w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
+    ASSERT_NE(share, nullptr);
+    const std::string code = lv::encodeLevelCode(board);
+    EXPECT_NE(share->Text().find(code), std::string::npos) << share->Text();
+    EXPECT_EQ(share->Link(), "https://example.org/tipbox/#level=" + code);
+    const auto fragment = lv::levelCodeInFragment(share->Link().substr(share->Link().find('#')));
+    ASSERT_TRUE(fragment);
+    EXPECT_EQ(*lv::decodeWinnableLevelCode(*fragment).board, board);
 }

@@ -502,6 +502,25 @@ try {
       measured.rollWonInMs = Date.now() - t0;
     });
 
+  await check('a #level=CODE link opens its level, won by touch; a damaged code changes nothing',
+    async () => {
+      // Level 9's code (tipbox-levels solve --code content/Resources/LevelData.txt 9) and
+      // its best way, on a player at level 5.
+      const code = '073HR000000D90F4', way = 'RDLURRDLL';
+      await open(page, `${base}?test-level=5#level=${code}`);
+      await waitFor(page, 'the shared level', (s) => s.level === 0 && s.takesInput);
+      await play(page, way, (d) => touchSwipe(cdp, d));
+      const back = await waitForButton(page, 'BackToLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, back.x, back.yFromTop));
+      const home = await waitFor(page, 'level 5 again', (s) => s.level === 5 && s.takesInput);
+      expect(home.level === 5, `after the way back the page shows level ${home.level}`);
+
+      await open(page, `${base}?test-level=5#level=073HR000000D90F5`);
+      await page.waitForTimeout(300);
+      const still = await state(page);
+      expect(still.level === 5, `a damaged code: the page shows level ${still.level}`);
+    });
+
   await check('the Share button goes to the browser\'s share sheet with the store link', async () => {
     // Past level 7 the home screen offers Share or Rate, by a random pick: the first seed (the
     // desktop's --seed) that offers Share. Level 9: level 8 asks for a review first.
