@@ -710,7 +710,7 @@ try {
     let stars = 0;
     let owed = 0;
     try {
-      await open(tab, `${base}?level=1`);
+      await open(tab, `${base}?test-level=1`);  // ?level is ignored: the stored level stays
       // A record left by an earlier check is paid as the page starts.
       stars = num(await stored(tab, 'tipbox:starCount'));
       expect(await stored(tab, 'tipbox:pendingStarReward') === null, 'a record is left after the start');
