@@ -118,6 +118,7 @@ static const char* playAidButton(std::string_view step) {
     if (step == "hint") return "HintBulbBtn";
     if (step == "undo") return "UndoBtn";
     if (step == "restart") return "RestartBtn";
+    if (step == "map") return "MapBtn";
     return nullptr;
 }
 

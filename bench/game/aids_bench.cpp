@@ -4,6 +4,7 @@
 
 #include "bench/support/bench_world.h"
 #include "content/aids/HintButton.h"
+#include "content/aids/LevelMap.h"
 #include "content/aids/SharedLevel.h"
 #include "flow/Game.h"
 #include "platform/tween.h"
@@ -46,6 +47,21 @@ void BM_PlaySharedCode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaySharedCode)->Unit(benchmark::kMicrosecond);
+
+// The level map opened on a player at level 200 with a best on every level (20 cards, each
+// par solved), and the frame after it.
+void BM_OpenLevelMap(benchmark::State& state) {
+    BenchWorld b(kMainSceneName, {{"UIShowLevelCount", 200}});
+    for (int level = 1; level < 200; ++level)
+        b.store.setInt("bestMoves" + std::to_string(level), 9);
+    auto& map = *b.world->findAny("LevelMapUI")->getComponent<tb::content::LevelMap>();
+    for (auto _ : state) {
+        map.Open();
+        b.world->frame(kFrame);
+        map.Close();
+    }
+}
+BENCHMARK(BM_OpenLevelMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -38,7 +38,7 @@ int MoveCounter::Best(int level) const {
 
 void MoveCounter::OnLevelLoaded() {
     moves_ = 0;
-    level_ = game_->CurrentLevelNumber();
+    level_ = game_->guestLevelLine.empty() ? game_->CurrentLevelNumber() : guestLevel_;
     const std::optional<levels::Board> board = boardOnScreen(*game_);
     par_ = board ? levels::solve(*board).length : -1;
     Show();

@@ -39,6 +39,8 @@ class MoveCounter : public Component {
     const std::optional<PassRecord>& lastPass() const { return lastPass_; }
     int passSerial() const { return passSerial_; }
 
+    // The level number a guest play counts for (a replay from the map); 0: none.
+    void SetGuestLevel(int level) { guestLevel_ = level; }
     // Undo takes a counted move back.
     void TakeBack();
 
@@ -58,6 +60,7 @@ class MoveCounter : public Component {
     int level_ = 0;
     std::optional<PassRecord> lastPass_;
     int passSerial_ = 0;
+    int guestLevel_ = 0;
     Subscription steps_, loads_, passes_;
 };
 

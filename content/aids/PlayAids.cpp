@@ -2,6 +2,7 @@
 #include "content/aids/PlayAids.h"
 
 #include "content/aids/HintButton.h"
+#include "content/aids/LevelMap.h"
 #include "content/aids/MoveCounter.h"
 #include "content/aids/ParBadge.h"
 #include "content/aids/ShareLevelButton.h"
@@ -19,7 +20,10 @@ void buildPlayAids(World& world, GameObject& hud, Game& game) {
         ParBadge::build(world, *game.PassLevelUI, counter);
         ShareLevelButton::build(world, *game.PassLevelUI, game);
     }
-    if (GameObject* canvas = hud.parent()) SharedLevel::build(world, *canvas, game, counter);
+    if (GameObject* canvas = hud.parent()) {
+        SharedLevel& shared = SharedLevel::build(world, *canvas, game, counter);
+        LevelMap::build(world, hud, *canvas, game, counter, shared);
+    }
 }
 
 }  // namespace tb::content

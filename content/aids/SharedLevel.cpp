@@ -23,7 +23,7 @@ SharedLevel& SharedLevel::build(World& world, GameObject& canvas, Game& game,
                      .gameObject();
     auto& ribbon =
         ui::builders::panel(world, "Ribbon", &card, kTop, {0, -20}, {960, 170}, kBlue, 85);
-    caption(world, ribbon.gameObject(), "Shared level won!", 72);
+    shared.title_ = &caption(world, ribbon.gameObject(), "Shared level won!", 72);
     shared.result_ =
         &label(world, "SharedResultText", &card, kCentre, {0, 60}, {780, 90}, "", 56, kInk, true);
     Button& back = button(world, "BackToLevelBtn", &card, kBottom, {0, 150}, {640, 170}, kGreen,
@@ -63,6 +63,8 @@ bool SharedLevel::PlayCode(std::string_view code) {
         return false;
     }
     refusal_.clear();
+    replayLevel_ = 0;
+    counter_->SetGuestLevel(0);
     panel_->hide();
     game_->guestLevelLine = levels::writeLevelLine(*r.board);
     game_->LoadLevel(game_->UIShowLevelCount);
@@ -70,8 +72,21 @@ bool SharedLevel::PlayCode(std::string_view code) {
     return true;
 }
 
+bool SharedLevel::Replay(int level) {
+    if (!game_ || level < 1 || level > static_cast<int>(game_->Levels.size())) return false;
+    refusal_.clear();
+    replayLevel_ = level;
+    counter_->SetGuestLevel(level);
+    panel_->hide();
+    game_->guestLevelLine = game_->Levels[static_cast<std::size_t>(level - 1)];
+    game_->LoadLevel(game_->UIShowLevelCount);
+    return true;
+}
+
 void SharedLevel::OnLoaded() {
-    if (playing() && game_->LevelCount) game_->LevelCount->text = "Shared";
+    if (!playing() || !game_->LevelCount) return;
+    game_->LevelCount->text =
+        replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) : std::string("Shared");
 }
 
 void SharedLevel::OnGuestPass() {
@@ -81,6 +96,9 @@ void SharedLevel::OnGuestPass() {
         if (pass->par > 0) line += "  \xC2\xB7  par " + std::to_string(pass->par);
     }
     result_->text = line;
+    if (title_)
+        title_->text = replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) + " won again!"
+                                        : std::string("Shared level won!");
     if (backText_) backText_->text = "Back to level " + std::to_string(game_->UIShowLevelCount);
     panel_->show();
 }
@@ -88,6 +106,7 @@ void SharedLevel::OnGuestPass() {
 void SharedLevel::BackToOwnLevel() {
     panel_->hide();
     game_->guestLevelLine.clear();
+    replayLevel_ = 0;
     game_->LoadLevel(game_->UIShowLevelCount);
 }
 

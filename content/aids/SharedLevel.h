@@ -24,6 +24,10 @@ class SharedLevel : public Component {
 
     // Plays the code's level; false and the reason in the notice when it is refused.
     bool PlayCode(std::string_view code);
+    // Replays a passed level of the list (the level map's tap): the same guest play, with the
+    // level's number kept for its best.
+    bool Replay(int level);
+    int replayLevel() const { return replayLevel_; }
     // Back to the player's own level (the pass panel's button).
     void BackToOwnLevel();
     bool playing() const;
@@ -38,12 +42,14 @@ class SharedLevel : public Component {
     Game* game_ = nullptr;
     MoveCounter* counter_ = nullptr;
     GameObject* panel_ = nullptr;
+    Text* title_ = nullptr;
     Text* result_ = nullptr;
     Text* backText_ = nullptr;
     GameObject* notice_ = nullptr;
     Text* noticeText_ = nullptr;
     TweenHandle noticeHide_;
     std::string refusal_;
+    int replayLevel_ = 0;
     Subscription passes_, loads_;
 };
 

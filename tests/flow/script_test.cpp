@@ -75,11 +75,11 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(ok.steps[5].waitMicros, 500000);
     EXPECT_TRUE(parseScript("").steps.empty());
     // The play aids' steps tap their buttons.
-    ScriptParse aids = parseScript("hint; undo; restart");
+    ScriptParse aids = parseScript("hint; undo; restart; map");
     ASSERT_TRUE(aids) << aids.error;
-    ASSERT_EQ(aids.steps.size(), 3u);
-    const char* const buttons[] = {"HintBulbBtn", "UndoBtn", "RestartBtn"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(aids.steps.size(), 4u);
+    const char* const buttons[] = {"HintBulbBtn", "UndoBtn", "RestartBtn", "MapBtn"};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(aids.steps[i].kind, ScriptStep::Kind::Tap);
         EXPECT_EQ(aids.steps[i].name, buttons[i]);
     }
@@ -103,6 +103,8 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
         {"hint 2", "not moves"},
+        {"play", "not moves"},
+        {"play a b", "level code"},
         {"\xff\xfe", "not moves"},
     };
     for (const Bad& b : bad) {

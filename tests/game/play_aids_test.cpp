@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "content/SceneHelpers.h"
 #include "content/aids/BlockPose.h"
 #include "content/aids/HintButton.h"
+#include "content/aids/LevelMap.h"
 #include "content/aids/MoveCounter.h"
 #include "content/aids/ShareLevelButton.h"
 #include "content/aids/SharedLevel.h"
@@ -593,8 +595,7 @@ TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
     Play(w, lv::solve(board).moves);
     w.Seconds(3.5);
     ASSERT_TRUE(w.world().findAny("ShareLevelBtn")->shownInTree());
-    auto* share =
-        w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
+    auto* share = w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
     ASSERT_NE(share, nullptr);
     const std::string code = lv::encodeLevelCode(board);
     EXPECT_NE(share->Text().find(code), std::string::npos) << share->Text();
@@ -602,4 +603,87 @@ TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
     const auto fragment = lv::levelCodeInFragment(share->Link().substr(share->Link().find('#')));
     ASSERT_TRUE(fragment);
     EXPECT_EQ(*lv::decodeWinnableLevelCode(*fragment).board, board);
+}
+
+namespace {
+
+tb::content::LevelMap& MapOf(GameWorld& w) {
+    tb::GameObject* panel = w.world().findAny("LevelMapUI");
+    EXPECT_NE(panel, nullptr);
+    return *panel->getComponent<tb::content::LevelMap>();
+}
+
+tb::GameObject* CardObject(GameWorld& w, int slot) {
+    tb::GameObject* card = w.world().findAny("LevelMapUI")->children().front();
+    for (tb::GameObject* c : card->children())
+        if (c->name() == "MapCard" + std::to_string(slot)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+// On level 10 with level 9 won at par before: the map's cards are levels 1 to 10, the current
+// one marked, 9 with its best and the par mark. A tap on 9 replays it outside the progress:
+// its pass stores a better best but neither moves the level on nor pays stars.
+TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
+    GameWorld::Options o = AtLevel(10);
+    o.store = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
+    GameWorld w(o);
+    Settle(w);
+    auto& map = MapOf(w);
+    map.Open();
+    EXPECT_TRUE(w.world().findAny("LevelMapUI")->shown());
+    EXPECT_EQ(map.LevelsShown(), 10);
+    for (int slot = 1; slot <= tb::content::LevelMap::kPerPage; ++slot)
+        EXPECT_EQ(CardObject(w, slot)->shown(), slot <= 10) << slot;
+    auto text = [&](int slot, const char* name) {
+        for (tb::GameObject* c : CardObject(w, slot)->children())
+            if (c->name() == name) return c->getComponent<tb::Text>()->text;
+        return std::string();
+    };
+    EXPECT_EQ(text(10, "Number"), "10");
+    EXPECT_EQ(text(10, "Best"), "now");
+    EXPECT_EQ(text(9, "Best"), "best 11");
+    EXPECT_EQ(CardObject(w, 10)->getComponent<tb::Image>()->color.r, tb::content::kGold.r);
+
+    const int stars = w.store().getInt("starCount", 0);
+    map.OnCard(8);  // level 9
+    Settle(w);
+    EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
+    const lv::Board nine = ShippedBoard(w, 9);
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), nine);
+    EXPECT_EQ(w.game().LevelCount->text, "Level 9");
+    Play(w, lv::solve(nine).moves);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
+    EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 10);
+    EXPECT_EQ(w.store().getInt("starCount", 0), stars);
+    EXPECT_EQ(w.store().getInt(tb::content::MoveCounter::BestKey(9), 0), lv::solve(nine).length);
+    SharedOf(w).BackToOwnLevel();
+    Settle(w);
+    map.Open();
+    EXPECT_FALSE(text(9, "Best").empty());
+    EXPECT_TRUE([&] {
+        for (tb::GameObject* c : CardObject(w, 9)->children())
+            if (c->name() == "ParMark") return c->shown();
+        return false;
+    }());
+}
+
+// Level 45: the map opens on its page (the third of 20 cards each), and pages go back.
+TEST(LevelMapTest, OpensOnThePageOfTheCurrentLevel) {
+    GameWorld w(AtLevel(45));
+    Settle(w);
+    auto& map = MapOf(w);
+    map.Open();
+    EXPECT_EQ(map.page(), 2);
+    EXPECT_TRUE(CardObject(w, 5)->shown());   // level 45
+    EXPECT_FALSE(CardObject(w, 6)->shown());  // 46 is not reached yet
+    EXPECT_FALSE(w.world().findAny("MapNextBtn")->shown());
+    EXPECT_TRUE(w.world().findAny("MapPrevBtn")->shown());
+    map.ShowPage(0);
+    EXPECT_TRUE(CardObject(w, 20)->shown());
+    EXPECT_FALSE(w.world().findAny("MapPrevBtn")->shown());
+    map.OnCard(44 % 20);  // the current level's card only closes the map
+    EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
 }
