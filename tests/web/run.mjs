@@ -24,6 +24,7 @@ const screenshotPath = option('--screenshot', '');
 const chineseShotPath = option('--screenshot-zh', '');
 const narrowShotPath = option('--screenshot-narrow', '');
 const landscapeShotPath = option('--screenshot-landscape', '');
+const sharedShotPath = option('--screenshot-shared', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -509,6 +510,10 @@ try {
       const code = '073HR000000D90F4', way = 'RDLURRDLL';
       await open(page, `${base}?test-level=5#level=${code}`);
       await waitFor(page, 'the shared level', (s) => s.level === 0 && s.takesInput);
+      if (sharedShotPath) {
+        await page.waitForTimeout(600);  // the load's cover has faded
+        fs.writeFileSync(sharedShotPath, await page.screenshot());
+      }
       await play(page, way, (d) => touchSwipe(cdp, d));
       const back = await waitForButton(page, 'BackToLevelBtn');
       await touchTap(cdp, await canvasToPage(page, back.x, back.yFromTop));
