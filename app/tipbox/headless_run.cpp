@@ -139,6 +139,9 @@ long long frameCapOf(const std::vector<ScriptStep>& script) {
             case ScriptStep::Kind::Tile:
                 cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
                 break;
+            case ScriptStep::Kind::Play:
+                cap += 2;
+                break;
         }
     }
     return cap;

@@ -28,7 +28,6 @@ void Game::OnPassLevel() {
         return;
     }
     if (BGAudioSource) BGAudioSource->stop();
-    Store& store = world().store();
     playTimes += 1;
     UIShowLevelCount += 1;
     StorePass();  // with the record of the stars this pass has won
