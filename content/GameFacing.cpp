@@ -2,6 +2,7 @@
 #include "content/GameFacing.h"
 
 #include "content/MainScene.h"
+#include "content/aids/SharedLevel.h"
 #include "core/LevelController.h"
 #include "core/PlayerControl.h"
 #include "presentation/Accessibility.h"
@@ -41,6 +42,18 @@ void onLevelPassed(PlayerControl& block, std::function<void()> passed) {
 
 float soundLevel() {
     return SoundManager::volume;
+}
+
+bool playSharedLevel(World& world, std::string_view code, std::string* refusal) {
+    GameObject* root = world.findAny("SharedLevelRoot");
+    auto* shared = root ? root->getComponent<content::SharedLevel>() : nullptr;
+    if (!shared) {
+        if (refusal) *refusal = "This screen plays no shared levels.";
+        return false;
+    }
+    const bool taken = shared->PlayCode(code);
+    if (refusal) *refusal = shared->refusal();
+    return taken;
 }
 
 }  // namespace tb::game

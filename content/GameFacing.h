@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/scene.h"
 
@@ -25,6 +27,9 @@ int levelShown(const PlayerControl& block);
 void onLevelPassed(PlayerControl& block, std::function<void()> passed);
 // The game's sound level: 0 when switched off.
 float soundLevel();
+// Plays a shared level's code (a link's "#level=CODE") outside the player's progress. False
+// when it is refused: the reason is in `refusal`, the game shows it, and nothing changed.
+bool playSharedLevel(World& world, std::string_view code, std::string* refusal = nullptr);
 
 // The settings keys of the accessibility options (1 is on), which a front end may set from the
 // system's wishes (the page's prefers-reduced-motion and prefers-contrast).

@@ -5,6 +5,7 @@
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/aids/PlayAids.h"
 #include "content/panels/HomePanels.h"
 #include "content/panels/IQPanel.h"
 #include "content/panels/Panels.h"
@@ -126,6 +127,8 @@ void buildHud(World& world, Game& game) {
 
     // The panels of the game flow, one file each, above the HUD.
     buildPanels(world, canvas, game);
+    // The play aids (content/aids): HUD elements and the pass panel's par line.
+    buildPlayAids(world, hud, game);
 
     // Last, so it covers everything while a level is put on the board.
     auto& black = fullScreen(world, "BlackScreen", &canvas);

@@ -166,6 +166,15 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachSkinPanel(SkinPanel& panel);
     void AttachIQPanel(IQPanel& panel);
 
+    // ---- Hooks for the play aids (content/aids) ----
+    tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
+    tb::Event<> LevelLoadedEvent;  // a level put on the board, a restart's too
+    // A level played outside the player's progress (a shared link): while set, loads put this
+    // line on the board as an ordinary level, and its pass raises GuestPassEvent instead of
+    // the pass flow (nothing stored, nothing paid).
+    std::string guestLevelLine;
+    tb::Event<> GuestPassEvent;
+
     // ---- Lifecycle ----
     void onCreate() override;  // creation-time set-up: progress, level list, buttons
     void onStart() override;   // the first level load
@@ -245,6 +254,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     // on a day later than the last reset resets the tasks first. Offline counts wait for the
     // day to be known and then belong to it.
     void CountDailyTask(int which);
+    void UncountStep();  // an undone move: the step task's count taken back
     void SettleTaskDay();
     int TodayStripIndex() const;
     int ClaimReward() const;

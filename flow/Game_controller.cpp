@@ -5,7 +5,7 @@
 using namespace tb;
 
 int Game::CurrentLevelNumber() const {
-    return UIShowLevelCount;
+    return guestLevelLine.empty() ? UIShowLevelCount : 0;  // a guest level has no number
 }
 
 bool Game::IsInEditorMode() const {
@@ -28,6 +28,7 @@ bool Game::MayPass() const {
 
 void Game::CountStep() {
     CountDailyTask(2);
+    StepCountedEvent.invoke();
 }
 
 bool Game::MoveHapticsOn() const {

@@ -10,6 +10,7 @@
 
 #include "tools/check.h"
 #include "tools/generator.h"
+#include "tools/level_code.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000000));
     auto* solveTiles = solveCmd->add_flag("--tiles", tiles, "read a tile list");
     solveCmd->add_flag("--main", mainText, "read a main level text")->excludes(solveTiles);
+    bool code = false;
+    solveCmd->add_flag("--code", code, "print the level's code for a link instead");
 
     int count = 0;
     std::uint64_t seed = 0;
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
                       << (why.empty() ? "unsolvable" : why) << "\n";
             return 1;
         }
-        std::cout << s.moves << "\n";
+        std::cout << (code ? encodeLevelCode(*level.board) : s.moves) << "\n";
         return 0;
     }
 

@@ -14,6 +14,8 @@
 #include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/aids/HintButton.h"
+#include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
 #include "engine/defaults.h"
 #include "flow/Game.h"
@@ -138,6 +140,7 @@ long long frameCapOf(const std::vector<ScriptStep>& script) {
                 cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
                 break;
             case ScriptStep::Kind::Key:
+            case ScriptStep::Kind::Play:
                 cap += 2;
                 break;
         }
@@ -193,7 +196,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
     std::optional<BlockWatch> watch;
-    Subscription goldLoads;
+    Subscription goldLoads, hintShown, aidUsed;
     bool loadPending = false;
     auto watchScene = [&] {
         pc = nullptr;
@@ -205,6 +208,19 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
             });
             watch.emplace(*pc, tracer);
         }
+        hintShown = Subscription();
+        if (GameObject* root = world.findAny("HintRoot"))
+            if (auto* hint = root->getComponent<content::HintButton>())
+                hintShown = hint->HintShownEvent.subscribe([&tracer](char move) {
+                    tracer.emit("hint", {{"move", std::string(1, move)}});
+                });
+        aidUsed = Subscription();
+        if (GameObject* root = world.findAny("UndoRestartRoot"))
+            if (auto* aids = root->getComponent<content::UndoRestart>())
+                aidUsed = aids->UsedEvent.subscribe([&tracer, &pc](const char* what) {
+                    tracer.emit(what,
+                                {{"level", pc && pc->game ? pc->game->CurrentLevelNumber() : 0}});
+                });
     };
     // The gold controller has no music: its board builds mark the loads (it exists once the
     // build has ended).

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     std::optional<int> frames;
     std::string moves;
     std::string scriptText;
+    std::string playCode;
     bool editor = false;
     std::string levelFile;
     std::uint64_t seed = 1;
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
                                             : "moves are letters R, L, U and D, got '" + text + "'";
             },
             "MOVES");
+    app.add_option(
+        "--play", playCode,
+        "Play a shared level's code (refused with a message if it is no winnable level)");
     app.add_option("--script", scriptText,
                    "Steps to play, e.g. \"RR; tap NextLevelBtn; wait 2.5; RRDD\" (also tile K)")
         ->check(
@@ -144,7 +148,18 @@ int main(int argc, char** argv) {
     // With --keys the desktop loop types the moves itself, on the keyboard path.
     std::vector<tb::ScriptStep> steps;
     const bool movesByKeys = !headless && window.movesAsKeys;
-    if (!moves.empty() && !movesByKeys) steps = tb::parseScript(moves).steps;
+    // A shared level first, then the moves and the script on it.
+    if (!playCode.empty()) {
+        tb::ScriptParse play = tb::parseScript("play " + playCode);
+        if (!play || play.steps.size() != 1) {
+            std::cerr << "tipbox: --play: expected a level code\n";
+            return 2;
+        }
+        steps = std::move(play.steps);
+    }
+    if (!moves.empty() && !movesByKeys) {
+        for (tb::ScriptStep& step : tb::parseScript(moves).steps) steps.push_back(std::move(step));
+    }
     for (tb::ScriptStep& step : tb::parseScript(scriptText).steps) steps.push_back(std::move(step));
     host.offline = offline || (scripted && !online);
 

@@ -7,6 +7,7 @@
 
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
+#include "content/aids/SharedLevel.h"
 #include "core/PlayerControl.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -112,6 +113,15 @@ bool blockTakesInput(const PlayerControl& pc) {
     return pc.TakesInput();
 }
 
+// The play aids' steps, each the tap of its button in the HUD.
+static const char* playAidButton(std::string_view step) {
+    if (step == "hint") return "HintBulbBtn";
+    if (step == "undo") return "UndoBtn";
+    if (step == "restart") return "RestartBtn";
+    if (step == "map") return "MapBtn";
+    return nullptr;
+}
+
 ScriptParse parseScript(std::string_view text) {
     ScriptParse out;
     if (text.size() > kMaxScriptBytes) {
@@ -140,7 +150,16 @@ ScriptParse parseScript(std::string_view text) {
         ScriptStep step;
         step.text = std::string(raw);
         std::string_view rest;
-        if (splitWord(raw, "tap", rest)) {
+        if (const char* button = playAidButton(raw)) {
+            step.kind = ScriptStep::Kind::Tap;
+            step.name = button;
+        } else if (splitWord(raw, "play", rest)) {
+            // The code is checked when the step runs, as the game checks a link's.
+            if (rest.empty() || rest.size() > 64 || !validName(rest))
+                return fail("expected a level code after 'play'");
+            step.kind = ScriptStep::Kind::Play;
+            step.name = std::string(rest);
+        } else if (splitWord(raw, "tap", rest)) {
             if (!validName(rest)) return fail("expected a button name after 'tap'");
             step.kind = ScriptStep::Kind::Tap;
             step.name = std::string(rest);
@@ -169,7 +188,8 @@ ScriptParse parseScript(std::string_view text) {
             step.moves = std::move(*moves);
         } else {
             return fail(
-                "not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K' or 'key NAME'");
+                "not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K', 'key NAME', 'hint', "
+                "'undo' or 'restart'");
         }
         out.steps.push_back(std::move(step));
     }
@@ -196,7 +216,8 @@ void ScriptRunner::beforeFrame() {
         ScriptStep& step = steps_[next_];
         const bool tapped = step.kind == ScriptStep::Kind::Tap ||
                             step.kind == ScriptStep::Kind::Tile ||
-                            step.kind == ScriptStep::Kind::Key;
+                            step.kind == ScriptStep::Kind::Key ||
+                            step.kind == ScriptStep::Kind::Play;
         if (!runStep(step)) return;
         ++next_;
         entered_ = false;
@@ -226,6 +247,8 @@ bool ScriptRunner::runStep(ScriptStep& step) {
         case ScriptStep::Kind::Key:
             pressKeyStep(step);
             return true;
+        case ScriptStep::Kind::Play:
+            return playCode(step);
         case ScriptStep::Kind::Moves:
             break;
     }
@@ -246,6 +269,21 @@ bool ScriptRunner::runStep(ScriptStep& step) {
     }
     // Every swipe queued: the step is over once the last has been read and played out.
     return world_.input().empty() && !busy;
+}
+
+bool ScriptRunner::playCode(const ScriptStep& step) {
+    GameObject* root = world_.findAny("SharedLevelRoot");
+    auto* shared = root ? root->getComponent<content::SharedLevel>() : nullptr;
+    if (!shared) {
+        error_ = "script step '" + step.text + "': this scene plays no shared levels";
+        return false;
+    }
+    // A refused code is the game's answer (its notice), not a script error.
+    const bool taken = shared->PlayCode(step.name);
+    if (tracer_)
+        tracer_->emit("play",
+                      {{"code", step.name}, {"taken", taken}, {"refusal", shared->refusal()}});
+    return true;
 }
 
 bool ScriptRunner::tapNamed(const std::string& name, const ScriptStep& step,

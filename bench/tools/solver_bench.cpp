@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/daily_level.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -66,9 +67,21 @@ void BM_HintOnTheLastLevel(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(hint(b, startState(b)));
 }
 
+// The daily puzzle's level of one date (a new date each time: nothing is cached).
+void BM_DailyLevel(benchmark::State& state) {
+    int day = 0;
+    for (auto _ : state) {
+        auto d = dailyLevel(2027, 1 + day % 12, 1 + day % 28);
+        if (!d) state.SkipWithError("no daily level");
+        benchmark::DoNotOptimize(d);
+        ++day;
+    }
+}
+
 BENCHMARK(BM_SolveShippedLevelData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveShippedTileLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseShippedLevelData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintOnTheLastLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DailyLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

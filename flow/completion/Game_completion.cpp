@@ -21,6 +21,10 @@ void Game::HideHomeButtons() {
 }
 
 void Game::OnPassLevel() {
+    if (!guestLevelLine.empty()) {
+        GuestPassEvent.invoke();
+        return;
+    }
     if (BGAudioSource) BGAudioSource->stop();
     playTimes += 1;
     UIShowLevelCount += 1;

@@ -95,6 +95,18 @@ void Game::CountDailyTask(int which) {
     }
 }
 
+void Game::UncountStep() {
+    // Undo takes back a move counted a moment ago, on the same day and the same way.
+    if (task2CompleteStepCount <= 0) return;
+    Store& store = world().store();
+    --task2CompleteStepCount;
+    store.setInt("task2CompleteStepCount", task2CompleteStepCount);
+    if (!KnowsToday(DailyRewards())) {
+        const int offline = store.getInt(kTask2OfflineKey, 0);
+        if (offline > 0) store.setInt(kTask2OfflineKey, offline - 1);
+    }
+}
+
 std::string Game::LeaderboardId() const {
     return world().settings().getString(kLeaderboardIdSetting);
 }

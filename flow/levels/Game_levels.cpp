@@ -96,9 +96,10 @@ void Game::LoadLevel(int level) {
     // The cover: shown afresh by every load, so its fade starts over from black.
     SetShown(BlackScreen, false);
     SetShown(BlackScreen, true);
-    if (line >= 1 && line <= static_cast<int>(Levels.size())) {
-        CurrentloadLevelCount = line;
-        GroundIDs = LevelText::SplitAt(Levels[line - 1], ',');
+    const bool guest = !guestLevelLine.empty();
+    if (guest || (line >= 1 && line <= static_cast<int>(Levels.size()))) {
+        if (!guest) CurrentloadLevelCount = line;
+        GroundIDs = LevelText::SplitAt(guest ? guestLevelLine : Levels[line - 1], ',');
         const std::size_t codes = GroundIDs.size();
         for (std::size_t i = 0; i < codes && i < Grounds.size(); ++i) {
             if (!Grounds[i]) continue;
@@ -117,13 +118,13 @@ void Game::LoadLevel(int level) {
     SetText(StarCount, std::to_string(starCount));
     ShowRandomOutGround();
 
-    if (UIShowLevelCount == 1 || UIShowLevelCount == 2) {
+    if ((UIShowLevelCount == 1 || UIShowLevelCount == 2) && !guest) {
         SetShown(TipsUI, true);
         SetShown(LeftRightTips, true);
         SetShown(UpDownTips, false);
     }
 
-    if (level % 6 == 0) DecideSpecialLevelKind(level);
+    if (level % 6 == 0 && !guest) DecideSpecialLevelKind(level);
     const bool reward = specialLevelIsReward == 1;
     SetShown(RewardObjInNormalLevel, reward);
     SetShown(RewardObjInSepecialLevel, reward);
@@ -141,7 +142,7 @@ void Game::LoadLevel(int level) {
     }
 
     const int r = level % 6;
-    if (r != 0) {
+    if (r != 0 || guest) {
         isSpecialLevel = false;
         SetShown(NormalLevelRootObj, true);
         SetShown(SpecialLevelRootObj, false);
@@ -194,4 +195,5 @@ void Game::LoadLevel(int level) {
     };
     feature(hasSkin, SkinBtn, SkinTipsUI);
     feature(hasIQ, IQBtn, IQTipsUI);
+    LevelLoadedEvent.invoke();
 }

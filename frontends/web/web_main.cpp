@@ -73,6 +73,29 @@ EM_JS(int, tb_query_level, (), {
 });
 // clang-format on
 
+// #level=CODE in the page address: a shared level's link (the desktop's --play CODE). Only a
+// short word of letters, digits and dashes is passed on; the game checks the code itself and
+// refuses what is no winnable level, so a link never touches the player's progress. The
+// caller frees the text; null when there is none.
+// clang-format off
+EM_JS(char*, tb_fragment_level_code, (), {
+    try {
+        var h = window.location.hash.replace(/^#/, "");
+        var v = null;
+        h.split("&").forEach(function(part) {
+            if (part.indexOf("level=") === 0) v = part.substring(6);
+        });
+        if (v === null || !/^[A-Za-z0-9-]{1,32}$/.test(v)) return 0;
+        var n = lengthBytesUTF8(v) + 1;
+        var m = _malloc(n);
+        if (m) stringToUTF8(v, m, n);
+        return m;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
 // ?seed=N: the desktop's --seed, the random generator's seed (1, as there, when not given).
 // clang-format off
 EM_JS(double, tb_query_seed, (), {
@@ -943,6 +966,14 @@ void WebGame::frame() {
     dt = std::max(dt, 0.0);
 
     world_->frame(dt);
+    // A shared level's link: played once the player's own level is on the board.
+    if (frames_ == 0)
+        if (char* code = tb_fragment_level_code()) {
+            std::string refusal;
+            if (!game::playSharedLevel(*world_, code, &refusal))
+                log_.warn("web: the link's level is refused: " + refusal);
+            std::free(code);
+        }
     // The first picture the player sees is the game itself: the level's black cover (it
     // fades each load in) stays off for the very first one, so the page does not go from
     // its loading note to black.

@@ -83,6 +83,15 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
     EXPECT_EQ(keys.steps[1].key, Key::Press);
     EXPECT_EQ(keys.steps[2].key, Key::Back);
     EXPECT_EQ(keys.steps[3].key, Key::BackTab);
+    // The play aids' steps tap their buttons.
+    ScriptParse aids = parseScript("hint; undo; restart; map");
+    ASSERT_TRUE(aids) << aids.error;
+    ASSERT_EQ(aids.steps.size(), 4u);
+    const char* const buttons[] = {"HintBulbBtn", "UndoBtn", "RestartBtn", "MapBtn"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(aids.steps[i].kind, ScriptStep::Kind::Tap);
+        EXPECT_EQ(aids.steps[i].name, buttons[i]);
+    }
 
     struct Bad {
         const char* script;
@@ -102,6 +111,9 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tile 1x", "1 to 54"},
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
+        {"hint 2", "not moves"},
+        {"play", "not moves"},
+        {"play a b", "level code"},
         {"\xff\xfe", "not moves"},
         {"key", "not moves"},
         {"key Jump", "expected a key"},
@@ -165,7 +177,7 @@ TEST(ScriptedRun, KeysAloneTakeThePassPanelsOn) {
     TempDir dir{"tipbox-script"};
     TipboxRun run =
         runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1", "--script",
-                        "RR; wait 3; key Down; key Enter; RRDD; wait 3; key Enter; "
+                        "RR; wait 3; key Down; key Down; key Enter; RRDD; wait 3; key Enter; "
                         "RDDR; wait 1",
                         "--trace"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -174,13 +186,16 @@ TEST(ScriptedRun, KeysAloneTakeThePassPanelsOn) {
     for (const auto& pass : Named(events, "pass")) passed.push_back(pass["level"].get<int>());
     EXPECT_EQ(passed, (std::vector<int>{1, 2, 3})) << run.out;
     const auto keys = Named(events, "key");
-    ASSERT_EQ(keys.size(), 3u) << run.out;
+    ASSERT_EQ(keys.size(), 4u) << run.out;
     EXPECT_EQ(keys[0]["name"], "Down");
     EXPECT_EQ(keys[0]["focus"], "") << "no ring before the first key";
     EXPECT_EQ(keys[0]["buttons"], true);
-    EXPECT_EQ(keys[1]["key"], "Press");
-    EXPECT_EQ(keys[1]["focus"], "NextLevelBtn");
+    // The ring starts on the panel's first button in reading order, the level's share button
+    // above Next, and Down takes it on to Next.
+    EXPECT_EQ(keys[1]["focus"], "ShareLevelBtn");
+    EXPECT_EQ(keys[2]["key"], "Press");
     EXPECT_EQ(keys[2]["focus"], "NextLevelBtn");
+    EXPECT_EQ(keys[3]["focus"], "NextLevelBtn");
 }
 
 TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
@@ -262,6 +277,24 @@ const char* const kLevelsOneToThirteen =
 // win or the player's control: Next the moment the pass panel shows (levels 1 and 8), the skin
 // panel opened and closed on the pass of level 7 with moves queued for level 8, and the
 // challenge of level 12 won with the clock's last seconds spent in the pass.
+// A whole level played by its hints: each hint's move is the one played after it, and the
+// moves so found win the level.
+TEST(ScriptedRun, TheHintStepIsTracedWithItsMove) {
+    TempDir dir{"tipbox-script"};
+    // Level 9's best way, each move after a hint; the hints must show that way.
+    std::string script;
+    for (char move : std::string("RDLURRDLL")) script += std::string("hint; ") + move + "; ";
+    script += "hint";
+    TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "9",
+                                    "--script", script, "--trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = Events(run.out);
+    std::string hinted;
+    for (const auto& e : Named(events, "hint")) hinted += e["move"].get<std::string>();
+    EXPECT_EQ(hinted, "RDLURRDLL") << run.out;  // none once the pass is under way
+    EXPECT_EQ(Named(events, "pass").size(), 1u) << run.out;
+}
+
 TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {
     TempDir dir{"tipbox-script"};
     TipboxRun run = runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--level", "1",

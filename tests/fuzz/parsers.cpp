@@ -24,6 +24,7 @@
 #include "time/HttpDate.h"
 #include "time/MyDailyRewards.h"
 #include "tools/check.h"
+#include "tools/level_code.h"
 #include "tools/level_text.h"
 
 namespace tb::fuzz {
@@ -138,6 +139,15 @@ void fetchedLevelTexts(std::string_view input) {
     if (!r) require(!r.error.empty());
 }
 
+void levelCodes(std::string_view input) {
+    using namespace levels;
+    const LevelCodeResult r = decodeLevelCode(input);
+    require(r.board.has_value() == r.error.empty());
+    // What it takes is a sound board that codes back to itself.
+    if (r) require(decodeLevelCode(encodeLevelCode(*r.board)).board == r.board);
+    if (auto code = levelCodeInFragment(input)) (void)decodeWinnableLevelCode(*code);
+}
+
 void tileListLines(std::string_view input) {
     // The gold mode's builder: every entry it keeps is a tile of the board, in line order.
     for (const std::string& line : LevelText::SplitAt(input, '\n')) {
@@ -227,6 +237,7 @@ const std::vector<Parser>& parsers() {
           "\"score\": 50, \"at\": 1798000000}",
           "{\"kind\":\"design\",\"name\":\"login\"}\n{\"kind\":\"ad\"}\n"}},
         {"server setting pairs", serverSettingPairs, {"showAd1=true", "adsRate=30", "a.b-c_d=x=y"}},
+        {"level codes", levelCodes, {"0000Y000Y00G6D2", "#level=0000y000y00g6d2", "x=1&level=-"}},
         {"tile-list lines", tileListLines, {"8,15,16,40", " 25 ,1,2\r\n14,35", "x,99,-3,"}},
         {"remote settings",
          remoteSettings,

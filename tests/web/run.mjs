@@ -24,6 +24,7 @@ const screenshotPath = option('--screenshot', '');
 const chineseShotPath = option('--screenshot-zh', '');
 const narrowShotPath = option('--screenshot-narrow', '');
 const landscapeShotPath = option('--screenshot-landscape', '');
+const sharedShotPath = option('--screenshot-shared', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -502,6 +503,29 @@ try {
       measured.rollWonInMs = Date.now() - t0;
     });
 
+  await check('a #level=CODE link opens its level, won by touch; a damaged code changes nothing',
+    async () => {
+      // Level 9's code (tipbox-levels solve --code content/Resources/LevelData.txt 9) and
+      // its best way, on a player at level 5.
+      const code = '073HR000000D90F4', way = 'RDLURRDLL';
+      await open(page, `${base}?test-level=5#level=${code}`);
+      await waitFor(page, 'the shared level', (s) => s.level === 0 && s.takesInput);
+      if (sharedShotPath) {
+        await page.waitForTimeout(600);  // the load's cover has faded
+        fs.writeFileSync(sharedShotPath, await page.screenshot());
+      }
+      await play(page, way, (d) => touchSwipe(cdp, d));
+      const back = await waitForButton(page, 'BackToLevelBtn');
+      await touchTap(cdp, await canvasToPage(page, back.x, back.yFromTop));
+      const home = await waitFor(page, 'level 5 again', (s) => s.level === 5 && s.takesInput);
+      expect(home.level === 5, `after the way back the page shows level ${home.level}`);
+
+      await open(page, `${base}?test-level=5#level=073HR000000D90F5`);
+      await page.waitForTimeout(300);
+      const still = await state(page);
+      expect(still.level === 5, `a damaged code: the page shows level ${still.level}`);
+    });
+
   await check('the Share button goes to the browser\'s share sheet with the store link', async () => {
     // Past level 7 the home screen offers Share or Rate, by a random pick: the first seed (the
     // desktop's --seed) that offers Share. Level 9: level 8 asks for a review first.
@@ -691,7 +715,7 @@ try {
     let stars = 0;
     let owed = 0;
     try {
-      await open(tab, `${base}?test-level=1`);
+      await open(tab, `${base}?test-level=1`);  // ?level is ignored: the stored level stays
       // A record left by an earlier check is paid as the page starts.
       stars = num(await stored(tab, 'tipbox:starCount'));
       expect(await stored(tab, 'tipbox:pendingStarReward') === null, 'a record is left after the start');

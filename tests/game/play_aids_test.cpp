@@ -1,0 +1,689 @@
+// The play aids on the real main scene: the free hint from any resting pose of the shipped
+// levels, its arrow, when it is refused, and its setting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/SceneHelpers.h"
+#include "content/aids/BlockPose.h"
+#include "content/aids/HintButton.h"
+#include "content/aids/LevelMap.h"
+#include "content/aids/MoveCounter.h"
+#include "content/aids/ShareLevelButton.h"
+#include "content/aids/SharedLevel.h"
+#include "content/aids/UndoRestart.h"
+#include "core/PlayerControl.h"
+#include "flow/Game.h"
+#include "flow/shared/MyData.h"
+#include "platform/tween.h"
+#include "tests/game/game_world.h"
+#include "tools/level_code.h"
+#include "tools/level_text.h"
+#include "tools/solver.h"
+
+using namespace tbtest;
+using tb::content::HintButton;
+namespace lv = tb::levels;
+
+namespace {
+
+HintButton& HintOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("HintRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<HintButton>();
+}
+
+// Every resting pose the block can reach from the start (the pass excluded).
+std::vector<lv::BlockState> Reachable(const lv::Board& board) {
+    std::vector<lv::BlockState> seen{lv::startState(board)};
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (lv::Move m : lv::kMoves) {
+            const lv::Step step = lv::applyMove(board, seen[i], m);
+            if (step.outcome != lv::Outcome::Rolled) continue;
+            bool known = false;
+            for (const auto& s : seen) known = known || s == step.state;
+            if (!known) seen.push_back(step.state);
+        }
+    return seen;
+}
+
+int StateCode(lv::Orientation o) {
+    using State = PlayerControl::PlayerState;
+    return static_cast<int>(o == lv::Orientation::Stand          ? State::Stand
+                            : o == lv::Orientation::LieLeftRight ? State::LieLeftRight
+                                                                 : State::LieUpDown);
+}
+
+GameWorld::Options AtLevel(int level) {
+    GameWorld::Options o;
+    o.level = level;
+    return o;
+}
+
+void Settle(GameWorld& w) {
+    w.Seconds(1.0);  // the black screen of the load has cleared
+}
+
+}  // namespace
+
+// 200 poses drawn from the shipped levels (ordinary ones, past the two scripted first levels):
+// the block is put on the pose, the bulb is tapped, and the move shown must shorten the
+// solver's distance to the hole by one. The move is then swiped on the real block, which must
+// come to rest where the lattice model says.
+TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
+    std::mt19937 rng(2027);
+    int checked = 0, swiped = 0;
+    for (int round = 0; checked < 200; ++round) {
+        GameWorld w(GameWorld::Options{});
+        HintButton& hint = HintOf(w);
+        const int levels = static_cast<int>(w.game().Levels.size());
+        ASSERT_GE(levels, 100);
+        for (int k = 0; k < 20 && checked < 200; ++k) {
+            int level = 3 + static_cast<int>(rng() % static_cast<unsigned>(levels - 2));
+            if (level % 6 == 0) ++level;        // the special levels have stars and a clock
+            w.game().UIShowLevelCount = level;  // as a pass moves it on
+            w.game().LoadLevel(level);
+            Settle(w);
+            const auto board = tb::content::boardOnScreen(w.game());
+            ASSERT_TRUE(board) << "level " << level;
+            const std::vector<lv::BlockState> poses = Reachable(*board);
+            const lv::BlockState pose = poses[rng() % poses.size()];
+            PlaceBlock(w, StateCode(pose.orientation), pose.column, pose.row);
+            w.Frames(2);
+
+            const auto move = hint.ShowHint();
+            ASSERT_TRUE(move) << "level " << level;
+            const lv::Solution from = lv::solveFrom(*board, pose);
+            const lv::Step step = lv::applyMove(*board, pose, *move);
+            if (step.outcome == lv::Outcome::Passed) {
+                EXPECT_EQ(from.length, 1) << "level " << level;
+            } else {
+                const auto seen = tb::content::restingPose(w.player());
+                ASSERT_EQ(step.outcome, lv::Outcome::Rolled)
+                    << "level " << level << " move " << lv::letterOf(*move) << " pose " << pose.row
+                    << "," << pose.column << "/" << int(pose.orientation) << " seen "
+                    << (seen ? seen->row : -1) << "," << (seen ? seen->column : -1) << "/"
+                    << (seen ? int(seen->orientation) : -1);
+                EXPECT_EQ(lv::solveFrom(*board, step.state).length, from.length - 1)
+                    << "level " << level << " move " << lv::letterOf(*move);
+                EXPECT_TRUE(hint.arrowShown());
+                w.Move(lv::letterOf(*move));
+                w.Frames(20);
+                const auto now = tb::content::restingPose(w.player());
+                ASSERT_TRUE(now) << "level " << level;
+                EXPECT_EQ(*now, step.state) << "level " << level;
+                ++swiped;
+            }
+            ++checked;
+        }
+        ASSERT_LT(round, 20);
+    }
+    EXPECT_GT(swiped, 150);
+}
+
+TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
+    GameWorld w(AtLevel(3));
+    Settle(w);
+    HintButton& hint = HintOf(w);
+    const auto move = hint.ShowHint();
+    ASSERT_TRUE(move);
+    tb::GameObject* arrow = w.world().findAny("HintArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->shown());
+    auto* shaft = arrow->children().front()->getComponent<tb::MeshRenderer>();
+    ASSERT_NE(shaft, nullptr);
+    EXPECT_FLOAT_EQ(shaft->materials.front()->color.r, MyData::PlayerColor.r);
+    EXPECT_FLOAT_EQ(shaft->materials.front()->color.b, MyData::PlayerColor.b);
+
+    w.Seconds(2.5);
+    EXPECT_TRUE(arrow->shown());
+    w.Seconds(1.0);  // past 3 s and the fade
+    EXPECT_FALSE(arrow->shown());
+
+    ASSERT_TRUE(hint.ShowHint());
+    w.Move(lv::letterOf(*move));
+    w.Seconds(0.5);
+    EXPECT_FALSE(arrow->shown());
+}
+
+// While the block rolls, falls or passes there is no hint; a fall's restart gives one again.
+TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
+    GameWorld w(AtLevel(3));
+    Settle(w);
+    HintButton& hint = HintOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string way = lv::solve(*board).moves;
+    ASSERT_GE(way.size(), 2u);
+
+    w.Swipe(way[0]);
+    ASSERT_TRUE(w.player().isTurning);
+    EXPECT_FALSE(hint.ShowHint());  // mid-roll
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    EXPECT_TRUE(hint.ShowHint());
+
+    // A move off the edge: the block falls.
+    std::string fall;
+    lv::BlockState at = *tb::content::restingPose(w.player());
+    for (lv::Move m : lv::kMoves)
+        if (fall.empty() && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
+            fall = lv::letterOf(m);
+    if (!fall.empty()) {
+        w.Swipe(fall[0]);
+        w.Frames(15);  // the roll is over, the drop under way
+        EXPECT_TRUE(w.player().isPlayerDie);
+        EXPECT_FALSE(hint.ShowHint());
+        w.Seconds(4);
+        EXPECT_FALSE(w.player().isPlayerDie);
+        EXPECT_TRUE(hint.ShowHint());  // from the start again
+    }
+
+    // The rest of the way, then the pass.
+    for (char c : lv::solve(*board).moves) w.Move(c), w.Frames(15);
+    w.Frames(10);
+    EXPECT_FALSE(hint.ShowHint());
+}
+
+// The first two levels take only their tutorial's moves; the hint shows those.
+TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
+    for (int level : {1, 2}) {
+        GameWorld w(AtLevel(level));
+        Settle(w);
+        HintButton& hint = HintOf(w);
+        std::string played;
+        for (int i = 0; i < 4; ++i) {
+            const auto move = hint.ShowHint();
+            if (!move) break;
+            played += lv::letterOf(*move);
+            w.Move(lv::letterOf(*move));
+            w.Frames(20);
+        }
+        EXPECT_EQ(played, level == 1 ? "RR" : "RRDD") << "level " << level;
+    }
+}
+
+TEST(Hint, TheSettingTakesTheBulbOffAndIsKept) {
+    {
+        GameWorld w(AtLevel(3));
+        Settle(w);
+        EXPECT_TRUE(w.world().findAny("HintBulbBtn")->shown());
+        HintOf(w).SetOn(false);
+        w.Frames(2);
+        EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
+        EXPECT_FALSE(HintOf(w).ShowHint());
+        EXPECT_EQ(w.store().getInt(HintButton::kSettingKey, 1), 0);
+    }
+    GameWorld::Options off = AtLevel(3);
+    off.store = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
+    GameWorld w(off);
+    Settle(w);
+    EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
+}
+
+namespace {
+
+tb::content::MoveCounter& CounterOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("MoveCounterRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::MoveCounter>();
+}
+
+// A move from the start and its way back: two moves that end where they began.
+std::string Detour(const lv::Board& board) {
+    const lv::BlockState start = lv::startState(board);
+    const std::pair<char, char> pairs[] = {{'R', 'L'}, {'L', 'R'}, {'U', 'D'}, {'D', 'U'}};
+    for (auto [there, back] : pairs) {
+        const lv::Step a = lv::applyMove(board, start, *lv::moveFromLetter(there));
+        if (a.outcome != lv::Outcome::Rolled) continue;
+        const lv::Step b = lv::applyMove(board, a.state, *lv::moveFromLetter(back));
+        if (b.outcome == lv::Outcome::Rolled && b.state == start) return {there, back};
+    }
+    return {};
+}
+
+void Play(GameWorld& w, const std::string& moves) {
+    for (char c : moves) {
+        w.Move(c);
+        w.Frames(15);
+    }
+}
+
+}  // namespace
+
+// Level 9 played three ways: with a detour (par missed, the first best), at par (the mark, a new
+// best), and with the detour again (the best stays). Refused moves are not counted; a fall's
+// restart and every load start the count again.
+TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& counter = CounterOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const lv::Solution best = lv::solve(*board);
+    EXPECT_EQ(counter.par(), best.length);
+    EXPECT_EQ(counter.moves(), 0);
+    EXPECT_EQ(counter.Best(9), 0);
+    const std::string detour = Detour(*board);
+    ASSERT_EQ(detour.size(), 2u);
+
+    auto passWith = [&](const std::string& moves) {
+        w.game().UIShowLevelCount = 9;
+        w.game().LoadLevel(9);
+        Settle(w);
+        EXPECT_EQ(counter.moves(), 0);
+        Play(w, moves);
+        EXPECT_EQ(counter.moves(), static_cast<int>(moves.size()));
+        w.Seconds(3.5);  // the pass and its panel
+        EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+        const auto& r = counter.lastPass();
+        EXPECT_TRUE(r.has_value());
+        return r.value_or(tb::content::MoveCounter::PassRecord{});
+    };
+
+    auto r = passWith(detour + best.moves);
+    EXPECT_EQ(r.moves, best.length + 2);
+    EXPECT_FALSE(r.parMet);
+    EXPECT_TRUE(r.newBest);
+    EXPECT_EQ(w.store().getInt(tb::content::MoveCounter::BestKey(9), 0), best.length + 2);
+    EXPECT_FALSE(w.world().findAny("ParMetMark")->shown());
+    const std::string line = w.world().findAny("ParText")->getComponent<tb::Text>()->text;
+    EXPECT_NE(line.find(std::to_string(best.length + 2) + " moves"), std::string::npos) << line;
+    EXPECT_NE(line.find("par " + std::to_string(best.length)), std::string::npos) << line;
+
+    r = passWith(best.moves);
+    EXPECT_TRUE(r.parMet);
+    EXPECT_TRUE(r.newBest);
+    EXPECT_EQ(r.best, best.length);
+    EXPECT_TRUE(w.world().findAny("ParMetMark")->shown());
+
+    r = passWith(detour + best.moves);
+    EXPECT_FALSE(r.newBest);
+    EXPECT_EQ(r.best, best.length);
+    EXPECT_EQ(counter.Best(9), best.length);
+    EXPECT_FALSE(w.world().findAny("ParMetMark")->shown());
+
+    // The HUD's line names the best; a refused move counts nothing; a fall starts afresh.
+    w.game().UIShowLevelCount = 9;
+    w.game().LoadLevel(9);
+    Settle(w);
+    const std::string hud = w.world().findAny("MoveCountText")->getComponent<tb::Text>()->text;
+    EXPECT_NE(hud.find("Best " + std::to_string(best.length)), std::string::npos) << hud;
+    const lv::BlockState start = lv::startState(*board);
+    for (lv::Move m : lv::kMoves) {
+        const lv::Outcome o = lv::applyMove(*board, start, m).outcome;
+        if (o == lv::Outcome::Refused) {
+            Play(w, std::string(1, lv::letterOf(m)));
+            EXPECT_EQ(counter.moves(), 0) << "a refusal";
+        }
+    }
+    for (lv::Move m : lv::kMoves)
+        if (lv::applyMove(*board, start, m).outcome == lv::Outcome::Fell) {
+            w.Swipe(lv::letterOf(m));
+            w.Frames(15);
+            EXPECT_EQ(counter.moves(), 1);
+            w.Seconds(4);  // the drop and the restart
+            EXPECT_EQ(counter.moves(), 0);
+            break;
+        }
+}
+
+namespace {
+
+tb::content::UndoRestart& AidsOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("UndoRestartRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::UndoRestart>();
+}
+
+// Everything undo must put back.
+struct Snapshot {
+    tb::Vec3 position, outGround;
+    tb::Quat rotation;
+    PlayerControl::PlayerState state;
+    int steps, moves;
+    bool operator==(const Snapshot& o) const {
+        const tb::Vec3 g = outGround - o.outGround;
+        return position == o.position && std::fabs(g.x) + std::fabs(g.z) < 1e-4f &&
+               rotation.x == o.rotation.x && rotation.y == o.rotation.y &&
+               rotation.z == o.rotation.z && rotation.w == o.rotation.w && state == o.state &&
+               steps == o.steps && moves == o.moves;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
+    return out << "(" << s.position.x << ", " << s.position.y << ", " << s.position.z << ") state "
+               << static_cast<int>(s.state) << " steps " << s.steps << " moves " << s.moves;
+}
+
+Snapshot Take(GameWorld& w) {
+    auto& pc = w.player();
+    return {pc.transform().localPosition(),
+            pc.OutGroundRoot ? pc.OutGroundRoot->localPosition() : tb::Vec3{},
+            pc.transform().localRotation(),
+            pc.currentPlayState,
+            w.store().getInt("task2CompleteStepCount", 0),
+            CounterOf(w).moves()};
+}
+
+// The block at rest and the surroundings' drift played out.
+void Rest(GameWorld& w) {
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    tb::GameObject& ground = w.player().OutGroundRoot->gameObject();
+    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.Frames(1);
+}
+
+}  // namespace
+
+// Level 9's best way with a detour, undone move by move: each undo tips the block back (it is
+// under way for some frames) and ends on exactly the rest, the step task's count and the move
+// count that were there before that move. Then the way is played again and won.
+TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    const std::string way = Detour(*board) + best.substr(0, best.size() - 1);
+    std::vector<Snapshot> before;
+    for (char c : way) {
+        Rest(w);
+        before.push_back(Take(w));
+        w.Move(c);
+        Rest(w);
+    }
+    EXPECT_EQ(aids.historySize(), way.size());
+    while (!before.empty()) {
+        ASSERT_TRUE(aids.Undo());
+        w.Frames(2);
+        EXPECT_TRUE(tb::content::blockBusy(w.player()));  // tipping back
+        EXPECT_FALSE(aids.Undo());                        // one at a time
+        Rest(w);
+        EXPECT_EQ(Take(w), before.back());
+        before.pop_back();
+    }
+    EXPECT_FALSE(aids.Undo());  // nothing left to take back
+    Play(w, best);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+    ASSERT_TRUE(CounterOf(w).lastPass());
+    EXPECT_TRUE(CounterOf(w).lastPass()->parMet);
+}
+
+// A fall undone while the block drops: back where it stood, no restart comes; left alone, the
+// fall restarts the level as ever.
+TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    Play(w, best.substr(0, 2));
+    const lv::BlockState at = *tb::content::restingPose(w.player());
+    char fall = 0;
+    for (lv::Move m : lv::kMoves)
+        if (!fall && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
+            fall = lv::letterOf(m);
+    ASSERT_NE(fall, 0);
+    int loads = 0;
+    tb::Subscription counting = w.game().LevelLoadedEvent.subscribe([&] { ++loads; });
+
+    Rest(w);
+    const Snapshot stood = Take(w);
+    w.Swipe(fall);
+    w.Frames(30);
+    ASSERT_TRUE(w.player().isPlayerDie);
+    EXPECT_TRUE(aids.Undo());
+    EXPECT_EQ(w.player().transform().localPosition(), stood.position);  // at once
+    EXPECT_FALSE(w.player().isPlayerDie);
+    w.Seconds(3);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(Take(w), stood);
+    Play(w, best.substr(2));  // the rest of the way still wins
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+
+    // Untouched, a fall restarts the level on the start.
+    w.game().UIShowLevelCount = 9;
+    w.game().LoadLevel(9);
+    Settle(w);
+    loads = 0;
+    Play(w, best.substr(0, 2));
+    w.Swipe(fall);
+    w.Seconds(3);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
+}
+
+// Restart puts the block on the start at once, keeps the moves made counted for the day, and
+// starts the attempt's count and history again. Neither undo nor restart during a pass.
+TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    const std::string best = lv::solve(*board).moves;
+    Play(w, best.substr(0, 3));
+    const int steps = w.store().getInt("task2CompleteStepCount", 0);
+    ASSERT_TRUE(aids.Restart());
+    EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
+    EXPECT_EQ(CounterOf(w).moves(), 0);
+    EXPECT_EQ(aids.historySize(), 0u);
+    EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), steps);
+    EXPECT_EQ(w.game().UIShowLevelCount, 9);
+
+    Play(w, best);
+    w.Frames(20);  // the pass's jump is under way
+    EXPECT_FALSE(aids.Undo());
+    EXPECT_FALSE(aids.Restart());
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+}
+
+// Level 2's tutorial takes its moves in order; an undone move is a step of it back.
+TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
+    GameWorld w(AtLevel(2));
+    Settle(w);
+    auto& aids = AidsOf(w);
+    Play(w, "RRD");
+    ASSERT_TRUE(aids.Undo());
+    Rest(w);
+    ASSERT_TRUE(aids.Undo());
+    Rest(w);
+    EXPECT_EQ(w.player().level2Step, 2);
+    Play(w, "RDD");
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
+}
+
+namespace {
+
+tb::content::SharedLevel& SharedOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("SharedLevelRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<tb::content::SharedLevel>();
+}
+
+lv::Board ShippedBoard(GameWorld& w, int level) {
+    return *lv::readLevelLine(w.game().Levels[static_cast<std::size_t>(level - 1)]).board;
+}
+
+}  // namespace
+
+// Level 9's code played by a player on level 20: won by its best way with its own panel, no
+// progress stored or paid, a fall restarts the shared level, and the way back is to level 20.
+TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    auto& shared = SharedOf(w);
+    const lv::Board board = ShippedBoard(w, 9);
+    const std::string code = lv::encodeLevelCode(board);
+    const int stars = w.store().getInt("starCount", 0);
+    ASSERT_TRUE(shared.PlayCode(code)) << shared.refusal();
+    Settle(w);
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
+    EXPECT_EQ(w.game().LevelCount->text, "Shared");
+    EXPECT_EQ(CounterOf(w).par(), lv::solve(board).length);
+
+    // A fall puts the shared level back, not the player's.
+    const lv::BlockState start = lv::startState(board);
+    for (lv::Move m : lv::kMoves)
+        if (lv::applyMove(board, start, m).outcome == lv::Outcome::Fell) {
+            w.Swipe(lv::letterOf(m));
+            w.Seconds(3);
+            break;
+        }
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
+
+    Play(w, lv::solve(board).moves);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
+    EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
+    EXPECT_EQ(w.game().UIShowLevelCount, 20);
+    EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
+    EXPECT_EQ(w.store().getInt("starCount", 0), stars);
+    EXPECT_FALSE(w.store().hasKey(tb::content::MoveCounter::BestKey(9)));
+    EXPECT_FALSE(w.store().hasKey(tb::content::MoveCounter::BestKey(20)));
+
+    shared.BackToOwnLevel();
+    Settle(w);
+    EXPECT_FALSE(shared.playing());
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
+    EXPECT_EQ(w.game().LevelCount->text, "Level 20");
+}
+
+// A damaged code and the code of a level no one can win are refused with a notice; the board,
+// the stored level and the play stay as they were.
+TEST(SharedLevels, ARefusedCodeChangesNothing) {
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    auto& shared = SharedOf(w);
+    std::string damaged = lv::encodeLevelCode(ShippedBoard(w, 9));
+    damaged[3] = damaged[3] == 'A' ? 'B' : 'A';
+    lv::Board stuck;
+    stuck.tiles[0] = true;
+    stuck.start = 0;
+    stuck.hole = lv::kCells - 1;
+    const std::vector<std::string> ids = w.game().GroundIDs;
+    for (const std::string& code : {damaged, lv::encodeLevelCode(stuck), std::string("HELLO")}) {
+        EXPECT_FALSE(shared.PlayCode(code)) << code;
+        EXPECT_FALSE(shared.refusal().empty());
+        EXPECT_TRUE(w.world().findAny("SharedLevelNotice")->shown());
+        EXPECT_EQ(w.world().findAny("SharedLevelNoticeText")->getComponent<tb::Text>()->text,
+                  shared.refusal());
+        EXPECT_FALSE(shared.playing());
+        EXPECT_EQ(w.game().GroundIDs, ids);
+        EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
+    }
+    w.Seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
+    EXPECT_FALSE(w.world().findAny("SharedLevelNotice")->shown());
+}
+
+// The pass panel's share button offers the level just won: its code in the text, and the link
+// when the page's address is set; the code plays that very board.
+TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
+    GameWorld w(AtLevel(9));
+    Settle(w);
+    w.headless().settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
+                                "https://example.org/tipbox/");
+    const lv::Board board = *tb::content::boardOnScreen(w.game());
+    Play(w, lv::solve(board).moves);
+    w.Seconds(3.5);
+    ASSERT_TRUE(w.world().findAny("ShareLevelBtn")->shownInTree());
+    auto* share = w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
+    ASSERT_NE(share, nullptr);
+    const std::string code = lv::encodeLevelCode(board);
+    EXPECT_NE(share->Text().find(code), std::string::npos) << share->Text();
+    EXPECT_EQ(share->Link(), "https://example.org/tipbox/#level=" + code);
+    const auto fragment = lv::levelCodeInFragment(share->Link().substr(share->Link().find('#')));
+    ASSERT_TRUE(fragment);
+    EXPECT_EQ(*lv::decodeWinnableLevelCode(*fragment).board, board);
+}
+
+namespace {
+
+tb::content::LevelMap& MapOf(GameWorld& w) {
+    tb::GameObject* panel = w.world().findAny("LevelMapUI");
+    EXPECT_NE(panel, nullptr);
+    return *panel->getComponent<tb::content::LevelMap>();
+}
+
+tb::GameObject* CardObject(GameWorld& w, int slot) {
+    tb::GameObject* card = w.world().findAny("LevelMapUI")->children().front();
+    for (tb::GameObject* c : card->children())
+        if (c->name() == "MapCard" + std::to_string(slot)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+// On level 10 with level 9 won at par before: the map's cards are levels 1 to 10, the current
+// one marked, 9 with its best and the par mark. A tap on 9 replays it outside the progress:
+// its pass stores a better best but neither moves the level on nor pays stars.
+TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
+    GameWorld::Options o = AtLevel(10);
+    o.store = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
+    GameWorld w(o);
+    Settle(w);
+    auto& map = MapOf(w);
+    map.Open();
+    EXPECT_TRUE(w.world().findAny("LevelMapUI")->shown());
+    EXPECT_EQ(map.LevelsShown(), 10);
+    for (int slot = 1; slot <= tb::content::LevelMap::kPerPage; ++slot)
+        EXPECT_EQ(CardObject(w, slot)->shown(), slot <= 10) << slot;
+    auto text = [&](int slot, const char* name) {
+        for (tb::GameObject* c : CardObject(w, slot)->children())
+            if (c->name() == name) return c->getComponent<tb::Text>()->text;
+        return std::string();
+    };
+    EXPECT_EQ(text(10, "Number"), "10");
+    EXPECT_EQ(text(10, "Best"), "now");
+    EXPECT_EQ(text(9, "Best"), "best 11");
+    EXPECT_EQ(CardObject(w, 10)->getComponent<tb::Image>()->color.r, tb::content::kGold.r);
+
+    const int stars = w.store().getInt("starCount", 0);
+    map.OnCard(8);  // level 9
+    Settle(w);
+    EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
+    const lv::Board nine = ShippedBoard(w, 9);
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), nine);
+    EXPECT_EQ(w.game().LevelCount->text, "Level 9");
+    Play(w, lv::solve(nine).moves);
+    w.Seconds(3.5);
+    EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
+    EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 10);
+    EXPECT_EQ(w.store().getInt("starCount", 0), stars);
+    EXPECT_EQ(w.store().getInt(tb::content::MoveCounter::BestKey(9), 0), lv::solve(nine).length);
+    SharedOf(w).BackToOwnLevel();
+    Settle(w);
+    map.Open();
+    EXPECT_FALSE(text(9, "Best").empty());
+    EXPECT_TRUE([&] {
+        for (tb::GameObject* c : CardObject(w, 9)->children())
+            if (c->name() == "ParMark") return c->shown();
+        return false;
+    }());
+}
+
+// Level 45: the map opens on its page (the third of 20 cards each), and pages go back.
+TEST(LevelMapTest, OpensOnThePageOfTheCurrentLevel) {
+    GameWorld w(AtLevel(45));
+    Settle(w);
+    auto& map = MapOf(w);
+    map.Open();
+    EXPECT_EQ(map.page(), 2);
+    EXPECT_TRUE(CardObject(w, 5)->shown());   // level 45
+    EXPECT_FALSE(CardObject(w, 6)->shown());  // 46 is not reached yet
+    EXPECT_FALSE(w.world().findAny("MapNextBtn")->shown());
+    EXPECT_TRUE(w.world().findAny("MapPrevBtn")->shown());
+    map.ShowPage(0);
+    EXPECT_TRUE(CardObject(w, 20)->shown());
+    EXPECT_FALSE(w.world().findAny("MapPrevBtn")->shown());
+    map.OnCard(44 % 20);  // the current level's card only closes the map
+    EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
+}
