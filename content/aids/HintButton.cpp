@@ -48,7 +48,7 @@ float reachAlong(const levels::BlockState& s, levels::Move move) {
 
 HintButton& HintButton::build(World& world, GameObject& hud, Game& game) {
     // The component stays on a holder that is always shown, so it can hide and show the bulb.
-    auto& holder = element(world, "HintRoot", &hud, kBottomRight, {-110, 560}, {144, 144});
+    auto& holder = element(world, "HintRoot", &hud, kBottomRight, {-110, 640}, {144, 144});
     Button& bulb = iconButton(world, "HintBulbBtn", &holder, kCentre, {0, 0}, 144,
                               Color(1.0f, 0.72f, 0.2f), homeIcons().bulb);
     auto& hint = holder.addComponent<HintButton>();

@@ -12,7 +12,7 @@ namespace tb::content {
 
 MoveCounter& MoveCounter::build(World& world, GameObject& hud, Game& game) {
     // The component stays on a holder that is always shown, so it can hide and show the pill.
-    auto& holder = element(world, "MoveCounterRoot", &hud, kBottom, {0, 560}, {600, 84});
+    auto& holder = element(world, "MoveCounterRoot", &hud, kBottom, {0, 640}, {600, 84});
     auto& pill = panel(world, "MoveCounter", &holder, kCentre, {0, 0}, {600, 84}, kPaper, 42);
     auto& counter = holder.addComponent<MoveCounter>();
     counter.pill_ = &pill.gameObject();

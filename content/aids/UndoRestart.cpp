@@ -29,7 +29,7 @@ float reach(int state, bool alongX) {
 }  // namespace
 
 UndoRestart& UndoRestart::build(World& world, GameObject& hud, Game& game, MoveCounter& counter) {
-    auto& holder = element(world, "UndoRestartRoot", &hud, kBottomLeft, {110, 640}, {144, 304});
+    auto& holder = element(world, "UndoRestartRoot", &hud, kBottomLeft, {110, 720}, {144, 304});
     auto& aids = holder.addComponent<UndoRestart>();
     aids.game_ = &game;
     aids.block_ = game.playerControl;
