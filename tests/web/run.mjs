@@ -763,6 +763,9 @@ try {
     await open(page, `${base}?test-level=1`);
     await play(page, 'RR', (d) => page.keyboard.press(KEYS[d][0]));
     await waitForButton(page, 'NextLevelBtn');
+    // The first arrow shows the ring on the panel's first button in reading order (the level's
+    // share button, above Next); the second takes it down to Next.
+    await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     const two = await waitFor(page, 'level 2 after Enter', (s) => s.level === 2 && s.takesInput);
