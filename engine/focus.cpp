@@ -2,6 +2,7 @@
 #include "platform/gestures.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/web.h"  // webAsciiEqualNoCase
 
 #include <algorithm>
 #include <cmath>
@@ -31,17 +32,6 @@ constexpr Named kKeyNames[] = {
     {"ShiftTab", Key::BackTab},
     {"BackTab", Key::BackTab},
 };
-
-bool sameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 struct Place {
     Button* button;
@@ -105,7 +95,7 @@ std::pair<std::size_t, std::size_t> focusAt(const std::vector<std::vector<Place>
 
 std::optional<Key> keyFromName(std::string_view name) {
     for (const Named& n : kKeyNames)
-        if (sameWord(name, n.name)) return n.key;
+        if (webAsciiEqualNoCase(name, n.name)) return n.key;
     return std::nullopt;
 }
 
