@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace tb {
 
@@ -237,9 +239,27 @@ void LoopbackServer::runDropListener() {
 }
 
 std::string LoopbackServer::closedPortUrl(std::string_view path) {
+    // A port bound and never listened on refuses connections. The socket is kept for the rest
+    // of the process (and bound without SO_REUSEADDR), so no other test, in this process or
+    // beside it, can be handed that port while a request still counts on its refusal.
     int port = 0;
-    int fd = listenOnLoopback(port);
-    if (fd >= 0) ::close(fd);  // bound, never listened, now free: connections are refused
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            port = ntohs(addr.sin_port);
+            static std::mutex held;
+            static std::vector<int> kept;
+            std::lock_guard<std::mutex> lock(held);
+            kept.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
     return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
 }
 
