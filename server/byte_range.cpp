@@ -30,12 +30,12 @@ ByteRange parseByteRange(std::string_view header, std::uint64_t size) {
     header = trim(header);
     constexpr std::string_view unit = "bytes=";
     if (header.substr(0, unit.size()) != unit) return whole;
-    std::string_view spec = trim(header.substr(unit.size()));
-    if (spec.find(',') != std::string_view::npos) return whole;  // several: the whole file
-    std::size_t dash = spec.find('-');
+    std::string_view wanted = trim(header.substr(unit.size()));
+    if (wanted.find(',') != std::string_view::npos) return whole;  // several: the whole file
+    std::size_t dash = wanted.find('-');
     if (dash == std::string_view::npos) return whole;
-    std::string_view a = trim(spec.substr(0, dash));
-    std::string_view b = trim(spec.substr(dash + 1));
+    std::string_view a = trim(wanted.substr(0, dash));
+    std::string_view b = trim(wanted.substr(dash + 1));
     ByteRange r;
     r.kind = ByteRange::Kind::Part;
     std::uint64_t x = 0, y = 0;
