@@ -1,6 +1,15 @@
 // Before the game's main(): the persistent folder loaded from IndexedDB, and sound unlocking.
 var Module = typeof Module !== "undefined" ? Module : {};
 
+// A text copied to the wasm heap for the game to read and free (0 when there is no room): what
+// every page query that hands a text to C++ returns.
+Module["tbNewString"] = function(text) {
+  var n = lengthBytesUTF8(text) + 1;
+  var m = _malloc(n);
+  if (m) stringToUTF8(text, m, n);
+  return m;
+};
+
 Module["preRun"] = (Module["preRun"] || []).concat([function() {
   var st = {mounted: false, dirty: false, running: false, timer: 0};
   Module["tbIdbSync"] = st;

@@ -86,10 +86,7 @@ EM_JS(char*, tb_fragment_level_code, (), {
             if (part.indexOf("level=") === 0) v = part.substring(6);
         });
         if (v === null || !/^[A-Za-z0-9-]{1,32}$/.test(v)) return 0;
-        var n = lengthBytesUTF8(v) + 1;
-        var m = _malloc(n);
-        if (m) stringToUTF8(v, m, n);
-        return m;
+        return Module["tbNewString"](v);
     } catch (e) {
         return 0;
     }
@@ -117,10 +114,7 @@ EM_JS(char*, tb_query_language, (), {
     try {
         var v = new URLSearchParams(window.location.search).get("language");
         if (v === null || !/^[A-Za-z0-9-]{1,32}$/.test(v)) return 0;
-        var n = lengthBytesUTF8(v) + 1;
-        var m = _malloc(n);
-        if (m) stringToUTF8(v, m, n);
-        return m;
+        return Module["tbNewString"](v);
     } catch (e) {
         return 0;
     }
@@ -153,10 +147,7 @@ EM_JS(int, tb_media_wishes, (), {
 
 EM_JS(char*, tb_page_time_address, (), {
     var u = window.location.origin + window.location.pathname + "?now";
-    var n = lengthBytesUTF8(u) + 1;
-    var m = _malloc(n);
-    if (m) stringToUTF8(u, m, n);
-    return m;
+    return Module["tbNewString"](u);
 });
 // clang-format on
 
@@ -174,10 +165,7 @@ EM_JS(char*, tb_webgl_renderer, (), {
         var v = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
         var lose = gl.getExtension("WEBGL_lose_context");
         if (lose) lose.loseContext();
-        var n = lengthBytesUTF8(v) + 1;
-        var m = _malloc(n);
-        if (m) stringToUTF8(v, m, n);
-        return m;
+        return Module["tbNewString"](v);
     } catch (e) {
         return 0;
     }
@@ -192,10 +180,7 @@ EM_JS(char*, tb_query_server_origin, (), {
     try {
         if (!new URLSearchParams(window.location.search).has("server")) return 0;
         var u = window.location.origin;
-        var n = lengthBytesUTF8(u) + 1;
-        var m = _malloc(n);
-        if (m) stringToUTF8(u, m, n);
-        return m;
+        return Module["tbNewString"](u);
     } catch (e) {
         return 0;
     }
