@@ -16,6 +16,7 @@
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/RatePanel.h"
 #include "flow/panels/SkinPanel.h"
+#include "flow/panels/SuccessPanel.h"
 #include "flow/panels/UnlockIQNotice.h"
 #include "flow/panels/VideoTips.h"
 #include "flow/progress/Progress.h"
@@ -94,25 +95,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
 
     // ---- Special levels, countdown, stars and gifts ----
-    std::vector<TypeId*> playerTypeGifts;
+    std::vector<TypeId*> playerTypeGifts;  // the success panel's gift boxes, taken at creation
     int currentGiftID = 0;
-    tb::GameObject* ChallengeSuccessUI = nullptr;
-    tb::Text* ChallengeSuccessTitleText = nullptr;
-    tb::GameObject* ChallengeSuccessIQShowObj = nullptr;
-    tb::Text* ChallengeSuccessIQCountText = nullptr;
-    tb::Button* OpenGiftBtn = nullptr;
-    tb::Button* UseSciBoxBtn = nullptr;
-    tb::Button* VideoGetGiftBtn = nullptr;
-    tb::Button* NoThanksBtn = nullptr;
-    tb::Button* GetStarGiftBtn = nullptr;
-    tb::GameObject* GiftBGLightObj = nullptr;
-    tb::GameObject* GiftSciBoxFree = nullptr;
-    tb::GameObject* GiftStar = nullptr;
-    tb::Text* GiftGetStarCountText = nullptr;
     int getStarCount = 0;
-    tb::Template StarObjInUI;
-    tb::Transform* StarBombFromPos = nullptr;
-    tb::Transform* StarBombEndPos = nullptr;
     int replayTimes = 0;
     tb::Template StarObjInLevel;
     tb::Transform* StarsRoot = nullptr;
@@ -165,6 +150,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachRatePanel(RatePanel& panel);
     void AttachSkinPanel(SkinPanel& panel);
     void AttachIQPanel(IQPanel& panel);
+    void AttachSuccessPanel(SuccessPanel& panel);
 
     // ---- Hooks for the play aids (content/aids) ----
     tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
@@ -328,6 +314,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoIQPanel noIQPanel_;
     IQPanel* iqPanel_ = &noIQPanel_;
     tb::Subscription iqClose_, iqRank_, iqClaim_;
+    NoSuccessPanel noSuccessPanel_;
+    SuccessPanel* successPanel_ = &noSuccessPanel_;
+    tb::Subscription successOpen_, successUse_, successVideo_, successNoThanks_, successStars_;
 
     void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.

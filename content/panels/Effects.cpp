@@ -5,6 +5,7 @@
 #include "content/panels/PanelArt.h"
 #include "content/panels/Panels.h"
 #include "content/panels/PassPanel.h"
+#include "content/panels/SuccessPanel.h"
 #include "flow/Game.h"
 #include "platform/coinfly.h"
 #include "presentation/Accessibility.h"
@@ -32,7 +33,9 @@ void buildEffects(World& world, GameObject& canvas, Game& game) {
     GameObject* counter = game.StarCount ? game.StarCount->gameObject().parent() : nullptr;
     if (GameObject* icon = counter ? counter->findChild("StarIcon") : nullptr) {
         fly.endPoint = &icon->transform();
-        game.StarBombEndPos = &icon->transform();
+        if (GameObject* success = canvas.findInTree("ChallengeSuccessUI"))
+            if (auto* view = success->getComponent<SuccessPanelView>())
+                view->starsEnd = &icon->transform();
     }
     game.coinFly = &fly;
 }

@@ -7,6 +7,8 @@
 #include "content/panels/LossPanel.h"
 #include "content/panels/PassPanel.h"
 #include "content/panels/SkinPanel.h"
+#include "content/panels/SuccessPanel.h"
+#include "content/panels/UnlockIQNotice.h"
 #include "content/panels/VideoTips.h"
 #include "core/UIDefaultPlayerColor.h"
 #include "flow/Game.h"
@@ -17,7 +19,9 @@ namespace tb::content {
 
 void buildPanels(World& world, GameObject& canvas, Game& game) {
     game.AttachPassPanel(PassPanelView::build(world, canvas));
-    buildSuccessPanel(world, canvas, game);
+    auto& success = SuccessPanelView::build(world, canvas);
+    game.AttachSuccessPanel(success);
+    game.AttachUnlockIQNotice(success.unlockIQNotice());
     game.AttachLossPanel(LossPanelView::build(world, canvas));
     game.AttachSkinPanel(SkinPanelView::build(world, canvas));
     buildEffects(world, canvas, game);

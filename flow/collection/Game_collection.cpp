@@ -180,7 +180,7 @@ void Game::OnSuccessRewarded() {
             if (playerControl) playerControl->UpdatePlayerType();
             SetShown(PassLevelFX1, false);
             SetShown(PassLevelFX2, false);
-            SetShown(ChallengeSuccessUI, false);
+            successPanel_->Hide();
             LoadLevel(UIShowLevelCount);
             break;
         }

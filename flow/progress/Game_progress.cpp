@@ -36,12 +36,15 @@ void Game::onCreate() {
     if (auto* own = gameObject().getComponent<AudioSource>()) BGAudioSource = own;
     if (BGAudioSource) BGAudioSource->setVolume(SoundManager::volume * 0.5f);
 
-    // The box data of the skin panel, the chosen box and the owned boxes.
+    // The box data of the skin panel and the success panel's gifts, and the owned boxes.
     Page1BoxTypes.clear();
     for (int i = 0; i < skinPanel_->BoxCount(); ++i) Page1BoxTypes.push_back(skinPanel_->Box(i));
     const int owned[kTypesIDCount] = {hasDefault,  hasSciBox,  hasSpeakerBox,
                                       hasColorBox, hasIronBox, hasMoneyBox,
                                       hasStoneBox, hasWoodBox, hasGrassBox};
+    playerTypeGifts.clear();
+    for (int i = 0; i < successPanel_->GiftCount(); ++i)
+        playerTypeGifts.push_back(successPanel_->Gift(i));
     for (auto* gift : playerTypeGifts) {
         if (!gift) continue;
         const int t = static_cast<int>(gift->typeID);
@@ -112,6 +115,15 @@ void Game::AttachIQPanel(IQPanel& panel) {
     });
 }
 
+void Game::AttachSuccessPanel(SuccessPanel& panel) {
+    successPanel_ = &panel;
+    successOpen_ = panel.openTapped.subscribe([this] { OnClickOpenGiftBtn(); });
+    successUse_ = panel.useSciBoxTapped.subscribe([this] { OnClickUseSciBoxBtn(); });
+    successVideo_ = panel.videoGetGiftTapped.subscribe([this] { OnClickVideoGetGiftBtn(); });
+    successNoThanks_ = panel.noThanksTapped.subscribe([this] { OnClickNoThanksBtn(); });
+    successStars_ = panel.getStarGiftTapped.subscribe([this] { OnClickGetStarGiftBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
@@ -123,11 +135,6 @@ void Game::WireButtons() {
     homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
     homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
     wire(IQBtn, &Game::OnClickIQBtn);
-    wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
-    wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
-    wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
-    wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
-    wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);
     wire(UpdateBtn, &Game::OnClickUpdateBtn);
 }

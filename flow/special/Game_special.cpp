@@ -57,9 +57,9 @@ bool Game::GiftTypeAvaliable() {
 Sequence Game::StartTimeCounter() {
     // The challenge clock: one second at a time until time is out, or until the block stands
     // on the hole (the pass has begun), so a pass in the last seconds is never also a loss.
-    while (timeLimit > 0 && !IsShown(ChallengeSuccessUI) && !MyData::isPassing) {
+    while (timeLimit > 0 && !successPanel_->Shown() && !MyData::isPassing) {
         co_await wait(1.0);
-        if (MyData::isPassing || IsShown(ChallengeSuccessUI)) co_return;
+        if (MyData::isPassing || successPanel_->Shown()) co_return;
         timeLimit -= 1;
         if (TimeCountText) TimeCountText->text = std::to_string(timeLimit);
         if (timeLimit <= 0) {
@@ -74,20 +74,10 @@ Sequence Game::ShowChallengeSuccess() {
     // stored with it: an app closed before the panel's fanfare must not keep this kind for it.
     // The kind in memory turns over with the fanfare, as the panel still shows this level's.
     WriteStored(world().store(), specialLevelIsReward, specialLevelIsReward == 1 ? 0 : 1);
-    SetShown(GiftBGLightObj, false);
-    SetShown(GiftSciBoxFree, false);
-    for (TypeId* gift : playerTypeGifts) SetShown(gift, false);
-    SetShown(UseSciBoxBtn, false);
-    SetShown(VideoGetGiftBtn, false);
-    SetShown(NoThanksBtn, false);
-    SetShown(OpenGiftBtn, false);
+    successPanel_->ClearGift();
     co_await wait(0.2);
 
-    if (ChallengeSuccessTitleText)
-        ChallengeSuccessTitleText->text =
-            specialLevelIsReward == 1 ? "Get Rewards!" : "Challenge Success!";
-    SetShown(ChallengeSuccessIQShowObj, false);
-    SetShown(ChallengeSuccessUI, true);
+    successPanel_->Show(specialLevelIsReward == 1);
     ShowEffect(PassLevelFX1);
     PlayClip(BombClip);
     co_await wait(0.3);
@@ -98,9 +88,7 @@ Sequence Game::ShowChallengeSuccess() {
 
     PlayClip(WinClip);
     if (specialLevelIsReward == 0 && hasIQ == 2) {
-        SetShown(ChallengeSuccessIQShowObj, true);
-        if (ChallengeSuccessIQCountText)
-            ChallengeSuccessIQCountText->text = std::to_string(IQCount);
+        successPanel_->ShowIQ(IQCount);
         startSequence("AddIQInSuccessUI", AddIQInSuccessUI(world().random().range(5, 10)));
     }
 
@@ -108,7 +96,7 @@ Sequence Game::ShowChallengeSuccess() {
     WriteStored(world().store(), specialLevelIsReward);
 
     if (hasSciBox == 0 || hasIQ != 0) {
-        SetShown(OpenGiftBtn, true);
+        successPanel_->ShowWay(SuccessPanel::Way::OpenGift);
         unlockIQNotice_->Hide();
     } else {
         unlockIQNotice_->Show();
@@ -124,11 +112,7 @@ Sequence Game::AddIQInSuccessUI(int count) {
         PlayClip(GetStarClip, 0.5f);
         n -= 1;
         IQCount += 1;
-        if (ChallengeSuccessIQCountText) {
-            ChallengeSuccessIQCountText->text = std::to_string(IQCount);
-            Transform* t = &ChallengeSuccessIQCountText->transform();
-            tween::scaleTo(*t, 1.5f, 0.2f).onComplete([t] { tween::scaleTo(*t, 1.0f, 0.1f); });
-        }
+        successPanel_->CountIQ(IQCount);
     }
     WriteStored(world().store(), IQCount);
     PlayClip(WinClip);
@@ -137,34 +121,27 @@ Sequence Game::AddIQInSuccessUI(int count) {
 void Game::OnClickCloseUnlockIQBtn() {
     PlayClip(WinClip);
     unlockIQNotice_->Hide();
-    SetShown(OpenGiftBtn, true);
+    successPanel_->ShowWay(SuccessPanel::Way::OpenGift);
 }
 
 void Game::OnClickOpenGiftBtn() {
     PlayClip(GetStarClip, 0.5f);
-    SetShown(OpenGiftBtn, false);
-    SetShown(GiftBGLightObj, true);
-    for (TypeId* gift : playerTypeGifts) SetShown(gift, false);
-    SetShown(GiftSciBoxFree, false);
-    SetShown(GiftStar, false);
+    successPanel_->Unwrap();
 
-    GameObject& self = gameObject();
-    auto showLater = [&self](Button* button, float seconds) {
-        if (!button) return;
-        GameObject* o = &button->gameObject();
-        tween::delayedCall(self, seconds, [o] { o->show(); });
+    SuccessPanel* panel = successPanel_;
+    auto showLater = [this, panel](SuccessPanel::Way way, float seconds) {
+        tween::delayedCall(gameObject(), seconds, [panel, way] { panel->ShowWay(way); });
     };
     if (hasSciBox == 0) {
         // The first gift is the SciBox, taken with its one button.
-        SetShown(GiftSciBoxFree, true);
-        showLater(UseSciBoxBtn, 0.5f);
+        panel->OfferSciBox();
+        showLater(SuccessPanel::Way::UseSciBox, 0.5f);
         return;
     }
     auto starGift = [&] {
         getStarCount = world().random().range(20, 30);
-        if (GiftGetStarCountText) GiftGetStarCountText->text = std::to_string(getStarCount);
-        SetShown(GiftStar, true);
-        showLater(GetStarGiftBtn, 0.5f);
+        panel->OfferStars(getStarCount);
+        showLater(SuccessPanel::Way::GetStarGift, 0.5f);
     };
     const float draw = world().random().range(0.0f, 1.0f);
     if (draw < 0.01f || !GiftTypeAvaliable()) {
@@ -181,16 +158,16 @@ void Game::OnClickOpenGiftBtn() {
         starGift();
         return;
     }
-    SetShown(playerTypeGifts[index], true);
-    showLater(VideoGetGiftBtn, 0.5f);
-    showLater(NoThanksBtn, 2.5f);
+    panel->OfferBox(index);
+    showLater(SuccessPanel::Way::VideoGetGift, 0.5f);
+    showLater(SuccessPanel::Way::NoThanks, 2.5f);
 }
 
 void Game::OnClickUseSciBoxBtn() {
     PlayClip(ButtonClip);
     SetShown(PassLevelFX1, false);
     SetShown(PassLevelFX2, false);
-    SetShown(ChallengeSuccessUI, false);
+    successPanel_->Hide();
     currentPlayerTypeID = TypesID::SciBox;
     Store& store = world().store();
     hasSciBox = 1;
@@ -214,44 +191,18 @@ void Game::OnClickNoThanksBtn() {
     PlayClip(ButtonClip);
     SetShown(PassLevelFX1, false);
     SetShown(PassLevelFX2, false);
-    SetShown(ChallengeSuccessUI, false);
+    successPanel_->Hide();
     LoadLevel(UIShowLevelCount);
 }
 
 void Game::OnClickGetStarGiftBtn() {
     PlayClip(GoldOutClip);
-    SetShown(GetStarGiftBtn, false);
-    SetShown(GiftStar, false);
-    SetShown(GiftBGLightObj, false);
-
-    GameObject* area = GiftStar ? GiftStar->parent() : nullptr;
-    if (area && StarObjInUI) {
-        Random& random = world().random();
-        for (int k = 0; k < getStarCount; ++k) {
-            const float d = random.range(0.5f, 1.0f);
-            GameObject& star = world().instantiate(StarObjInUI, area);
-            Transform* t = &star.transform();
-            if (StarBombFromPos) t->setPosition(StarBombFromPos->position());
-            const Vec3 burst{static_cast<float>(random.range(-250, 250)),
-                             static_cast<float>(random.range(-250, 250)), 0.0f};
-            // Out to the burst point, larger, then smaller; then on into the counter.
-            tween::moveLocalTo(*t, burst, 0.5f);
-            tween::scaleTo(*t, 300.0f, 0.3f).onComplete([t] { tween::scaleTo(*t, 200.0f, 0.2f); });
-            if (StarBombEndPos)
-                tween::moveTo(*t, StarBombEndPos->position(), 0.5f).setDelay(d).onComplete([this] {
-                    AddStar();
-                });
-            GameObject* self = &star;
-            tween::scaleTo(*t, 100.0f, 0.5f).setDelay(d + 0.5f).onComplete([self] {
-                // Gone once it has shrunk into the counter, so it is not seen on the next panel.
-                self->world().destroy(*self);
-            });
-        }
-    }
-    RecordPendingStars(area && StarObjInUI ? getStarCount : 0);  // kept if the app ends now
+    successPanel_->TakeStars();
+    const int flying = successPanel_->FlyStars(getStarCount, [this] { AddStar(); });
+    RecordPendingStars(flying);  // kept if the app ends now
     tween::delayedCall(gameObject(), 2.0f, [this] {
         LoadLevel(UIShowLevelCount);
-        SetShown(ChallengeSuccessUI, false);
+        successPanel_->Hide();
     });
 }
 

@@ -248,7 +248,7 @@ TEST(SpecialLevelKind, TheRewardLevelStaysOneAfterAFallAndARestart) {
     const std::string moves = w.solution();
     ASSERT_TRUE(w.hw().swipe(moves)) << moves;
     ASSERT_TRUE(w.hw().runUntil([&] { return w.isShown("OpenGiftBtn"); }, 400));
-    EXPECT_EQ(again.ChallengeSuccessTitleText->text, "Get Rewards!");
+    EXPECT_EQ(w.shownText("ChallengeSuccessTitleText"), "Get Rewards!");
     EXPECT_EQ(again.specialLevelIsReward, 0);
     again.UIShowLevelCount = 12;
     again.LoadLevel(12);

@@ -80,7 +80,7 @@ TEST_P(SuccessBranches, ShowsTheRightOfferAndButtons) {
     if (std::string(c.offer) == "GiftStar") {
         EXPECT_GE(g.getStarCount, 20);
         EXPECT_LE(g.getStarCount, 29);
-        EXPECT_EQ(g.GiftGetStarCountText->text, std::to_string(g.getStarCount));
+        EXPECT_EQ(w.shownText("GiftGetStarCountText"), std::to_string(g.getStarCount));
     }
     if (boxGift) {
         // No thanks comes 2.5 s after the opening.
@@ -152,11 +152,11 @@ TEST(SuccessPanel, AChallengeAddsFiveToNineIQPointsOnceTheFeatureIsOpen) {
     Game& g = w.game();
     w.world().random().script({7});
     PassAndSettle(w);
-    EXPECT_EQ(g.ChallengeSuccessTitleText->text, "Challenge Success!");
+    EXPECT_EQ(w.shownText("ChallengeSuccessTitleText"), "Challenge Success!");
     EXPECT_TRUE(w.isShown("ChallengeSuccessIQShowObj"));
     w.seconds(2.2);
     EXPECT_EQ(g.IQCount, 17);
-    EXPECT_EQ(g.ChallengeSuccessIQCountText->text, "17");
+    EXPECT_EQ(w.shownText("ChallengeSuccessIQCountText"), "17");
     EXPECT_EQ(w.storedInt("IQCount"), 17);
     EXPECT_EQ(w.storedInt("specialLevelIsReward"), 1);
 }
@@ -169,9 +169,12 @@ TEST(SuccessPanel, TheStarGiftFliesItsStarsInAndLoadsTheNextLevel) {
     w.seconds(0.6);
     const int before = g.starCount;
     const int gift = g.getStarCount;
-    tb::GameObject* area = g.GiftStar->parent();
+    tb::GameObject* area = w.world().findAny("GiftArea");
     const int own = static_cast<int>(area->children().size());
-    const tb::Vec3 end = g.StarBombEndPos->position();  // before the counter starts to pulse
+    const tb::Vec3 end = w.world()
+                             .findAny("StarIcon")
+                             ->transform()
+                             .position();  // before the counter starts to pulse
     ASSERT_TRUE(w.tap("GetStarGiftBtn"));
     EXPECT_EQ(static_cast<int>(area->children().size()), own + gift);
     w.seconds(1.55);

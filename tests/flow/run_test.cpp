@@ -91,7 +91,7 @@ TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
 
             w.seconds(0.25);
             ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
-            EXPECT_EQ(g.ChallengeSuccessTitleText->text, "Get Rewards!");
+            EXPECT_EQ(w.shownText("ChallengeSuccessTitleText"), "Get Rewards!");
             EXPECT_FALSE(w.isShown("PassLevelUI"));
             w.seconds(0.9);
             ASSERT_TRUE(w.tap("OpenGiftBtn"));
@@ -118,7 +118,7 @@ TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
             EXPECT_GT(g.timeLimit, 0);
             w.seconds(0.25);
             ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
-            EXPECT_EQ(g.ChallengeSuccessTitleText->text, "Challenge Success!");
+            EXPECT_EQ(w.shownText("ChallengeSuccessTitleText"), "Challenge Success!");
             w.seconds(0.9);
             // The SciBox is owned and the IQ feature not yet open: its notice comes first.
             EXPECT_TRUE(w.isShown("UnlockIQUI"));
