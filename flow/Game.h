@@ -196,6 +196,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     // ---- Level completion ----
     void OnPassLevel() override;
     tb::Sequence ShowPassLevel();
+    // The bursts and sounds of a pass, on the pass panel and the success panel alike: the
+    // first burst, the second 0.3 s later, the fanfare 0.5 s after that.
+    tb::Sequence PlayPassCelebration();
     void OnClickNextLevelBtn();
     tb::Sequence ClickNextLevelBtn();
 

@@ -42,6 +42,15 @@ Sequence Game::ShowPassLevel() {
     currentReward = world().random().range(10, 20);
     RecordPendingStars(currentReward * goldMultiple);
     passPanel_->Show(currentReward * goldMultiple);
+    co_await PlayPassCelebration();
+
+    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->ShowMyAd();
+    // Interstitials only after ordinary levels from the pass of level 7 on, as paced.
+    if (UIShowLevelCount > 7 && Ads::instance && Ads::instance->HasInterstitialAd())
+        Ads::instance->ShowInterstitialAd();
+}
+
+Sequence Game::PlayPassCelebration() {
     ShowEffect(PassLevelFX1);
     PlayClip(BombClip);
     co_await wait(0.3);
@@ -51,10 +60,6 @@ Sequence Game::ShowPassLevel() {
     co_await wait(0.5);
 
     PlayClip(WinClip);
-    if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->ShowMyAd();
-    // Interstitials only after ordinary levels from the pass of level 7 on, as paced.
-    if (UIShowLevelCount > 7 && Ads::instance && Ads::instance->HasInterstitialAd())
-        Ads::instance->ShowInterstitialAd();
 }
 
 void Game::OnClickNextLevelBtn() {

@@ -78,15 +78,7 @@ Sequence Game::ShowChallengeSuccess() {
     co_await wait(0.2);
 
     successPanel_->Show(specialLevelIsReward == 1);
-    ShowEffect(PassLevelFX1);
-    PlayClip(BombClip);
-    co_await wait(0.3);
-
-    ShowEffect(PassLevelFX2);
-    PlayClip(BombClip);
-    co_await wait(0.5);
-
-    PlayClip(WinClip);
+    co_await PlayPassCelebration();
     if (specialLevelIsReward == 0 && hasIQ == 2) {
         successPanel_->ShowIQ(IQCount);
         startSequence("AddIQInSuccessUI", AddIQInSuccessUI(world().random().range(5, 10)));

@@ -1,8 +1,10 @@
 // Level completion on the real scene: the reward's figure, stars kept only once they have
 // flown, the interstitial's first level, the coin-fly effect, swipes kept out for the whole
-// pass whatever panel opens and closes in it, and a quick Next that ends the pass panel's show.
+// pass whatever panel opens and closes in it, a quick Next that ends the pass panel's show, and
+// the celebration both panels share.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,59 @@ TEST(Completion, AQuickNextEndsThePassPanelsShow) {
         EXPECT_FALSE(w.isShown("PassLevelUI"));
     }
 }
+
+// The pass panel and the success panel celebrate a pass alike: the panel 0.2 s after the
+// pass with the first burst and its bang, the second burst and bang 0.3 s later, the fanfare
+// 0.5 s after that, and nothing more of it.
+struct CelebrationCase {
+    const char* name;
+    int level;
+    int rewardKind;  // the stored kind of the special level: 1 reward, 0 challenge
+    const char* panel;
+};
+
+class Celebration : public ::testing::TestWithParam<CelebrationCase> {};
+
+TEST_P(Celebration, ComesInTheSameOrderAndTimes) {
+    const CelebrationCase& c = GetParam();
+    FlowWorld w(StoreSeed{{{"UIShowLevelCount", c.level},
+                           {"specialLevelIsReward", c.rewardKind},
+                           {"hasSciBox", 1},
+                           {"hasSkin", 2}}});
+    ASSERT_TRUE(w.playCurrentLevel());
+    const std::int64_t passAt = w.world().timeMicros();
+    w.hw().audio().clear();
+    std::int64_t panelAt = -1, fx1At = -1, fx2At = -1;
+    for (int f = 0; f < 150; ++f) {
+        w.frames(1);
+        const std::int64_t now = w.world().timeMicros();
+        if (panelAt < 0 && w.isShown(c.panel)) panelAt = now;
+        if (fx1At < 0 && w.isShown("PassLevelFX1")) fx1At = now;
+        if (fx2At < 0 && w.isShown("PassLevelFX2")) fx2At = now;
+    }
+    std::vector<std::int64_t> bombs, wins;
+    for (const auto& play : w.hw().audio().plays()) {
+        if (play.clip == "bomb") bombs.push_back(play.timeMicros);
+        if (play.clip == "win") wins.push_back(play.timeMicros);
+    }
+    // Within a frame of each moment.
+    const std::int64_t frame = 17000;
+    EXPECT_NEAR(static_cast<double>(panelAt - passAt), 200000.0, frame);
+    EXPECT_EQ(fx1At, panelAt);
+    ASSERT_EQ(bombs.size(), 2u);
+    EXPECT_EQ(bombs[0], panelAt);
+    EXPECT_NEAR(static_cast<double>(bombs[1] - bombs[0]), 300000.0, frame);
+    EXPECT_EQ(fx2At, bombs[1]);
+    ASSERT_FALSE(wins.empty());
+    EXPECT_NEAR(static_cast<double>(wins[0] - bombs[1]), 500000.0, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPanels, Celebration,
+    ::testing::Values(CelebrationCase{"AnOrdinaryLevel", 3, 1, "PassLevelUI"},
+                      CelebrationCase{"ARewardLevel", 6, 1, "ChallengeSuccessUI"},
+                      CelebrationCase{"AChallengeLevel", 12, 0, "ChallengeSuccessUI"}),
+    [](const ::testing::TestParamInfo<CelebrationCase>& info) { return info.param.name; });
 
 // A count stored as a real (by hand, by another build) is the player's all the same; an IQ score
 // that is not a whole number is kept aside and named in the log, and play starts from 10.
