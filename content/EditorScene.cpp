@@ -30,7 +30,7 @@ void buildEditorScene(World& w, const EditorSceneOptions& options) {
         if (GameObject* cam = w.findAny("Main Camera")) editor.camera = cam->getComponent<Camera>();
         content::buildEditorPanel(w, *canvas, editor);
         // The black screen of each load stays the topmost.
-        if (game->BlackScreen) game->BlackScreen->setAsLastSibling();
+        if (GameObject* cover = canvas->findChild("BlackScreen")) cover->setAsLastSibling();
     }
     w.endBuild();
 }

@@ -71,12 +71,14 @@ void buildLanguages(World& world, Game& game) {
         if (b.english) languages.English.push_back(b.english);
         if (b.chinese) languages.ChineseSimplified.push_back(b.chinese);
     };
-    add(game.LeftRightTips, "向右滑动，翻转箱子  >>");
-    add(game.UpDownTips, "现在向下滑动  vv");
-    add(game.SkinTipsUI, "新的箱子皮肤！");
-    add(game.IQTipsUI, "测测你的智商！");
-    add(game.ChallengeObjInSpecialLevel, "挑战关卡！");
-    add(game.RewardObjInSepecialLevel, "奖励关卡：收集星星！");
+    // The HUD's own texts, found by their objects' names.
+    auto inHud = [canvas](const char* name) { return canvas->findInTree(name); };
+    add(inHud("LeftRightTips"), "向右滑动，翻转箱子  >>");
+    add(inHud("UpDownTips"), "现在向下滑动  vv");
+    add(inHud("SkinTipsUI"), "新的箱子皮肤！");
+    add(inHud("IQTipsUI"), "测测你的智商！");
+    add(inHud("ChallengeObjInSpecialLevel"), "挑战关卡！");
+    add(inHud("RewardObjInSepecialLevel"), "奖励关卡：收集星星！");
 }
 
 }  // namespace tb::content

@@ -9,6 +9,7 @@
 #include "content/AdsBinding.h"
 #include "content/BoardParts.h"
 #include "content/GoldScene.h"
+#include "content/HudView.h"
 #include "content/KeptObjects.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
@@ -269,10 +270,9 @@ void buildMainScene(World& world) {
     game.WinClip = s.win;
     game.GetStarClip = s.getStar;
 
-    buildHud(world, game);
+    HudView& hud = buildHud(world, game);
     buildLanguages(world, game);
-    if (game.LevelCount && game.LevelCount->gameObject().parent())
-        addGoldModeButton(world, *game.LevelCount->gameObject().parent());
+    addGoldModeButton(world, hud.gameObject());
     world.endBuild();
 }
 

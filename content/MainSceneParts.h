@@ -23,8 +23,10 @@ std::shared_ptr<Material> makeMaterial(const std::string& name, Color color,
 // The decorative surroundings under root; returns the sets (one is shown per level).
 std::vector<GameObject*> buildSurroundings(World& world, GameObject& root);
 
-// The canvas with the HUD and panels, assigned to the controller's fields.
-void buildHud(World& world, Game& game);
+class HudView;
+
+// The canvas with the HUD and panels, each handed to the controller; the HUD's component.
+HudView& buildHud(World& world, Game& game);
 
 // The HUD's texts in two languages and the language switch over them (after buildHud).
 void buildLanguages(World& world, Game& game);

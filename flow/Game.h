@@ -11,6 +11,7 @@
 #include "core/TypeId.h"
 #include "flow/home/HomeButtons.h"
 #include "flow/home/SettingsSwitches.h"
+#include "flow/panels/Hud.h"
 #include "flow/panels/IQPanel.h"
 #include "flow/panels/LossPanel.h"
 #include "flow/panels/PassPanel.h"
@@ -57,31 +58,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     std::vector<CubeSet*> Grounds;        // all tiles, in level-text order
     std::vector<tb::GameObject*> OutGrounds;
     std::vector<CubeSet*> ShowGrounds;  // the tiles shown by the latest load
-    tb::Text* maxLevelText = nullptr;
 
-    // ---- HUD ----
-    tb::GameObject* BlackScreen = nullptr;
-    tb::Text* LevelCount = nullptr;
-    tb::Text* StarCount = nullptr;
-    tb::GameObject* TipsUI = nullptr;
-    tb::GameObject* LeftRightTips = nullptr;
-    tb::GameObject* UpDownTips = nullptr;
-    tb::GameObject* NormalLevelRootObj = nullptr;
-    tb::GameObject* SpecialLevelRootObj = nullptr;
-    std::vector<tb::Image*> ProgressImages;
-    tb::GameObject* ChallengeObjInNormalLevel = nullptr;
-    tb::GameObject* RewardObjInNormalLevel = nullptr;
-    tb::GameObject* ChallengeObjInSpecialLevel = nullptr;
-    tb::GameObject* RewardObjInSepecialLevel = nullptr;
-    tb::GameObject* ChallengeLevelTimeObj = nullptr;
-    tb::Text* TimeCountText = nullptr;
-    int timeLimit = 20;  // seconds left in a challenge level
-    tb::Button* SkinBtn = nullptr;
-    tb::GameObject* SkinTipsUI = nullptr;
-    tb::Button* IQBtn = nullptr;
-    tb::GameObject* IQTipsUI = nullptr;
-    tb::Button* ShakeBtn = nullptr;
-    tb::Button* SoundBtn = nullptr;
+    // ---- HUD: its widgets are the HUD component's (AttachHud) ----
+    int timeLimit = 20;                        // seconds left in a challenge level
     SettingsSwitches settings;                 // the off marks over the two switches
     tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
     std::shared_ptr<tb::AudioClip> ButtonClip;
@@ -89,7 +68,6 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     // ---- Level completion ----
     tb::GameObject* PassLevelFX1 = nullptr;
     tb::GameObject* PassLevelFX2 = nullptr;
-    tb::Transform* starTweenAni = nullptr;  // what the star counter's pulse scales
     int currentReward = 0;
     tb::CoinFly* coinFly = nullptr;  // flies the reward's stars into the star counter
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
@@ -143,6 +121,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
 
     // ---- Panels: content builds each and hands it over before creation; the controller calls
     // its methods and listens to its events, and holds none of its widgets ----
+    void AttachHud(Hud& hud);
     void AttachPassPanel(PassPanel& panel);
     void AttachLossPanel(LossPanel& panel);
     void AttachUnlockIQNotice(UnlockIQNotice& notice);
@@ -296,6 +275,9 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
                          float delay = 0.0f);
 
   private:
+    NoHud noHud_;
+    Hud* hud_ = &noHud_;
+    tb::Subscription hudShake_, hudSound_, hudSkin_, hudIQ_;
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;

@@ -47,12 +47,11 @@ void Game::RestartLevel() {
 }
 
 void Game::HideTips() {
-    if (TipsUI) TipsUI->hide();
+    hud_->HideTips();
 }
 
 void Game::ShowUpDownTips() {
-    if (UpDownTips) UpDownTips->show();
-    if (LeftRightTips) LeftRightTips->hide();
+    hud_->ShowSecondTip();
 }
 
 TypesID Game::WornBoxType() const {

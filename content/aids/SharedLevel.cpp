@@ -84,9 +84,12 @@ bool SharedLevel::Replay(int level) {
 }
 
 void SharedLevel::OnLoaded() {
-    if (!playing() || !game_->LevelCount) return;
-    game_->LevelCount->text =
-        replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) : std::string("Shared");
+    if (!playing()) return;
+    // The HUD's caption, found by its name as the other aids find theirs.
+    GameObject* caption = game_->world().findAny("LevelCount");
+    Text* text = caption ? caption->getComponent<Text>() : nullptr;
+    if (!text) return;
+    text->text = replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) : std::string("Shared");
 }
 
 void SharedLevel::OnGuestPass() {

@@ -1,5 +1,6 @@
 // The celebration bursts of the pass and success panels, and the coin-fly layer that carries
 // the reward's stars into the star counter.
+#include "content/HudView.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/PanelArt.h"
@@ -30,12 +31,12 @@ void buildEffects(World& world, GameObject& canvas, Game& game) {
     if (access::reducedMotion(world)) shortenFlight(fly);
     if (GameObject* pass = canvas.findInTree("PassLevelUI"))
         if (auto* view = pass->getComponent<PassPanelView>()) fly.startPoint = &view->rewardStar();
-    GameObject* counter = game.StarCount ? game.StarCount->gameObject().parent() : nullptr;
-    if (GameObject* icon = counter ? counter->findChild("StarIcon") : nullptr) {
-        fly.endPoint = &icon->transform();
+    GameObject* hud = canvas.findChild("HUD");
+    if (HudView* view = hud ? hud->getComponent<HudView>() : nullptr) {
+        fly.endPoint = &view->starIcon();
         if (GameObject* success = canvas.findInTree("ChallengeSuccessUI"))
-            if (auto* view = success->getComponent<SuccessPanelView>())
-                view->starsEnd = &icon->transform();
+            if (auto* panel = success->getComponent<SuccessPanelView>())
+                panel->starsEnd = &view->starIcon();
     }
     game.coinFly = &fly;
 }

@@ -53,7 +53,7 @@ void Game::OnClickSkinBtn() {
     PlayClip(ButtonClip);
     UpdateSkinUIShow();
     skinPanel_->Show();
-    if (IsShown(SkinTipsUI)) SkinTipsUI->hide();
+    if (hud_->FeatureTipShown(Hud::Feature::Skin)) hud_->ShowFeatureTip(Hud::Feature::Skin, false);
     MyData::CanTouch = false;
     hasSkin = 2;
     WriteStored(world().store(), hasSkin);

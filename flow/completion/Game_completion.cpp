@@ -79,9 +79,9 @@ Sequence Game::ClickNextLevelBtn() {
     co_await wait(1.0);
 
     PlayClip(GoldInClip);
-    RestartPulse(starTweenAni);
+    hud_->PulseStars();
     starCount += goldMultiple * currentReward;
-    if (StarCount) StarCount->text = std::to_string(starCount);
+    hud_->ShowStars(starCount);
     StorePaidStars();
     co_await wait(0.5);
 

@@ -114,9 +114,9 @@ std::string Game::LeaderboardId() const {
 void Game::OnClickIQBtn() {
     PlayClip(ButtonClip);
     Store& store = world().store();
-    if (IQTipsUI && IQTipsUI->shown()) {
+    if (hud_->FeatureTipShown(Hud::Feature::IQ)) {
         // The first opening after the feature was unlocked starts both tasks afresh.
-        IQTipsUI->hide();
+        hud_->ShowFeatureTip(Hud::Feature::IQ, false);
         task1CompleteLevelCount = 0;
         task2CompleteStepCount = 0;
         WriteStored(store, task1CompleteLevelCount);

@@ -20,9 +20,6 @@ namespace {
 constexpr const char* kSpecialKindLevelKey = "specialLevelKindLevel";
 constexpr const char* kSpecialKindKey = "specialLevelKind";
 
-void SetText(Text* text, const std::string& value) {
-    if (text) text->text = value;
-}
 }  // namespace
 
 void Game::onStart() {
@@ -34,7 +31,7 @@ void Game::ReadLevelsData() {
     SettingLevelConfigString();
     Levels = LevelText::SplitAt(LevelConfigString, '\n');
     maxLevelCount = LevelText::LevelCountOf(Levels);
-    SetText(maxLevelText, std::to_string(maxLevelCount));
+    hud_->ShowLevelTotal(maxLevelCount);
 }
 
 void Game::ShowRandomOutGround() {
@@ -94,8 +91,7 @@ void Game::LoadLevel(int level) {
 
     const int line = LevelText::ChooseLevelLine(level, maxLevelCount, world().random());
     // The cover: shown afresh by every load, so its fade starts over from black.
-    SetShown(BlackScreen, false);
-    SetShown(BlackScreen, true);
+    hud_->CoverLoad();
     const bool guest = !guestLevelLine.empty();
     if (guest || (line >= 1 && line <= static_cast<int>(Levels.size()))) {
         if (!guest) CurrentloadLevelCount = line;
@@ -114,22 +110,17 @@ void Game::LoadLevel(int level) {
     ShowGrounds = GroundRoot ? GroundRoot->gameObject().getComponentsInChildren<CubeSet>()
                              : std::vector<CubeSet*>{};
 
-    SetText(LevelCount, "Level " + std::to_string(level));
-    SetText(StarCount, std::to_string(starCount));
+    hud_->ShowLevelCaption("Level " + std::to_string(level));
+    hud_->ShowStars(starCount);
     ShowRandomOutGround();
 
     if ((UIShowLevelCount == 1 || UIShowLevelCount == 2) && !guest) {
-        SetShown(TipsUI, true);
-        SetShown(LeftRightTips, true);
-        SetShown(UpDownTips, false);
+        hud_->ShowFirstTip();
     }
 
     if (level % 6 == 0 && !guest) DecideSpecialLevelKind(level);
     const bool reward = specialLevelIsReward == 1;
-    SetShown(RewardObjInNormalLevel, reward);
-    SetShown(RewardObjInSepecialLevel, reward);
-    SetShown(ChallengeObjInNormalLevel, !reward);
-    SetShown(ChallengeObjInSpecialLevel, !reward);
+    hud_->ShowSpecialKind(reward);
     // One challenge, one clock: a countdown still running from before this load (a fall, a
     // replay) stops here, and the first move after the load starts the new one.
     stopSequence("StartTimeCounter");
@@ -137,22 +128,16 @@ void Game::LoadLevel(int level) {
         // Armed at every load; the clock itself starts with the first move on a challenge.
         timeLimit = 20;
         if (playerControl) playerControl->isFirstTurn = true;
-        SetShown(ChallengeLevelTimeObj, true);
-        SetText(TimeCountText, "20");
+        hud_->ArmClock(timeLimit);
     }
 
     const int r = level % 6;
     if (r != 0 || guest) {
         isSpecialLevel = false;
-        SetShown(NormalLevelRootObj, true);
-        SetShown(SpecialLevelRootObj, false);
-        for (int k = 0; k < static_cast<int>(ProgressImages.size()); ++k)
-            if (ProgressImages[k])
-                ProgressImages[k]->color = k + 1 <= r ? Color::yellow() : Color::white();
+        hud_->ShowProgressRow(r);
     } else {
         isSpecialLevel = true;
-        SetShown(NormalLevelRootObj, false);
-        SetShown(SpecialLevelRootObj, true);
+        hud_->ShowSpecialBanner();
     }
 
     TrySettingSepecialLevel();
@@ -168,32 +153,27 @@ void Game::LoadLevel(int level) {
         // A bare board for recording.
         hasSkin = 1;
         hasIQ = 1;
-        SetShown(ShakeBtn, false);
-        SetShown(SoundBtn, false);
-        SetShown(SkinBtn, false);
-        SetShown(IQBtn, false);
-        if (StarCount && StarCount->gameObject().parent()) StarCount->gameObject().parent()->hide();
+        hud_->HideButtonsAndStars();
         home.HideAll();
-        SetShown(LevelCount, false);
-        SetShown(NormalLevelRootObj, false);
-        SetShown(SpecialLevelRootObj, false);
+        hud_->HideLevelAndRows();
         return;
     }
     // Feature introductions: 0 locked, 1 tip waiting for its button, 2 introduced.
-    auto feature = [](int state, Button* button, GameObject* tip) {
+    Hud& hud = *hud_;
+    auto feature = [&hud](int state, Hud::Feature which) {
         if (state == 0) {
-            SetShown(button, false);
-            SetShown(tip, false);
+            hud.ShowFeatureButton(which, false);
+            hud.ShowFeatureTip(which, false);
         } else if (state == 1) {
-            SetShown(tip, true);
-            SetShown(button, true);
+            hud.ShowFeatureTip(which, true);
+            hud.ShowFeatureButton(which, true);
             MyData::CanTouch = false;
         } else {
-            SetShown(tip, false);
-            SetShown(button, true);
+            hud.ShowFeatureTip(which, false);
+            hud.ShowFeatureButton(which, true);
         }
     };
-    feature(hasSkin, SkinBtn, SkinTipsUI);
-    feature(hasIQ, IQBtn, IQTipsUI);
+    feature(hasSkin, Hud::Feature::Skin);
+    feature(hasIQ, Hud::Feature::IQ);
     LevelLoadedEvent.invoke();
 }

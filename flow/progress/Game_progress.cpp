@@ -70,6 +70,14 @@ void Game::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void Game::AttachHud(Hud& hud) {
+    hud_ = &hud;
+    hudShake_ = hud.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
+    hudSound_ = hud.soundTapped.subscribe([this] { OnClickSoundBtn(); });
+    hudSkin_ = hud.skinTapped.subscribe([this] { OnClickSkinBtn(); });
+    hudIQ_ = hud.iqTapped.subscribe([this] { OnClickIQBtn(); });
+}
+
 void Game::AttachPassPanel(PassPanel& panel) {
     passPanel_ = &panel;
     passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
@@ -128,13 +136,9 @@ void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
     };
-    wire(ShakeBtn, &Game::OnClickShakeBtn);
-    wire(SoundBtn, &Game::OnClickSoundBtn);
-    wire(SkinBtn, &Game::OnClickSkinBtn);
     homeRate_ = home.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
     homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
     homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
-    wire(IQBtn, &Game::OnClickIQBtn);
     wire(MoreBtn, &Game::OnClickMoreBtn);
     wire(UpdateBtn, &Game::OnClickUpdateBtn);
 }

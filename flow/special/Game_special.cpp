@@ -38,9 +38,9 @@ void Game::TrySettingSepecialLevel() {
 
 void Game::AddStar() {
     PlayClip(GetStarClip, 0.5f);
-    RestartPulse(starTweenAni);
+    hud_->PulseStars();
     starCount += 1;
-    if (StarCount) StarCount->text = std::to_string(starCount);
+    hud_->ShowStars(starCount);
 }
 
 void Game::FlipingGrounds() {
@@ -61,7 +61,7 @@ Sequence Game::StartTimeCounter() {
         co_await wait(1.0);
         if (MyData::isPassing || successPanel_->Shown()) co_return;
         timeLimit -= 1;
-        if (TimeCountText) TimeCountText->text = std::to_string(timeLimit);
+        hud_->ShowClock(timeLimit);
         if (timeLimit <= 0) {
             MyData::CanTouch = false;
             startSequence("ShowChallengeLossUI", ShowChallengeLossUI());

@@ -119,7 +119,9 @@ TEST(KeptObjects, SurviveASceneLoadAndAreFoundByTheNextScene) {
     EXPECT_EQ(world.findAny(kAdsObjectName), ads);
     EXPECT_EQ(MyData::CanHaptic, 0);
     ASSERT_NE(Game::instance, nullptr);
-    EXPECT_EQ(Game::instance->LevelCount->text, "Level 1");
+    GameObject* caption = world.findAny("LevelCount");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getComponent<Text>()->text, "Level 1");
 }
 
 TEST(KeptObjects, AWorldWhoseFirstSceneIsAnotherStillStartsFresh) {

@@ -312,27 +312,34 @@ TEST_F(MainSceneTest, CameraShowsPlusXToTheRight) {
 }
 
 TEST_F(MainSceneTest, HudIsWiredForTheLevelLoad) {
+    // The HUD's own objects, under its component's object by their names.
+    GameObject* hud = world().findAny("HUD");
+    ASSERT_NE(hud, nullptr);
+    for (const char* name : {"LevelCount",
+                             "StarCount",
+                             "StarIcon",
+                             "TipsUI",
+                             "LeftRightTips",
+                             "UpDownTips",
+                             "NormalLevelRootObj",
+                             "SpecialLevelRootObj",
+                             "ChallengeObjInNormalLevel",
+                             "RewardObjInNormalLevel",
+                             "ChallengeObjInSpecialLevel",
+                             "RewardObjInSepecialLevel",
+                             "ChallengeLevelTimeObj",
+                             "TimeCountText",
+                             "SkinBtn",
+                             "SkinTipsUI",
+                             "IQBtn",
+                             "IQTipsUI",
+                             "ShakeBtn",
+                             "SoundBtn",
+                             "maxLevelText"})
+        EXPECT_NE(hud->findInTree(name), nullptr) << name;
+    GameObject* cover = world().findAny("BlackScreen");
+    ASSERT_NE(cover, nullptr);
     const std::pair<const char*, const void*> fields[] = {
-        {"BlackScreen", game_->BlackScreen},
-        {"LevelCount", game_->LevelCount},
-        {"StarCount", game_->StarCount},
-        {"TipsUI", game_->TipsUI},
-        {"LeftRightTips", game_->LeftRightTips},
-        {"UpDownTips", game_->UpDownTips},
-        {"NormalLevelRootObj", game_->NormalLevelRootObj},
-        {"SpecialLevelRootObj", game_->SpecialLevelRootObj},
-        {"ChallengeObjInNormalLevel", game_->ChallengeObjInNormalLevel},
-        {"RewardObjInNormalLevel", game_->RewardObjInNormalLevel},
-        {"ChallengeObjInSpecialLevel", game_->ChallengeObjInSpecialLevel},
-        {"RewardObjInSepecialLevel", game_->RewardObjInSepecialLevel},
-        {"ChallengeLevelTimeObj", game_->ChallengeLevelTimeObj},
-        {"TimeCountText", game_->TimeCountText},
-        {"SkinBtn", game_->SkinBtn},
-        {"SkinTipsUI", game_->SkinTipsUI},
-        {"IQBtn", game_->IQBtn},
-        {"IQTipsUI", game_->IQTipsUI},
-        {"ShakeBtn", game_->ShakeBtn},
-        {"SoundBtn", game_->SoundBtn},
         {"ShakeLockObj", game_->settings.ShakeLockObj},
         {"SoundLockObj", game_->settings.SoundLockObj},
         {"HomeUIRateBtn", game_->home.HomeUIRateBtn},
@@ -348,10 +355,13 @@ TEST_F(MainSceneTest, HudIsWiredForTheLevelLoad) {
     ASSERT_NE(SoundManager::instance, nullptr);
     EXPECT_NE(SoundManager::instance->btnSound, nullptr);
 
-    EXPECT_EQ(game_->LevelCount->text, "Level 1");
-    ASSERT_EQ(game_->ProgressImages.size(), 6u);
-    EXPECT_EQ(game_->ProgressImages[0]->color, Color::yellow());
-    for (std::size_t k = 1; k < 6; ++k) EXPECT_EQ(game_->ProgressImages[k]->color, Color::white());
+    EXPECT_EQ(hud->findInTree("LevelCount")->getComponent<Text>()->text, "Level 1");
+    for (int k = 0; k < 6; ++k) {
+        GameObject* slot = hud->findInTree("Progress" + std::to_string(k + 1));
+        ASSERT_NE(slot, nullptr) << k;
+        EXPECT_EQ(slot->getComponent<Image>()->color, k == 0 ? Color::yellow() : Color::white())
+            << k;
+    }
 
     // Every button lies on the canvas, and the shown ones take a tap at their centre.
     for (Button* b : world().findAny("Canvas")->getComponentsInChildren<Button>(true)) {
@@ -363,15 +373,16 @@ TEST_F(MainSceneTest, HudIsWiredForTheLevelLoad) {
         EXPECT_LE(r.x + r.width, Canvas::kReferenceWidth) << b->gameObject().name();
         EXPECT_LE(r.y + r.height, Canvas::kReferenceHeight) << b->gameObject().name();
     }
-    for (Button* b : {game_->ShakeBtn, game_->SoundBtn}) {
+    for (const char* name : {"ShakeBtn", "SoundBtn"}) {
+        Button* b = hud->findInTree(name)->getComponent<Button>();
         Vec2 centre = b->gameObject().getComponent<RectTransform>()->screenRect().center();
         EXPECT_EQ(ui::hitTest(world(), centre).button, b) << b->gameObject().name();
     }
 
     // The load covers the board with black, which clears again by itself.
-    EXPECT_TRUE(game_->BlackScreen->shown());
+    EXPECT_TRUE(cover->shown());
     hw_->stepSeconds(1.0);
-    EXPECT_FALSE(game_->BlackScreen->shown());
+    EXPECT_FALSE(cover->shown());
 }
 
 TEST_F(MainSceneTest, LoadingTheSceneAgainKeepsOneSoundPlayerAndAdManager) {
@@ -389,7 +400,7 @@ TEST_F(MainSceneTest, LoadingTheSceneAgainKeepsOneSoundPlayerAndAdManager) {
     GameObject* gameRoot = world().findAny("Game");
     ASSERT_NE(gameRoot, nullptr);
     EXPECT_EQ(Game::instance, gameRoot->getComponent<Game>());
-    EXPECT_EQ(Game::instance->LevelCount->text, "Level 1");
+    EXPECT_EQ(world().findAny("LevelCount")->getComponent<Text>()->text, "Level 1");
     EXPECT_EQ(Game::instance->playerControl, PlayerControl::instance);
 }
 

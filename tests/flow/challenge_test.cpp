@@ -50,7 +50,7 @@ TEST(ChallengeClock, ARefusedMoveDoesNotStartIt) {
     ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
     w.seconds(3.05);
     EXPECT_EQ(g.timeLimit, 17);
-    EXPECT_EQ(g.TimeCountText->text, "17");
+    EXPECT_EQ(w.labelText("TimeCountText"), "17");
 }
 
 TEST(ChallengeClock, RunningOutBlocksSwipesAndOpensTheLossPanelOnce) {
@@ -72,7 +72,7 @@ TEST(ChallengeClock, RunningOutBlocksSwipesAndOpensTheLossPanelOnce) {
     EXPECT_EQ(w.block().transform().position(), at);
     w.seconds(5.0);
     EXPECT_EQ(g.timeLimit, 0) << "one clock, stopped at 0";
-    EXPECT_EQ(g.TimeCountText->text, "0");
+    EXPECT_EQ(w.labelText("TimeCountText"), "0");
     EXPECT_EQ(g.runningSequenceCount("ShowChallengeLossUI"), 0);
     // No video in this build, and no replay yet: the skip is not offered.
     EXPECT_FALSE(w.isShown("VideoSkipBtn"));
@@ -82,7 +82,7 @@ TEST(ChallengeClock, RunningOutBlocksSwipesAndOpensTheLossPanelOnce) {
     EXPECT_EQ(g.replayTimes, 1);
     EXPECT_EQ(g.UIShowLevelCount, 12);
     EXPECT_EQ(g.timeLimit, 20);
-    EXPECT_EQ(g.TimeCountText->text, "20");
+    EXPECT_EQ(w.labelText("TimeCountText"), "20");
     EXPECT_TRUE(MyData::CanTouch);
     w.seconds(2.0);
     EXPECT_EQ(g.timeLimit, 20) << "armed, waiting for the first move";
@@ -121,7 +121,7 @@ TEST(ChallengeClock, AfterAFallTheClockShowsTwentyUntilTheFirstMoveThenOneASecon
     EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     w.seconds(3.0);
     EXPECT_EQ(g.timeLimit, 20);
-    EXPECT_EQ(g.TimeCountText->text, "20");
+    EXPECT_EQ(w.labelText("TimeCountText"), "20");
 
     const std::string roll = w.movesEndingIn('M');
     ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
@@ -132,7 +132,7 @@ TEST(ChallengeClock, AfterAFallTheClockShowsTwentyUntilTheFirstMoveThenOneASecon
     }
     w.seconds(17.0);
     EXPECT_EQ(g.timeLimit, 0);
-    EXPECT_EQ(g.TimeCountText->text, "0");
+    EXPECT_EQ(w.labelText("TimeCountText"), "0");
     EXPECT_TRUE(w.isShown("ChallengeLossUI"));
 }
 
@@ -179,7 +179,7 @@ TEST(ChallengeClock, AWinInTheLastSecondsIsAWinAndNothingElse) {
     watch(1.0);
     EXPECT_FALSE(lossShown);
     EXPECT_EQ(g.timeLimit, atHole) << "the clock stopped at the hole";
-    EXPECT_EQ(g.TimeCountText->text, std::to_string(atHole));
+    EXPECT_EQ(w.labelText("TimeCountText"), std::to_string(atHole));
     EXPECT_EQ(g.runningSequenceCount("StartTimeCounter"), 0);
     ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
     // The gift is the success panel's, not covered by a loss panel.

@@ -29,7 +29,7 @@ TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
     ASSERT_TRUE(w.tap("NextLevelBtn"));
     w.seconds(1.6);
     EXPECT_EQ(g.starCount, 13);
-    EXPECT_EQ(g.StarCount->text, "13");
+    EXPECT_EQ(w.shownText("StarCount"), "13");
     EXPECT_EQ(w.storedInt("starCount"), 13);
 }
 
@@ -67,14 +67,15 @@ TEST(Completion, TheNextButtonFliesOneStarPerRewardIntoTheCounter) {
 TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {
     FlowWorld w;
     Game& g = w.game();
-    ASSERT_NE(g.BlackScreen, nullptr);
+    tb::GameObject* cover = w.named("BlackScreen");
+    ASSERT_NE(cover, nullptr);
     g.LoadLevel(g.UIShowLevelCount);
-    EXPECT_TRUE(g.BlackScreen->shown());
+    EXPECT_TRUE(cover->shown());
     w.seconds(0.5);
-    EXPECT_FALSE(g.BlackScreen->shown());
+    EXPECT_FALSE(cover->shown());
     // It never takes a tap meant for a button.
     g.LoadLevel(g.UIShowLevelCount);
-    g.SkinBtn->gameObject().show();
+    w.named("SkinBtn")->show();
     EXPECT_TRUE(w.tap("SkinBtn"));
 }
 

@@ -70,6 +70,12 @@ std::string FlowWorld::shownText(const std::string& name) {
     return text ? text->text : std::string();
 }
 
+std::string FlowWorld::labelText(const std::string& name) {
+    GameObject* o = named(name);
+    Text* text = o ? o->getComponent<Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
 bool FlowWorld::tap(const std::string& name) {
     GameObject* o = shown(name);
     if (!o || !o->getComponent<Button>()) return false;

@@ -45,6 +45,10 @@ class FlowWorld {
     bool isShown(const std::string& name) { return shown(name) != nullptr; }
     // The text of the shown label of that name (empty: none is shown).
     std::string shownText(const std::string& name);
+    // The object of that name, shown or not (nullptr: none), and the text on it (empty: no
+    // such label): the HUD and the panels keep their widgets to themselves.
+    tb::GameObject* named(const std::string& name) { return world().findAny(name); }
+    std::string labelText(const std::string& name);
     // Taps the centre of the shown button of that name; false when there is none or the tap
     // went elsewhere (covered, not interactable).
     bool tap(const std::string& name);

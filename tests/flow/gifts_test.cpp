@@ -223,7 +223,7 @@ TEST(Rewards, SkipOnLevelNineLoadsTenAndStoresIt) {
     EXPECT_EQ(g.UIShowLevelCount, 10);
     EXPECT_EQ(w.storedInt("UIShowLevelCount"), 10);
     EXPECT_EQ(w.storedInt("playTimes"), 9);
-    EXPECT_EQ(g.LevelCount->text, "Level 10");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 10");
     EXPECT_EQ(g.starCount, stars);
     EXPECT_EQ(g.task1CompleteLevelCount, task);
     EXPECT_EQ(g.specialLevelIsReward, 1);

@@ -56,7 +56,7 @@ TEST(Language, TheTipsOfTheMainSceneInTheBuildsLanguage) {
         o.settings = {{"language", setting}};
         HeadlessWorld hw(std::move(o));
         hw.stepFrames(1);  // level 1: the first tip is up
-        GameObject* tip = Game::instance->LeftRightTips;
+        GameObject* tip = hw.world().findAny("LeftRightTips");
         ASSERT_NE(tip, nullptr);
         GameObject* english = tip->findChild("English");
         GameObject* chinese = tip->findChild("ChineseSimplified");

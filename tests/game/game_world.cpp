@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "content/MainScene.h"
 #include "core/CubeSet.h"
@@ -102,6 +103,19 @@ GameObject& GameWorld::hole() const {
 
 GroundPosSetting& GameWorld::framing() const {
     return *board().getComponent<GroundPosSetting>();
+}
+
+std::string GameWorld::LabelText(const std::string& name) {
+    tb::GameObject* o = Named(name);
+    tb::Text* text = o ? o->getComponent<tb::Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
+tb::Button& GameWorld::ButtonNamed(const std::string& name) {
+    tb::GameObject* o = Named(name);
+    tb::Button* button = o ? o->getComponent<tb::Button>() : nullptr;
+    if (!button) throw std::runtime_error("no button named " + name);
+    return *button;
 }
 
 void GameWorld::Frames(int n) {

@@ -12,6 +12,7 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/store.h"
+#include "platform/ui.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +63,12 @@ class GameWorld {
     tb::GameObject& board() const;
     tb::GameObject& hole() const;
     GroundPosSetting& framing() const;
+
+    // The scene's object of that name, shown or not (nullptr: none), as the HUD and the panels
+    // keep their widgets to themselves; the text on it (empty: no such label).
+    tb::GameObject* Named(const std::string& name) { return world().findAny(name); }
+    std::string LabelText(const std::string& name);
+    tb::Button& ButtonNamed(const std::string& name);
 
     void Frames(int n);
     void Seconds(double s);

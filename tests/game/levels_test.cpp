@@ -56,12 +56,12 @@ TEST(ScriptedLevels, LevelOneTakesRightSwipesOnly) {
         EXPECT_FALSE(pc.isTurning) << d;
     }
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 0);
-    EXPECT_TRUE(w.game().TipsUI->shown());
+    EXPECT_TRUE(w.Named("TipsUI")->shown());
     w.Move('R');
     w.Move('R');
     w.Seconds(3);
     EXPECT_EQ(passes, 1);
-    EXPECT_FALSE(w.game().TipsUI->shown());  // the tip goes with the pass
+    EXPECT_FALSE(w.Named("TipsUI")->shown());  // the tip goes with the pass
 }
 
 TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
@@ -86,8 +86,8 @@ TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
     EXPECT_EQ(pc.currentPlayState, State::LieLeftRight);
     w.Move('R');
     EXPECT_EQ(pc.currentPlayState, State::Stand);
-    EXPECT_TRUE(w.game().UpDownTips->shown());
-    EXPECT_FALSE(w.game().LeftRightTips->shown());
+    EXPECT_TRUE(w.Named("UpDownTips")->shown());
+    EXPECT_FALSE(w.Named("LeftRightTips")->shown());
     w.Move('R');  // step 3 wants down
     EXPECT_EQ(pc.level2Step, 3);
     w.Move('D');
@@ -176,7 +176,7 @@ TEST(LevelLoad, ShortAndLongLinesLeaveTheRestAlone) {
 
 TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
     GameWorld w(Lines(20), 25);
-    EXPECT_EQ(w.game().LevelCount->text, "Level 25");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 25");
     std::set<int> lines;
     for (int i = 0; i < 200; ++i) {
         w.game().LoadLevel(25);
@@ -185,7 +185,7 @@ TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
     EXPECT_GE(*lines.begin(), 10);
     EXPECT_LE(*lines.rbegin(), 19);
     EXPECT_GT(lines.size(), 5u);  // each load draws again
-    EXPECT_EQ(w.game().LevelCount->text, "Level 25");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 25");
 }
 
 TEST(LevelLoad, ShortTextBeyondTheLastLevelStaysInRange) {
@@ -203,12 +203,11 @@ TEST(LevelLoad, NoLevelsAtAllIsNoCrash) {
     GameWorld w("");
     EXPECT_EQ(w.game().maxLevelCount, 0);
     w.game().LoadLevel(1);
-    EXPECT_EQ(w.game().LevelCount->text, "Level 1");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 1");
 }
 
 TEST(LevelLoad, SixLevelCycleAndProgressImages) {
     GameWorld w(Lines(210), 3);
-    Game& g = w.game();
     struct Case {
         int level;
         bool special;
@@ -217,24 +216,26 @@ TEST(LevelLoad, SixLevelCycleAndProgressImages) {
     for (const auto& c : cases) {
         w.game().LoadLevel(c.level);
         EXPECT_EQ(w.game().isSpecialLevel, c.special) << c.level;
-        EXPECT_EQ(g.NormalLevelRootObj->shown(), !c.special) << c.level;
-        EXPECT_EQ(g.SpecialLevelRootObj->shown(), c.special) << c.level;
+        EXPECT_EQ(w.Named("NormalLevelRootObj")->shown(), !c.special) << c.level;
+        EXPECT_EQ(w.Named("SpecialLevelRootObj")->shown(), c.special) << c.level;
         if (c.yellow < 0) continue;
-        ASSERT_GE(g.ProgressImages.size(), 5u);
-        for (int k = 0; k < static_cast<int>(g.ProgressImages.size()); ++k)
-            EXPECT_EQ(g.ProgressImages[k]->color,
+        for (int k = 0; k < 6; ++k) {
+            tb::GameObject* slot = w.Named("Progress" + std::to_string(k + 1));
+            ASSERT_NE(slot, nullptr) << k;
+            EXPECT_EQ(slot->getComponent<tb::Image>()->color,
                       k < c.yellow ? tb::Color::yellow() : tb::Color::white())
                 << c.level << " image " << k;
+        }
     }
 }
 
 TEST(LevelLoad, ChallengeClockIsArmedAtEveryLoad) {
     GameWorld w(Lines(3), 3, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
     EXPECT_EQ(w.game().timeLimit, 20);
-    EXPECT_EQ(w.game().TimeCountText->text, "20");
-    EXPECT_TRUE(w.game().ChallengeLevelTimeObj->shown());
-    EXPECT_TRUE(w.game().ChallengeObjInNormalLevel->shown());
-    EXPECT_FALSE(w.game().RewardObjInNormalLevel->shown());
+    EXPECT_EQ(w.LabelText("TimeCountText"), "20");
+    EXPECT_TRUE(w.Named("ChallengeLevelTimeObj")->shown());
+    EXPECT_TRUE(w.Named("ChallengeObjInNormalLevel")->shown());
+    EXPECT_FALSE(w.Named("RewardObjInNormalLevel")->shown());
 }
 
 TEST(LevelLoad, ChallengeClockStartsWithTheFirstMoveOnly) {
@@ -248,7 +249,7 @@ TEST(LevelLoad, ChallengeClockStartsWithTheFirstMoveOnly) {
     EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 0);
     w.Seconds(3);
     EXPECT_EQ(w.game().timeLimit, 17);
-    EXPECT_EQ(w.game().TimeCountText->text, "17");
+    EXPECT_EQ(w.LabelText("TimeCountText"), "17");
     // So the controller can stop it by its name.
     w.game().stopSequence("StartTimeCounter");
     w.Seconds(2);
@@ -263,10 +264,10 @@ TEST(LevelLoad, RecordingBuildShowsABareBoard) {
     EXPECT_EQ(w.game().hasIQ, 1);
     EXPECT_FALSE(w.store().hasKey("hasSkin"));
     EXPECT_FALSE(w.store().hasKey("hasIQ"));
-    EXPECT_FALSE(w.game().ShakeBtn->gameObject().shown());
-    EXPECT_FALSE(w.game().LevelCount->gameObject().shown());
-    EXPECT_FALSE(w.game().StarCount->gameObject().parent()->shown());
-    EXPECT_FALSE(w.game().NormalLevelRootObj->shown());
+    EXPECT_FALSE(w.Named("ShakeBtn")->shown());
+    EXPECT_FALSE(w.Named("LevelCount")->shown());
+    EXPECT_FALSE(w.Named("StarCountRoot")->shown());
+    EXPECT_FALSE(w.Named("NormalLevelRootObj")->shown());
 }
 
 TEST(LevelLoad, AFallingBlockIsPlacedAfreshByALoad) {

@@ -7,6 +7,7 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "kits/sqlite_store.h"
+#include "platform/ui.h"
 #include "presentation/SoundManager.h"
 #include "tests/support/headless_world.h"
 
@@ -67,10 +68,16 @@ TEST(MainScene, LevelTwoAdmitsExactlyRightRightDownDown) {
 TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     auto hw = MainWorld(1);
     Game* game = Game::instance;
-    ASSERT_NE(game->ShakeBtn, nullptr);
-    ASSERT_NE(game->SoundBtn, nullptr);
-    game->ShakeBtn->onClick.invoke();
-    game->SoundBtn->onClick.invoke();
+    // The two switches of the HUD, by their objects' names.
+    auto tapSwitches = [&hw] {
+        for (const char* name : {"ShakeBtn", "SoundBtn"}) {
+            tb::GameObject* o = hw->world().findAny(name);
+            ASSERT_NE(o, nullptr) << name;
+            ASSERT_NE(o->getComponent<tb::Button>(), nullptr) << name;
+            o->getComponent<tb::Button>()->onClick.invoke();
+        }
+    };
+    tapSwitches();
     hw->reopen();
     hw->stepFrames(1);
     game = Game::instance;
@@ -91,8 +98,7 @@ TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     EXPECT_EQ(hw->haptics().count(tb::HapticKind::Selection), 0);
 
     // And both back on, again across a restart.
-    game->ShakeBtn->onClick.invoke();
-    game->SoundBtn->onClick.invoke();
+    tapSwitches();
     hw->reopen();
     hw->stepFrames(1);
     game = Game::instance;

@@ -527,7 +527,7 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
     ASSERT_TRUE(shared.PlayCode(code)) << shared.refusal();
     Settle(w);
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
-    EXPECT_EQ(w.game().LevelCount->text, "Shared");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Shared");
     EXPECT_EQ(CounterOf(w).par(), lv::solve(board).length);
 
     // A fall puts the shared level back, not the player's.
@@ -554,7 +554,7 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
     Settle(w);
     EXPECT_FALSE(shared.playing());
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
-    EXPECT_EQ(w.game().LevelCount->text, "Level 20");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 20");
 }
 
 // A damaged code and the code of a level no one can win are refused with a notice; the board,
@@ -652,7 +652,7 @@ TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
     EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
     const lv::Board nine = ShippedBoard(w, 9);
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), nine);
-    EXPECT_EQ(w.game().LevelCount->text, "Level 9");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 9");
     Play(w, lv::solve(nine).moves);
     w.Seconds(3.5);
     EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());

@@ -45,11 +45,11 @@ TEST(Progress, FirstStartWithAnEmptyStore) {
         << "the music is the audio source on the controller's own object";
     EXPECT_FALSE(w.game().settings.ShakeLockObj->shown());
     EXPECT_FALSE(w.game().settings.SoundLockObj->shown());
-    EXPECT_FALSE(w.game().SkinBtn->gameObject().shown());
-    EXPECT_FALSE(w.game().IQBtn->gameObject().shown());
-    EXPECT_FALSE(g.SkinTipsUI->shown());
-    EXPECT_EQ(w.game().LevelCount->text, "Level 1");
-    EXPECT_EQ(w.game().StarCount->text, "0");
+    EXPECT_FALSE(w.Named("SkinBtn")->shown());
+    EXPECT_FALSE(w.Named("IQBtn")->shown());
+    EXPECT_FALSE(w.Named("SkinTipsUI")->shown());
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 1");
+    EXPECT_EQ(w.LabelText("StarCount"), "0");
     EXPECT_TRUE(MyData::CanTouch);
     EXPECT_EQ(Game::instance, &g);
     EXPECT_EQ(PlayerControl::instance, &w.player());
@@ -86,14 +86,14 @@ TEST(Progress, StoredGameIsReadBack) {
     EXPECT_FLOAT_EQ(w.game().BGAudioSource->volume, 0.0f);
     EXPECT_TRUE(w.game().settings.ShakeLockObj->shown());
     EXPECT_TRUE(w.game().settings.SoundLockObj->shown());
-    EXPECT_EQ(w.game().LevelCount->text, "Level 9");
-    EXPECT_EQ(w.game().StarCount->text, "123");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 9");
+    EXPECT_EQ(w.LabelText("StarCount"), "123");
     // Skin tip waiting for its button: swipes blocked. IQ introduced: button, no tip.
-    EXPECT_TRUE(w.game().SkinBtn->gameObject().shown());
-    EXPECT_TRUE(g.SkinTipsUI->shown());
+    EXPECT_TRUE(w.Named("SkinBtn")->shown());
+    EXPECT_TRUE(w.Named("SkinTipsUI")->shown());
     EXPECT_FALSE(MyData::CanTouch);
-    EXPECT_TRUE(w.game().IQBtn->gameObject().shown());
-    EXPECT_FALSE(g.IQTipsUI->shown());
+    EXPECT_TRUE(w.Named("IQBtn")->shown());
+    EXPECT_FALSE(w.Named("IQTipsUI")->shown());
     EXPECT_TRUE(w.player().WoodBoxTypeObj->shown());
 }
 
@@ -117,13 +117,13 @@ TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
         return n;
     };
     w.Frames(30);
-    w.game().SoundBtn->onClick.invoke();  // the click itself still sounds (sound was on)
+    w.ButtonNamed("SoundBtn").onClick.invoke();  // the click itself still sounds (sound was on)
     EXPECT_EQ(count2D(), 1);
     w.Frames(30);
     EXPECT_EQ(count2D(), 0);
-    w.game().SoundBtn->onClick.invoke();  // back on; with sound off this click is silent
+    w.ButtonNamed("SoundBtn").onClick.invoke();  // back on; with sound off this click is silent
     EXPECT_EQ(count2D(), 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
-    w.game().ShakeBtn->onClick.invoke();
+    w.ButtonNamed("ShakeBtn").onClick.invoke();
     EXPECT_EQ(count2D(), 1);
 }

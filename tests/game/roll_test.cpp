@@ -196,7 +196,7 @@ TEST(Fall, OnARewardLevelMovesOnAndTheNextSpecialIsAChallenge) {
     EXPECT_EQ(w.game().UIShowLevelCount, 7);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
     EXPECT_EQ(w.store().getInt("specialLevelIsReward", -1), 0);
-    EXPECT_EQ(w.game().LevelCount->text, "Level 7");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 7");
     EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 6);  // stored with the next pass
 }
 
@@ -208,7 +208,7 @@ TEST(Fall, OnAChallengeLevelReloadsTheSameLevel) {
     w.Seconds(2.5);
     EXPECT_EQ(w.game().UIShowLevelCount, 6);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
-    EXPECT_EQ(w.game().LevelCount->text, "Level 6");
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 6");
 }
 
 namespace {

@@ -46,5 +46,7 @@ TEST(GoldRun, LevelsOneToFiveByTheirSolutionsThenHomeToTheMainGame) {
     ASSERT_EQ(w.world().sceneName(), kMainSceneName);
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(Game::instance->UIShowLevelCount, 4);
-    EXPECT_EQ(Game::instance->LevelCount->text, "Level 4");
+    tb::GameObject* caption = Game::instance->world().findAny("LevelCount");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getComponent<tb::Text>()->text, "Level 4");
 }
