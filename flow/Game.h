@@ -14,6 +14,7 @@
 #include "flow/panels/Hud.h"
 #include "flow/panels/IQPanel.h"
 #include "flow/panels/LossPanel.h"
+#include "flow/panels/PassEffects.h"
 #include "flow/panels/PassPanel.h"
 #include "flow/panels/RatePanel.h"
 #include "flow/panels/SkinPanel.h"
@@ -22,7 +23,6 @@
 #include "flow/panels/VideoTips.h"
 #include "flow/progress/Progress.h"
 #include "platform/audio.h"
-#include "platform/coinfly.h"
 #include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/math.h"
@@ -66,10 +66,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     std::shared_ptr<tb::AudioClip> ButtonClip;
 
     // ---- Level completion ----
-    tb::GameObject* PassLevelFX1 = nullptr;
-    tb::GameObject* PassLevelFX2 = nullptr;
     int currentReward = 0;
-    tb::CoinFly* coinFly = nullptr;  // flies the reward's stars into the star counter
     std::shared_ptr<tb::AudioClip> GoldOutClip, GoldInClip, BombClip, WinClip, GetStarClip;
 
     // ---- Special levels, countdown, stars and gifts ----
@@ -123,6 +120,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     // its methods and listens to its events, and holds none of its widgets ----
     void AttachHud(Hud& hud);
     void AttachPassPanel(PassPanel& panel);
+    void AttachPassEffects(PassEffects& effects);
     void AttachLossPanel(LossPanel& panel);
     void AttachUnlockIQNotice(UnlockIQNotice& notice);
     void AttachVideoTips(VideoTips& tips);
@@ -278,6 +276,8 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoHud noHud_;
     Hud* hud_ = &noHud_;
     tb::Subscription hudShake_, hudSound_, hudSkin_, hudIQ_;
+    NoPassEffects noPassEffects_;
+    PassEffects* passEffects_ = &noPassEffects_;
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;

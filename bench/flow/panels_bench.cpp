@@ -70,24 +70,29 @@ void BM_FramePassPanelWithThirtyStars(benchmark::State& state) {
     Bench b(3);
     Game* game = Game::instance;
     tb::GameObject* pass = b.world->findAny("PassLevelUI");
-    if (!game || !game->coinFly || !pass || !game->PassLevelFX1) {
+    // The effects by their objects' names: the controller keeps them behind its face.
+    tb::GameObject* fx1 = b.world->findAny("PassLevelFX1");
+    tb::GameObject* fx2 = b.world->findAny("PassLevelFX2");
+    tb::GameObject* layer = b.world->findAny("CoinFly");
+    tb::CoinFly* fly = layer ? layer->getComponent<tb::CoinFly>() : nullptr;
+    if (!game || !fly || !pass || !fx1 || !fx2) {
         state.SkipWithError("the main scene has no pass panel");
         return;
     }
-    auto restart = [game, pass] {
+    auto restart = [pass, fx1, fx2, fly] {
         pass->show();
-        for (tb::GameObject* fx : {game->PassLevelFX1, game->PassLevelFX2}) {
+        for (tb::GameObject* fx : {fx1, fx2}) {
             fx->hide();
             fx->show();
         }
-        game->coinFly->play(30);
+        fly->play(30);
     };
     restart();
     long flying = 0, frames = 0;
     for (auto _ : state) {
-        if (game->coinFly->flyingCount() == 0) restart();
+        if (fly->flyingCount() == 0) restart();
         b.world->frame(kFrame);
-        flying += game->coinFly->flyingCount();
+        flying += fly->flyingCount();
         ++frames;
     }
     state.counters["stars_in_flight"] = frames ? static_cast<double>(flying) / frames : 0.0;
@@ -109,7 +114,12 @@ void DrawnFrames(benchmark::State& state, bool panel) {
     Game* game = Game::instance;
     PlayerControl* pc = PlayerControl::instance;
     tb::GameObject* pass = b.world->findAny("PassLevelUI");
-    if (!game || !pc || !game->coinFly || !pass) {
+    // The effects by their objects' names: the controller keeps them behind its face.
+    tb::GameObject* fx1 = b.world->findAny("PassLevelFX1");
+    tb::GameObject* fx2 = b.world->findAny("PassLevelFX2");
+    tb::GameObject* layer = b.world->findAny("CoinFly");
+    tb::CoinFly* fly = layer ? layer->getComponent<tb::CoinFly>() : nullptr;
+    if (!game || !pc || !fly || !pass || !fx1 || !fx2) {
         state.SkipWithError("the main scene is not complete");
         return;
     }
@@ -120,13 +130,13 @@ void DrawnFrames(benchmark::State& state, bool panel) {
     o.frames = 120;
     o.beforeFrame = [&](std::uint64_t) {
         if (panel) {
-            if (game->coinFly->flyingCount() == 0) {
+            if (fly->flyingCount() == 0) {
                 pass->show();
-                for (tb::GameObject* fx : {game->PassLevelFX1, game->PassLevelFX2}) {
+                for (tb::GameObject* fx : {fx1, fx2}) {
                     fx->hide();
                     fx->show();
                 }
-                game->coinFly->play(30);
+                fly->play(30);
             }
         } else if (!pc->isTurning && b.world->input().empty()) {
             b.world->input().swipe(right ? tb::SwipeDirection::Right : tb::SwipeDirection::Left);

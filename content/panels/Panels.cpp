@@ -5,6 +5,7 @@
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/LossPanel.h"
+#include "content/panels/PassEffects.h"
 #include "content/panels/PassPanel.h"
 #include "content/panels/SkinPanel.h"
 #include "content/panels/SuccessPanel.h"
@@ -24,7 +25,7 @@ void buildPanels(World& world, GameObject& canvas, Game& game) {
     game.AttachUnlockIQNotice(success.unlockIQNotice());
     game.AttachLossPanel(LossPanelView::build(world, canvas));
     game.AttachSkinPanel(SkinPanelView::build(world, canvas));
-    buildEffects(world, canvas, game);
+    game.AttachPassEffects(PassEffectsView::build(world, canvas));
     game.AttachVideoTips(VideoTipsView::build(world, canvas));
 }
 

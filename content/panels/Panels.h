@@ -1,7 +1,7 @@
 // The game flow's panels, one file each, built on the main canvas. A panel with a component of
 // its own (PassPanel.h, SuccessPanel.h, LossPanel.h, UnlockIQNotice.h, VideoTips.h,
-// SkinPanel.h) builds and keeps its widgets and is handed to the controller whole; the
-// effects still assign theirs to the controller's fields.
+// SkinPanel.h, PassEffects.h) builds and keeps its widgets and is handed to the controller
+// whole.
 #pragma once
 
 #include <string>
@@ -15,8 +15,6 @@ namespace tb::content {
 
 // Every panel below, in drawing order, above the HUD.
 void buildPanels(World& world, GameObject& canvas, Game& game);
-
-void buildEffects(World& world, GameObject& canvas, Game& game);  // Effects.cpp
 
 // A picture of a box wearing its skin, for the gift area and the skin panel.
 GameObject& boxPicture(World& world, const std::string& name, GameObject* parent, Vec2 position,

@@ -4,7 +4,6 @@
 
 #include "core/PlayerControl.h"
 #include "core/TypeId.h"
-#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/random.h"
@@ -14,7 +13,6 @@
 #include "services/Ads.h"
 
 using namespace tb;
-using namespace flowcommon;
 
 bool Game::RewardedVideoReady() {
     return Ads::instance && Ads::instance->HasRewardedAd();
@@ -178,8 +176,7 @@ void Game::OnSuccessRewarded() {
             currentPlayerTypeID = gift->typeID;
             WriteWornBox(store, gift->typeID);
             if (playerControl) playerControl->UpdatePlayerType();
-            SetShown(PassLevelFX1, false);
-            SetShown(PassLevelFX2, false);
+            passEffects_->HideBursts();
             successPanel_->Hide();
             LoadLevel(UIShowLevelCount);
             break;

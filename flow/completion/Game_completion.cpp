@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/PlayerControl.h"
-#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "platform/audio.h"
 #include "platform/random.h"
@@ -13,8 +12,6 @@
 #include "services/MyAds.h"
 
 using namespace tb;
-
-using namespace flowcommon;
 
 void Game::HideHomeButtons() {
     home.HideAll();
@@ -51,11 +48,11 @@ Sequence Game::ShowPassLevel() {
 }
 
 Sequence Game::PlayPassCelebration() {
-    ShowEffect(PassLevelFX1);
+    passEffects_->Play(PassEffects::Burst::First);
     PlayClip(BombClip);
     co_await wait(0.3);
 
-    ShowEffect(PassLevelFX2);
+    passEffects_->Play(PassEffects::Burst::Second);
     PlayClip(BombClip);
     co_await wait(0.5);
 
@@ -67,15 +64,14 @@ void Game::OnClickNextLevelBtn() {
     // interstitial over the next level.
     stopSequence("ShowPassLevel");
     startSequence("ClickNextLevelBtn", ClickNextLevelBtn());
-    SetShown(PassLevelFX1, false);
-    SetShown(PassLevelFX2, false);
+    passEffects_->HideBursts();
     if (Ads::instance && Ads::instance->myAds) Ads::instance->myAds->HideMyAd();
 }
 
 Sequence Game::ClickNextLevelBtn() {
     PlayClip(GoldOutClip);
     passPanel_->HideNextButton();
-    if (coinFly) coinFly->play(currentReward);
+    passEffects_->FlyStars(currentReward);
     co_await wait(1.0);
 
     PlayClip(GoldInClip);

@@ -83,6 +83,10 @@ void Game::AttachPassPanel(PassPanel& panel) {
     passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
 }
 
+void Game::AttachPassEffects(PassEffects& effects) {
+    passEffects_ = &effects;
+}
+
 void Game::AttachLossPanel(LossPanel& panel) {
     lossPanel_ = &panel;
     lossReplay_ = panel.replayTapped.subscribe([this] { OnClickReplayBtn(); });

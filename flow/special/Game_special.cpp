@@ -6,7 +6,6 @@
 
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
-#include "flow/FlowCommon.h"
 #include "flow/Game.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
@@ -17,7 +16,6 @@
 #include "services/Ads.h"
 
 using namespace tb;
-using namespace flowcommon;
 
 void Game::TrySettingSepecialLevel() {
     if (!StarsRoot) return;
@@ -157,8 +155,7 @@ void Game::OnClickOpenGiftBtn() {
 
 void Game::OnClickUseSciBoxBtn() {
     PlayClip(ButtonClip);
-    SetShown(PassLevelFX1, false);
-    SetShown(PassLevelFX2, false);
+    passEffects_->HideBursts();
     successPanel_->Hide();
     currentPlayerTypeID = TypesID::SciBox;
     Store& store = world().store();
@@ -181,8 +178,7 @@ void Game::OnClickVideoGetGiftBtn() {
 
 void Game::OnClickNoThanksBtn() {
     PlayClip(ButtonClip);
-    SetShown(PassLevelFX1, false);
-    SetShown(PassLevelFX2, false);
+    passEffects_->HideBursts();
     successPanel_->Hide();
     LoadLevel(UIShowLevelCount);
 }

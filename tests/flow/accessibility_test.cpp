@@ -38,10 +38,10 @@ Looks playLevelOne(FlowWorld& w) {
     l.surroundingsAfterARoll = {after.x - before.x, after.y - before.y, after.z - before.z};
     EXPECT_TRUE(w.playToPass("R"));
     l.passes = w.passes();
-    const CoinFly& fly = *w.game().coinFly;
+    const CoinFly& fly = *w.named("CoinFly")->getComponent<CoinFly>();
     l.flightSeconds = fly.burstSeconds + fly.staggerSeconds + fly.flySeconds;
     w.seconds(0.2);
-    for (GameObject* fx : {w.game().PassLevelFX1, w.game().PassLevelFX2})
+    for (GameObject* fx : {w.named("PassLevelFX1"), w.named("PassLevelFX2")})
         if (auto* burst = fx ? fx->getComponent<content::BurstEffect>() : nullptr)
             for (Image* bit : burst->bits) l.burstAlpha = std::max(l.burstAlpha, bit->color.a);
     return l;
@@ -67,7 +67,7 @@ TEST(ReducedMotion, StillsTheSurroundingsTheBurstsAndShortensTheFlight) {
     EXPECT_EQ(moving.passes, 1);
     EXPECT_EQ(still.passes, 1);
     // The bursts are shown and hidden as before: the flow does not know of the setting.
-    EXPECT_TRUE(reduced.game().PassLevelFX1->shown());
+    EXPECT_TRUE(reduced.named("PassLevelFX1")->shown());
 }
 
 // High contrast: the tiles wear white with a dark edge and the hole marker its outline

@@ -52,16 +52,18 @@ TEST(Completion, TheNextButtonFliesOneStarPerRewardIntoTheCounter) {
     Game& g = w.game();
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
-    ASSERT_NE(g.coinFly, nullptr);
+    tb::GameObject* layer = w.named("CoinFly");
+    ASSERT_NE(layer, nullptr);
+    tb::CoinFly& fly = *layer->getComponent<tb::CoinFly>();
     int arrived = 0;
-    g.coinFly->onIconArrived.add([&] { ++arrived; });
+    fly.onIconArrived.add([&] { ++arrived; });
     ASSERT_TRUE(w.tap("NextLevelBtn"));
-    EXPECT_EQ(g.coinFly->flyingCount(), g.currentReward);
+    EXPECT_EQ(fly.flyingCount(), g.currentReward);
     w.seconds(0.98);
     // All in before the counter takes them.
     EXPECT_EQ(arrived, g.currentReward);
     w.frames(2);
-    EXPECT_EQ(g.coinFly->flyingCount(), 0);
+    EXPECT_EQ(fly.flyingCount(), 0);
 }
 
 TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {

@@ -17,6 +17,7 @@
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/screenshot.h"
 #include "kits/test_ad_network.h"
+#include "platform/coinfly.h"
 #include "presentation/ColourVision.h"
 #include "tests/flow/flow_world.h"
 #include "tests/services/ads_rig.h"
@@ -176,7 +177,7 @@ TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
     w.seconds(1.2);
     ASSERT_TRUE(w.tap("NextLevelBtn"));
     w.seconds(0.55);
-    ASSERT_GT(w.game().coinFly->flyingCount(), 0);
+    ASSERT_GT(w.named("CoinFly")->getComponent<tb::CoinFly>()->flyingCount(), 0);
     Png png = Shoot(w, "panel-pass-stars.png");
     ASSERT_EQ(png.width, kW);
 }
