@@ -15,6 +15,7 @@
 #include "services/Ads.h"
 #include "services/MyAds.h"
 #include "tests/flow/flow_world.h"
+#include "tests/support/paths.h"
 
 using flowtest::FlowWorld;
 using flowtest::StoreSeed;
@@ -251,6 +252,62 @@ INSTANTIATE_TEST_SUITE_P(
                       CelebrationCase{"ARewardLevel", 6, 1, "ChallengeSuccessUI"},
                       CelebrationCase{"AChallengeLevel", 12, 0, "ChallengeSuccessUI"}),
     [](const ::testing::TestParamInfo<CelebrationCase>& info) { return info.param.name; });
+
+// A controller that no scene has handed its HUD, panels or effects plays on their do-nothing
+// stand-ins: a special level's success with its SciBox, the star gift that flies no stars,
+// an ordinary pass paid at Next, and a challenge's clock, without a widget anywhere.
+TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
+    tb::HeadlessWorld::Options o;
+    o.sceneName = "Bare";
+    o.scene = [](tb::World& world) {
+        auto& g = world.createObject("Game").addComponent<Game>();
+        g.LocalLevelDataPath = tb::testpaths::sourceDir() + "/content/Resources/LevelData.txt";
+    };
+    o.beforeScene = [](tb::HeadlessWorld& h) { h.store().setInt("UIShowLevelCount", 6); };
+    tb::HeadlessWorld hw(std::move(o));
+    hw.stepFrames(2);
+    ASSERT_NE(Game::instance, nullptr);
+    Game& g = *Game::instance;
+    ASSERT_TRUE(g.isSpecialLevel);
+    EXPECT_TRUE(g.playerTypeGifts.empty()) << "no panel, no gift boxes";
+
+    // The reward level's success: the SciBox taken, on to level 7.
+    g.OnPassLevel();
+    hw.stepSeconds(1.1);
+    EXPECT_EQ(g.specialLevelIsReward, 0);
+    g.OnClickOpenGiftBtn();
+    hw.stepSeconds(0.6);
+    g.OnClickUseSciBoxBtn();
+    EXPECT_EQ(g.hasSciBox, 1);
+    EXPECT_EQ(g.UIShowLevelCount, 7);
+    EXPECT_FALSE(g.isSpecialLevel);
+
+    // An ordinary pass, paid when Next has flown the (unseen) stars in.
+    const int before = g.starCount;
+    g.OnPassLevel();
+    hw.stepSeconds(1.1);
+    g.OnClickNextLevelBtn();
+    hw.stepSeconds(1.6);
+    EXPECT_EQ(g.starCount, before + g.currentReward * g.goldMultiple);
+    EXPECT_GE(g.currentReward, 10);
+    EXPECT_EQ(g.UIShowLevelCount, 8);
+
+    // A star gift whose stars have nowhere to fly: nothing is owed for them, and the level
+    // after it loads all the same.
+    g.UIShowLevelCount = 12;
+    g.LoadLevel(12);
+    ASSERT_TRUE(g.IsChallengeLevel());
+    g.StartCountdown();
+    hw.stepSeconds(2.05);
+    EXPECT_EQ(g.timeLimit, 18) << "the clock runs without a HUD to show it";
+    g.OnPassLevel();
+    hw.stepSeconds(1.1);
+    g.getStarCount = 25;
+    g.OnClickGetStarGiftBtn();
+    hw.stepSeconds(2.1);
+    EXPECT_EQ(g.UIShowLevelCount, 13);
+    EXPECT_FALSE(hw.store().hasKey(Game::kPendingStarsKey));
+}
 
 // A count stored as a real (by hand, by another build) is the player's all the same; an IQ score
 // that is not a whole number is kept aside and named in the log, and play starts from 10.
