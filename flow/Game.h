@@ -9,7 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
-#include "flow/home/HomeButtons.h"
+#include "flow/home/HomeScreen.h"
 #include "flow/home/SettingsSwitches.h"
 #include "flow/panels/IQPanel.h"
 #include "flow/panels/LossPanel.h"
@@ -81,7 +81,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     tb::GameObject* IQTipsUI = nullptr;
     tb::Button* ShakeBtn = nullptr;
     tb::Button* SoundBtn = nullptr;
-    SettingsSwitches settings;                 // the off marks over the two switches
+    SettingsSwitches settings;                 // the HUD's off marks, for the home panel
     tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
     std::shared_ptr<tb::AudioClip> ButtonClip;
 
@@ -147,9 +147,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     static constexpr long kDefaultLevelConfigDeadlineMs = 10000;
 
     // ---- Home screen ----
-    tb::Button* UpdateBtn = nullptr;
-    tb::Button* MoreBtn = nullptr;
-    HomeButtons home;  // rate, share and skip
+    HomeScreen home;  // rate, share and skip, the switches, update and more games
     int playSeconds = 0;
     // The skip-button timer: only the latest started counts, and playSeconds goes on across
     // reloads of the level it counts for.
@@ -165,6 +163,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachRatePanel(RatePanel& panel);
     void AttachSkinPanel(SkinPanel& panel);
     void AttachIQPanel(IQPanel& panel);
+    void AttachHomePanel(HomePanel& panel);
 
     // ---- Hooks for the play aids (content/aids) ----
     tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
@@ -310,7 +309,8 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;
-    tb::Subscription homeRate_, homeShare_, homeSkip_;
+    tb::Subscription homeRate_, homeShare_, homeSkip_, homeShake_, homeSound_, homeMore_,
+        homeUpdate_;
     NoLossPanel noLossPanel_;
     LossPanel* lossPanel_ = &noLossPanel_;
     tb::Subscription lossReplay_, lossSkip_;

@@ -29,18 +29,31 @@ void GameControl::onCreate() {
     if (!instance) instance = this;
     // The store address and the share text this world's settings give.
     ConstData::Load(world().settings());
-    Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
-    Bind(SoundBtn, [this] { OnClickSoundBtn(); });
-    Bind(RankBtn, [this] { OnClickRankBtn(); });
-    home.rateTapped.add([this] { OnClickHomeUIRateBtn(); }, this);
-    home.shareTapped.add([this] { OnClickHomeUIShareBtn(); }, this);
-    home.skipTapped.add([this] { OnClickHomeUISkipBtn(); }, this);
     Bind(NextLevelBtn, [this] { OnClickNextLevelBtn(); });
     Bind(RateBtn, [this] { OnClickRateBtn(); });
     Bind(CloseRateBtn, [this] { OnClickCloseRateBtn(); });
     // The box the player wears in the main game is worn here too (read only).
     if (auto type = TypesIDFromName(world().store().getString("currentPlayerTypeID", "Default")))
         wornBox_ = *type;
+}
+
+void GameControl::AttachHomePanel(HomePanel& panel) {
+    home.Attach(panel);
+    homeRate_ = panel.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
+    homeShare_ = panel.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
+    homeSkip_ = panel.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
+    homeShake_ = panel.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
+    homeSound_ = panel.soundTapped.subscribe([this] { OnClickSoundBtn(); });
+    homeRank_ = panel.rankTapped.subscribe([this] { OnClickRankBtn(); });
+    // The settings button opens the switches, and closes them when they are open.
+    homeSettings_ = panel.settingsTapped.subscribe([this] {
+        if (home.panel().SwitchesShown()) {
+            PlayBtnSound();
+            home.panel().ShowSwitches(false);
+        } else {
+            OnClickSettingBtn();
+        }
+    });
 }
 
 void GameControl::onStart() {
@@ -103,7 +116,7 @@ void GameControl::LoadAllDate() {
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
     PayPendingGold();
-    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
+    home.ShowSettings(MyData::CanHaptic, SoundManager::volume);
 }
 
 void GameControl::SaveAllData() {
@@ -175,10 +188,10 @@ void GameControl::HideTips() {
 // and its showing ends every timer.
 Sequence GameControl::ChechIfShouldShowSkipBtn() {
     playSeconds = 0;
-    while (!home.Shown(HomeButtons::Which::Skip)) {
+    while (!home.Shown(HomeScreen::Which::Skip)) {
         co_await wait(1.0);
         ++playSeconds;
-        if (playSeconds >= SkipButtonSeconds()) {
+        if (playSeconds >= HomeScreen::SkipButtonSeconds()) {
             ShowHomeUISkipBtn();
             stopSequence(kSkipTimerName);
             co_return;
@@ -230,7 +243,7 @@ void GameControl::SetLevelText() {
 }
 
 void GameControl::Play(const std::shared_ptr<AudioClip>& clip) {
-    if (SoundManager::instance && clip) SoundManager::instance->Play2DSound(clip, 1.0f, 0.0f);
+    HomeScreen::Play(clip);
 }
 
 void GameControl::PlayBtnSound() {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "core/LevelController.h"
-#include "flow/home/HomeButtons.h"
-#include "flow/home/SettingsSwitches.h"
+#include "flow/home/HomeScreen.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/scene.h"
@@ -53,14 +52,10 @@ class GameControl : public LevelController {
     tb::Text* LevelCount = nullptr;
     tb::Text* RewardGold = nullptr;
     int UIShowLevelCount = 1;
-    HomeButtons home;  // rate, share and skip
-    tb::Button* SoundBtn = nullptr;
-    tb::Button* ShakeBtn = nullptr;
-    tb::Button* RankBtn = nullptr;
+    HomeScreen home;  // rate, share and skip, the settings' switches and the rank button
     tb::Button* NextLevelBtn = nullptr;
     tb::Button* RateBtn = nullptr;
     tb::Button* CloseRateBtn = nullptr;
-    SettingsSwitches settings;  // the off marks over the two switches
     int playSeconds = 0;
     int CurrentReward = 0;
     std::shared_ptr<tb::AudioClip> ButtonClip, GoldOutClip, GoldInClip, BombClip, WinClip;
@@ -72,6 +67,9 @@ class GameControl : public LevelController {
     static constexpr float kShareTipsSeconds = 1.5f;
 
     static constexpr const char* kSkipTimerName = "ChechIfShouldShowSkipBtn";
+
+    // The HUD's home-and-settings panel, handed over by content before creation.
+    void AttachHomePanel(HomePanel& panel);
 
     // Lifecycle.
     void onCreate() override;  // binds the buttons
@@ -132,8 +130,6 @@ class GameControl : public LevelController {
 
   private:
     SetLevels* Builder() const;
-    // The ad manager's seconds before the skip button may show.
-    int SkipButtonSeconds() const;
     void SetGoldText();
     void SetLevelText();
     void HideHomeButtons();
@@ -143,6 +139,8 @@ class GameControl : public LevelController {
     int loadedLevel_ = 0;  // UIShowLevelCount of the board on screen; a fall rebuilds it
     TypesID wornBox_ = TypesID::Default;
     tb::Subscription passLevel_;
+    tb::Subscription homeRate_, homeShare_, homeSkip_, homeShake_, homeSound_, homeSettings_,
+        homeRank_;
 };
 
 // A coin piece that drifts off when it is shown: a random step of -3..2 on x and on z, over 2 s.

@@ -7,6 +7,7 @@
 
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/HomePanel.h"
 #include "content/panels/HomePanels.h"
 #include "flow/Game.h"
 
@@ -144,15 +145,27 @@ void buildHomeButtons(World& world, GameObject& hud, Game& game) {
     Button& share = iconPill(world, "HomeUIShareBtn", hud, {0, 190}, kBlue, icons.share, "Share");
     Button& skip = iconPill(world, "HomeUISkipBtn", hud, {0, 190}, Color(0.95f, 0.55f, 0.15f),
                             icons.skip, "Skip level");
-    game.home.Attach(&rate, &share, &skip);
-    game.home.HideAll();
+    for (Button* b : {&rate, &share, &skip}) b->gameObject().hide();
 
-    game.UpdateBtn =
-        &roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");
-    game.MoreBtn = &roundWithCaption(world, "MoreBtn", hud, {-130, -480}, Color(0.95f, 0.45f, 0.6f),
-                                     icons.more, "More games");
-    game.UpdateBtn->gameObject().hide();
-    game.MoreBtn->gameObject().hide();
+    Button& update =
+        roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");
+    Button& more = roundWithCaption(world, "MoreBtn", hud, {-130, -480}, Color(0.95f, 0.45f, 0.6f),
+                                    icons.more, "More games");
+    update.gameObject().hide();
+    more.gameObject().hide();
+
+    // The switches are the HUD's (content/Hud.cpp), laid out before this.
+    HomePanelView::Widgets widgets;
+    widgets.rate = &rate;
+    widgets.share = &share;
+    widgets.skip = &skip;
+    widgets.shake = game.ShakeBtn;
+    widgets.shakeOff = game.settings.ShakeLockObj;
+    widgets.sound = game.SoundBtn;
+    widgets.soundOff = game.settings.SoundLockObj;
+    widgets.update = &update;
+    widgets.more = &more;
+    game.AttachHomePanel(HomePanelView::keep(hud, widgets));
 }
 
 }  // namespace tb::content

@@ -49,7 +49,7 @@ void Game::onCreate() {
             gift->hasGetType = owned[t] > 0;
     }
 
-    settings.Show(canHaptic == 1, SoundManager::volume != 0.0f);
+    home.ShowSettings(canHaptic, SoundManager::volume);
     WireButtons();
 }
 
@@ -112,35 +112,39 @@ void Game::AttachIQPanel(IQPanel& panel) {
     });
 }
 
+void Game::AttachHomePanel(HomePanel& panel) {
+    home.Attach(panel);
+    homeRate_ = panel.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
+    homeShare_ = panel.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
+    homeSkip_ = panel.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
+    homeShake_ = panel.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
+    homeSound_ = panel.soundTapped.subscribe([this] { OnClickSoundBtn(); });
+    homeMore_ = panel.moreTapped.subscribe([this] { OnClickMoreBtn(); });
+    homeUpdate_ = panel.updateTapped.subscribe([this] { OnClickUpdateBtn(); });
+}
+
 void Game::WireButtons() {
     auto wire = [this](Button* button, void (Game::*op)()) {
         if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
     };
-    wire(ShakeBtn, &Game::OnClickShakeBtn);
-    wire(SoundBtn, &Game::OnClickSoundBtn);
     wire(SkinBtn, &Game::OnClickSkinBtn);
-    homeRate_ = home.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
-    homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
-    homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
     wire(IQBtn, &Game::OnClickIQBtn);
     wire(UseSciBoxBtn, &Game::OnClickUseSciBoxBtn);
     wire(VideoGetGiftBtn, &Game::OnClickVideoGetGiftBtn);
     wire(NoThanksBtn, &Game::OnClickNoThanksBtn);
     wire(GetStarGiftBtn, &Game::OnClickGetStarGiftBtn);
     wire(OpenGiftBtn, &Game::OnClickOpenGiftBtn);
-    wire(MoreBtn, &Game::OnClickMoreBtn);
-    wire(UpdateBtn, &Game::OnClickUpdateBtn);
 }
 
+// The switches flip alike in both games; the main game stores each at once under its own key,
+// the gold mode with the rest of its values in one write.
 void Game::OnClickShakeBtn() {
-    PlayClip(ButtonClip);
-    canHaptic = settings.FlipHaptic(canHaptic == 1) ? 1 : 0;
+    canHaptic = home.TapHaptic(canHaptic, ButtonClip);
     WriteStored(world().store(), canHaptic);
 }
 
 void Game::OnClickSoundBtn() {
-    PlayClip(ButtonClip);  // silent when the sound is off
-    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
+    SoundManager::volume = home.TapSound(SoundManager::volume, ButtonClip);
     // The music keeps its start-up level until the next start of the app.
     world().store().setFloat("volume", SoundManager::volume);
 }

@@ -73,8 +73,8 @@ TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
     EXPECT_EQ(c.GoldCount->text, "0");
     EXPECT_EQ(SoundManager::volume, 1.0f);
     EXPECT_EQ(MyData::CanHaptic, 1);
-    EXPECT_FALSE(c.settings.SoundLockObj->shown());
-    EXPECT_FALSE(c.settings.ShakeLockObj->shown());
+    EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
+    EXPECT_FALSE(w.world().findAny("ShakeLockObj")->shown());
     EXPECT_EQ(MyData::CurrentLevelCount, 1);
 
     for (int level : {1, 2, 3}) {
@@ -117,8 +117,8 @@ TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
     EXPECT_EQ(c.LevelCount->text, "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
     EXPECT_TRUE(c.NextLevelBtn->gameObject().shown());
-    EXPECT_TRUE(c.home.HomeUIRateBtn->gameObject().shown() !=
-                c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(w.world().findAny("HomeUIRateBtn")->shown() !=
+                w.world().findAny("HomeUIShareBtn")->shown());
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 130);
     EXPECT_EQ(w.store().getInt(GameControl::kScoresKey), 130);
 }
@@ -176,11 +176,11 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
     EXPECT_GE(c.playSeconds, 22);
 
     w.Seconds(60.0 - c.playSeconds - 1.5);
-    EXPECT_FALSE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("HomeUISkipBtn")->shown());
     w.Seconds(2.0);
-    EXPECT_TRUE(c.home.HomeUISkipBtn->gameObject().shown());
-    EXPECT_FALSE(c.home.HomeUIRateBtn->gameObject().shown());
-    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(w.world().findAny("HomeUISkipBtn")->shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIRateBtn")->shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
     EXPECT_EQ(c.runningSequenceCount(timer), 0);
 }
 
@@ -225,15 +225,14 @@ TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
 
 TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
     GoldWorld w(AtLevel(3));
-    GameControl& c = w.control();
-    EXPECT_FALSE(c.SoundBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("SoundBtn")->shown());
     ASSERT_TRUE(w.Tap("SettingBtn"));
-    ASSERT_TRUE(c.SoundBtn->gameObject().shown());
+    ASSERT_TRUE(w.world().findAny("SoundBtn")->shown());
     const int clicks = w.headless().audio().count("button");
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);  // the click, then silence
     EXPECT_EQ(SoundManager::volume, 0.0f);
-    EXPECT_TRUE(c.settings.SoundLockObj->shown());
+    EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
     EXPECT_EQ(w.store().getFloat("volume", 1.0f), 0.0f);
 
     ASSERT_TRUE(w.Tap("ShakeBtn"));
@@ -242,13 +241,13 @@ TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
 
     w.headless().reopen();
     w.Frames(1);
-    EXPECT_TRUE(w.control().settings.SoundLockObj->shown());
-    EXPECT_TRUE(w.control().settings.ShakeLockObj->shown());
+    EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
+    EXPECT_TRUE(w.world().findAny("ShakeLockObj")->shown());
     EXPECT_EQ(SoundManager::volume, 0.0f);
     ASSERT_TRUE(w.Tap("SettingBtn"));
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(SoundManager::volume, 1.0f);
-    EXPECT_FALSE(w.control().settings.SoundLockObj->shown());
+    EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
 }
 
 TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
@@ -265,7 +264,7 @@ TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
     EXPECT_EQ(share.link, ConstData::storeURL);
     EXPECT_FALSE(ConstData::storeURL.empty());
     EXPECT_TRUE(c.ShareTipsUI->shown());
-    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
     w.Seconds(1.6);
     EXPECT_FALSE(c.ShareTipsUI->shown());
 }

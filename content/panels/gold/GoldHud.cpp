@@ -4,6 +4,7 @@
 #include "content/GoldScene.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/HomePanel.h"
 #include "content/panels/gold/GoldUi.h"
 #include "goldflow/GameControl.h"
 #include "presentation/LoadExamples.h"
@@ -12,32 +13,19 @@ namespace tb::content::gold {
 
 namespace {
 
-// The settings button opens and closes the column of switches under it.
-void buildSettings(World& world, GameObject& hud, GameControl& control) {
+// The settings button and the column of switches under it, which the button opens and closes.
+void buildSettings(World& world, GameObject& hud, HomePanelView::Widgets& widgets) {
     auto& column = element(world, "SettingsColumn", &hud, kTopLeft, {110, -470}, {140, 300});
-    Button& settings = iconButton(world, "SettingBtn", &hud, kTopLeft, {110, -260}, 120,
-                                  Color(0.45f, 0.5f, 0.6f), goldArt().gear);
-    control.ShakeBtn =
+    widgets.settings = &iconButton(world, "SettingBtn", &hud, kTopLeft, {110, -260}, 120,
+                                   Color(0.45f, 0.5f, 0.6f), goldArt().gear);
+    widgets.shake =
         &iconButton(world, "ShakeBtn", &column, kTop, {0, -70}, 110, kBlue, art().vibrateIcon);
-    control.settings.ShakeLockObj =
-        &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
-    control.SoundBtn =
+    widgets.shakeOff = &lockMark(world, "ShakeLockObj", widgets.shake->gameObject(), 110);
+    widgets.sound =
         &iconButton(world, "SoundBtn", &column, kTop, {0, -200}, 110, kBlue, art().speakerIcon);
-    control.settings.SoundLockObj =
-        &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
-    control.ShakeBtn->gameObject().hide();
-    control.SoundBtn->gameObject().hide();
-    GameObject* shake = &control.ShakeBtn->gameObject();
-    GameObject* sound = &control.SoundBtn->gameObject();
-    settings.onClick.add([&control, shake, sound] {
-        if (shake->shown() && sound->shown()) {
-            control.PlayBtnSound();
-            shake->hide();
-            sound->hide();
-        } else {
-            control.OnClickSettingBtn();
-        }
-    });
+    widgets.soundOff = &lockMark(world, "SoundLockObj", widgets.sound->gameObject(), 110);
+    widgets.shake->gameObject().hide();
+    widgets.sound->gameObject().hide();
 }
 
 }  // namespace
@@ -67,7 +55,8 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
     control.GoldCount = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0},
                                {190, 90}, "0", 60, kInk, true);
 
-    buildSettings(world, hud, control);
+    HomePanelView::Widgets widgets;
+    buildSettings(world, hud, widgets);
 
     // Tutorial hints of the first two levels.
     auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
@@ -83,16 +72,16 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
     control.TipsUI->hide();
 
     // Bottom: the rank button and the three home buttons sharing one place.
-    control.RankBtn = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
-                                  goldArt().podium);
-    Button& rate =
-        button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
-    Button& share =
-        button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
-    Button& skip = button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124}, kGold,
-                          "Skip level", 48);
-    control.home.Attach(&rate, &share, &skip);
-    control.home.HideAll();
+    widgets.rank = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
+                               goldArt().podium);
+    widgets.rate =
+        &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
+    widgets.share =
+        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
+    widgets.skip = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124}, kGold,
+                           "Skip level", 48);
+    for (Button* b : {widgets.rate, widgets.share, widgets.skip}) b->gameObject().hide();
+    control.AttachHomePanel(HomePanelView::keep(hud, widgets));
 
     // Where there is no share sheet, the share goes to the clipboard and this says so.
     auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
