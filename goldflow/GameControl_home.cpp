@@ -2,7 +2,6 @@
 // buttons, and the settings.
 #include <string>
 
-#include "flow/FlowCommon.h"
 #include "flow/shared/ConstData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
@@ -11,7 +10,6 @@
 #include "presentation/SoundManager.h"
 
 using namespace tb;
-using flowcommon::SetShown;
 
 void GameControl::HideHomeButtons() {
     home.HideAll();
@@ -50,9 +48,9 @@ void GameControl::OnClickHomeUIShareBtn() {
 }
 
 Sequence GameControl::ShowShareTips() {
-    SetShown(ShareTipsUI, true);
+    hud_->ShowShareNotice(true);
     co_await wait(kShareTipsSeconds);
-    SetShown(ShareTipsUI, false);
+    hud_->ShowShareNotice(false);
 }
 
 void GameControl::OnClickRateBtn() {

@@ -49,10 +49,10 @@ TEST(GoldSkip, AVideoWatchedOnLevelFiveMovesOnToLevelSixAndPaysNothing) {
     w.Seconds(settings.rewardedSeconds + 0.5);
     // Earned: the next board is up under the video already.
     EXPECT_EQ(c.UIShowLevelCount, 6);
-    EXPECT_EQ(c.LevelCount->text, "Level 6");
+    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
     EXPECT_EQ(MyData::GoldCount, 240);
-    EXPECT_EQ(c.GoldCount->text, "240");
+    EXPECT_EQ(w.Text("GoldCount"), "240");
     EXPECT_EQ(MyData::PlayTimes, 1);
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 240);

@@ -1,6 +1,10 @@
 // The gold scene's HUD: the way back, the level caption and the gold counter on top, settings
 // with the sound and vibration switches, the tutorial's hints, the home buttons at the bottom
 // and the black cover of a level load.
+#include "content/panels/gold/GoldHud.h"
+
+#include <string>
+
 #include "content/GoldScene.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
@@ -30,11 +34,12 @@ void buildSettings(World& world, GameObject& hud, HomePanelView::Widgets& widget
 
 }  // namespace
 
-Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
-                        LoadExamples& scenes) {
+GoldHudView& GoldHudView::build(World& world, GameObject& canvas, GameControl& control,
+                                LoadExamples& scenes) {
     auto& hud = fullScreen(world, "HUD", &canvas);
     // What sits at the screen's edges keeps clear of notches and rounded corners.
     hud.addComponent<SafeArea>();
+    auto& view = hud.addComponent<GoldHudView>();
 
     // Top: home (back to the main game), the level caption, the gold counter.
     Button& back = iconButton(world, "BackToMainBtn", &hud, kTopLeft, {110, -130}, 120,
@@ -45,31 +50,31 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
         scenes.LoadExample("Main");
     });
     label(world, "ModeTitle", &hud, kTop, {0, -70}, {600, 60}, "GOLD MODE", 40, kDeepGold, true);
-    control.LevelCount =
+    view.level_ =
         &label(world, "LevelCount", &hud, kTop, {0, -150}, {600, 110}, "Level 1", 84, kInk, true);
 
     auto& goldRoot =
         panel(world, "GoldCountRoot", &hud, kTopRight, {-180, -130}, {300, 104}, kPaper, 52);
-    auto& coin = picture(world, "GoldIcon", &goldRoot.gameObject(), kLeft, {58, 0}, {86, 86},
-                         goldArt().coin);
-    control.GoldCount = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0},
-                               {190, 90}, "0", 60, kInk, true);
+    view.goldIcon_ = &picture(world, "GoldIcon", &goldRoot.gameObject(), kLeft, {58, 0}, {86, 86},
+                              goldArt().coin)
+                          .transform();
+    view.gold_ = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0}, {190, 90},
+                        "0", 60, kInk, true);
 
     HomePanelView::Widgets widgets;
     buildSettings(world, hud, widgets);
 
     // Tutorial hints of the first two levels.
-    auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
-    control.TipsUI = &tips.gameObject();
-    control.leftRightTips =
-        &label(world, "leftRightTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-               "Swipe right to tip the box  >>", 46, Color::white(), true)
-             .gameObject();
-    control.upDownTips = &label(world, "upDownTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-                                "Now swipe down  vv", 46, Color::white(), true)
+    view.tips_ =
+        &panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40).gameObject();
+    view.leftRightTip_ = &label(world, "leftRightTips", view.tips_, kCentre, {0, 0}, {860, 130},
+                                "Swipe right to tip the box  >>", 46, Color::white(), true)
                               .gameObject();
-    control.upDownTips->hide();
-    control.TipsUI->hide();
+    view.upDownTip_ = &label(world, "upDownTips", view.tips_, kCentre, {0, 0}, {860, 130},
+                             "Now swipe down  vv", 46, Color::white(), true)
+                           .gameObject();
+    view.upDownTip_->hide();
+    view.tips_->hide();
 
     // Bottom: the rank button and the three home buttons sharing one place.
     widgets.rank = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
@@ -87,11 +92,40 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
     auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
     label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {860, 100},
           "Link copied: paste it to a friend!", 44, Color::white(), true);
-    control.ShareTipsUI = &notice.gameObject();
-    control.ShareTipsUI->hide();
+    view.shareNotice_ = &notice.gameObject();
+    view.shareNotice_->hide();
+    return view;
+}
 
-    // Where the coins of a pass land.
-    return coin.transform();
+void GoldHudView::ShowLevel(int level) {
+    level_->text = "Level " + std::to_string(level);
+}
+
+void GoldHudView::ShowGold(int gold) {
+    gold_->text = std::to_string(gold);
+}
+
+void GoldHudView::ShowLeftRightTip() {
+    leftRightTip_->show();
+    upDownTip_->hide();
+    tips_->show();
+}
+
+void GoldHudView::ShowUpDownTip() {
+    upDownTip_->show();
+    leftRightTip_->hide();
+}
+
+void GoldHudView::HideTips() {
+    tips_->hide();
+}
+
+void GoldHudView::ShowShareNotice(bool shown) {
+    shareNotice_->setShown(shown);
+}
+
+void GoldHudView::CoverBoard() {
+    if (cover_) cover_->show();
 }
 
 void buildGoldModeButton(World& world, GameObject& hud) {
@@ -104,11 +138,11 @@ void buildGoldModeButton(World& world, GameObject& hud) {
     entry.addComponent<Button>().onClick.add([&scenes] { scenes.LoadExample(kGoldSceneName); });
 }
 
-void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control) {
+void buildGoldBlackScreen(World& world, GameObject& canvas, GoldHudView& hud) {
     auto& black = fullScreen(world, "BlackScreen", &canvas);
     image(black, Color::black());
     black.addComponent<BlackScreenFade>();
-    control.BlackScreen = &black;
+    hud.coverWith(black);
     black.hide();
 }
 
