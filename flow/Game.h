@@ -309,8 +309,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;
-    tb::Subscription homeRate_, homeShare_, homeSkip_, homeShake_, homeSound_, homeMore_,
-        homeUpdate_;
+    tb::Subscription homeMore_, homeUpdate_;
     NoLossPanel noLossPanel_;
     LossPanel* lossPanel_ = &noLossPanel_;
     tb::Subscription lossReplay_, lossSkip_;

@@ -27,12 +27,7 @@ void GameControl::onCreate() {
 }
 
 void GameControl::AttachHomePanel(HomePanel& panel) {
-    home.Attach(panel);
-    homeRate_ = panel.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
-    homeShare_ = panel.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
-    homeSkip_ = panel.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
-    homeShake_ = panel.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
-    homeSound_ = panel.soundTapped.subscribe([this] { OnClickSoundBtn(); });
+    home.Attach(panel, *this);
     homeRank_ = panel.rankTapped.subscribe([this] { OnClickRankBtn(); });
     // The settings button opens the switches, and closes them when they are open.
     homeSettings_ = panel.settingsTapped.subscribe([this] {

@@ -130,8 +130,7 @@ class GameControl : public LevelController {
     int loadedLevel_ = 0;  // UIShowLevelCount of the board on screen; a fall rebuilds it
     TypesID wornBox_ = TypesID::Default;
     tb::Subscription passLevel_;
-    tb::Subscription homeRate_, homeShare_, homeSkip_, homeShake_, homeSound_, homeSettings_,
-        homeRank_;
+    tb::Subscription homeSettings_, homeRank_;
     NoGoldHud noHud_;
     GoldHud* hud_ = &noHud_;
     NoGoldPassPanel noPassPanel_;

@@ -92,11 +92,15 @@ void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
 }
 
 void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& moreGames) {
+    moreGames.AttachPanel(MoreGamesPanelView::build(world, keptCanvas));
+}
+
+MoreGamesPanelView& MoreGamesPanelView::build(World& world, GameObject& keptCanvas) {
     auto& root = layer(world, "MoreGames", keptCanvas);
     auto& ui = element(world, "MyMoreGamesUI", &root, kCentre, {0, 0}, {0, 0});
     ui.getComponent<RectTransform>()->stretch();
     image(ui, kAdDim).blocksInput = true;
-    moreGames.myMoreGamesUI = &ui;
+    auto& view = ui.addComponent<MoreGamesPanelView>();
 
     auto& card = element(world, "Card", &ui, kCentre, {0, 0}, {980, 1420});
     image(card, Color(0.96f, 0.97f, 1.0f), 56);
@@ -108,8 +112,9 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
     image(close, Color(0.92f, 0.3f, 0.3f), 50);
     text(world, "Caption", &close, kCentre, {0, 2}, {100, 100}, "\xE2\x9C\x95", 56, Color::white(),
          true);
-    moreGames.closeMoreGamesBtn = &close.addComponent<Button>();
-    moreGames.closeMoreGamesBtn->minTapSize = kMinThumbTarget;
+    Button& closeBtn = close.addComponent<Button>();
+    closeBtn.minTapSize = kMinThumbTarget;
+    closeBtn.onClick.add([&view] { view.closeTapped.invoke(); }, &view);
     close.addComponent<BackButton>();
 
     // The slot list: its children's order is what the "NO.k" labels count.
@@ -118,28 +123,24 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
          kAdGrey, false);
     struct SlotLook {
         const char* name;
-        Button** button;
         Color color;
     };
-    const SlotLook slots[9] = {
-        {"Ambrel", &moreGames.ambrelBtn, Color(0.95f, 0.45f, 0.35f)},
-        {"Brisko", &moreGames.briskoBtn, Color(0.98f, 0.7f, 0.2f)},
-        {"Cadrel", &moreGames.cadrelBtn, Color(0.45f, 0.78f, 0.35f)},
-        {"Dunmo", &moreGames.dunmoBtn, Color(0.25f, 0.7f, 0.75f)},
-        {"Elvot", &moreGames.elvotBtn, Color(0.3f, 0.55f, 0.95f)},
-        {"Fennic", &moreGames.fennicBtn, Color(0.55f, 0.45f, 0.9f)},
-        {"Gorvin", &moreGames.gorvinBtn, Color(0.85f, 0.4f, 0.75f)},
-        {"Hestle", &moreGames.hestleBtn, Color(0.55f, 0.6f, 0.68f)},
-        {"Iskar", &moreGames.iskarBtn, Color(0.8f, 0.55f, 0.3f)},
+    // In the order of MoreGamesPanel::Slot.
+    const SlotLook slots[kSlotCount] = {
+        {"Ambrel", Color(0.95f, 0.45f, 0.35f)}, {"Brisko", Color(0.98f, 0.7f, 0.2f)},
+        {"Cadrel", Color(0.45f, 0.78f, 0.35f)}, {"Dunmo", Color(0.25f, 0.7f, 0.75f)},
+        {"Elvot", Color(0.3f, 0.55f, 0.95f)},   {"Fennic", Color(0.55f, 0.45f, 0.9f)},
+        {"Gorvin", Color(0.85f, 0.4f, 0.75f)},  {"Hestle", Color(0.55f, 0.6f, 0.68f)},
+        {"Iskar", Color(0.8f, 0.55f, 0.3f)},
     };
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < kSlotCount; ++i) {
         const SlotLook& look = slots[i];
         const float x = static_cast<float>(i % 3 - 1) * 300.0f;
         const float y = static_cast<float>(1 - i / 3) * 340.0f;
         auto& tile =
             element(world, std::string(look.name) + "Btn", &list, kCentre, {x, y}, {272, 312});
         image(tile, Color::white(), 36);
-        *look.button = &tile.addComponent<Button>();
+        tile.addComponent<Button>().onClick.add([&view, i] { view.slotTapped.invoke(i); }, &view);
         auto& icon = element(world, "Icon", &tile, kTop, {0, -110}, {172, 172});
         image(icon, look.color, 40);
         text(world, "Initial", &icon, kCentre, {0, 0}, {172, 172}, std::string(1, look.name[0]),
@@ -153,6 +154,7 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
         id.addComponent<MoreGamesIDValue>();
     }
     ui.hide();
+    return view;
 }
 
 void addCrossPromotion(World& world, GameObject& adsObject, GameObject& keptCanvas) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "services/MoreGamesPanel.h"
 
 class MyAds;
 class MyMoreGames;
@@ -18,7 +19,15 @@ void buildNativeShare(World& world);
 // HPAD: a wide card with a 16:9 video; SPAD: a square video beside its texts. Both hidden.
 void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads);
 // Nine tiles in a 3 x 3 grid, each with its app's name and its "NO.k" label, and a close
-// button; hidden until opened.
+// button; hidden until opened. On its own object, "MyMoreGamesUI"; handed to the manager.
+class MoreGamesPanelView final : public Component, public MoreGamesPanel {
+  public:
+    static MoreGamesPanelView& build(World& world, GameObject& keptCanvas);
+
+    void Show() override { gameObject().show(); }
+    void Hide() override { gameObject().hide(); }
+    bool Shown() const override { return gameObject().shown(); }
+};
 void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& moreGames);
 
 }  // namespace tb::content

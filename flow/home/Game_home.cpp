@@ -80,7 +80,7 @@ void Game::OnClickMoreBtn() {
     MyMoreGames* more = Ads::instance ? Ads::instance->myMoreGames : nullptr;
     if (!more) return;
     more->ShowMoreGamesUI();
-    if (more->myMoreGamesUI && more->myMoreGamesUI->shown()) MyData::CanTouch = false;
+    if (more->PanelShown()) MyData::CanTouch = false;
 }
 
 void Game::OnClickHomeUIRateBtn() {

@@ -6,6 +6,7 @@
 
 #include "flow/panels/HomePanel.h"
 #include "platform/audio.h"
+#include "platform/event.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 
@@ -21,7 +22,17 @@ class HomeScreen {
     HomeScreen(const HomeScreen&) = delete;
     HomeScreen& operator=(const HomeScreen&) = delete;
 
-    void Attach(HomePanel& panel) { panel_ = &panel; }
+    // The panel, its taps on rate, share, skip and the two switches going to the controller's
+    // operations of those names (each controller hears its scene's other buttons itself).
+    template <class Controller>
+    void Attach(HomePanel& panel, Controller& c) {
+        panel_ = &panel;
+        rate_ = panel.rateTapped.subscribe([&c] { c.OnClickHomeUIRateBtn(); });
+        share_ = panel.shareTapped.subscribe([&c] { c.OnClickHomeUIShareBtn(); });
+        skip_ = panel.skipTapped.subscribe([&c] { c.OnClickHomeUISkipBtn(); });
+        shake_ = panel.shakeTapped.subscribe([&c] { c.OnClickShakeBtn(); });
+        sound_ = panel.soundTapped.subscribe([&c] { c.OnClickSoundBtn(); });
+    }
     HomePanel& panel() const { return *panel_; }
 
     void Hide(Which which) const { panel_->Hide(which); }
@@ -49,4 +60,5 @@ class HomeScreen {
   private:
     NoHomePanel none_;
     HomePanel* panel_ = &none_;
+    tb::Subscription rate_, share_, skip_, shake_, sound_;
 };

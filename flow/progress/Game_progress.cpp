@@ -113,12 +113,7 @@ void Game::AttachIQPanel(IQPanel& panel) {
 }
 
 void Game::AttachHomePanel(HomePanel& panel) {
-    home.Attach(panel);
-    homeRate_ = panel.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
-    homeShare_ = panel.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
-    homeSkip_ = panel.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
-    homeShake_ = panel.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
-    homeSound_ = panel.soundTapped.subscribe([this] { OnClickSoundBtn(); });
+    home.Attach(panel, *this);
     homeMore_ = panel.moreTapped.subscribe([this] { OnClickMoreBtn(); });
     homeUpdate_ = panel.updateTapped.subscribe([this] { OnClickUpdateBtn(); });
 }
