@@ -57,7 +57,13 @@ VideoSurface& videoSurface(World& world, GameObject& card, Vec2 anchor, Vec2 pos
 }  // namespace
 
 void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
+    ads.AttachPanel(HouseAdPanelView::build(world, keptCanvas));
+    ads.buttonSound = sounds().button;
+}
+
+HouseAdPanelView& HouseAdPanelView::build(World& world, GameObject& keptCanvas) {
     auto& root = layer(world, "HouseAds", keptCanvas);
+    auto& view = root.addComponent<HouseAdPanelView>();
 
     // Both cards sit below the level-passed panel's button and above the banner's strip.
     constexpr Vec2 kCardPlace{0, 330}, kCardSize{980, 340};
@@ -65,30 +71,50 @@ void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
     // HPAD: a 16:9 video on the left, the name, title and "GET" on the right.
     auto& h = element(world, "HPADBtn", &root, kBottom, kCardPlace, kCardSize);
     image(h, kAdCard, 40);
-    ads.HPADBtn = &h.addComponent<Button>();
-    ads.HPADBtn->pressedScale = 0.97f;
-    ads.HPADVideoPlayer = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
-    ads.HPADNameText = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
-                             true, TextAlign::Left);
-    ads.HPADTitleText = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
-                              kAdGrey, false, TextAlign::Left);
+    view.wide_.button = &h.addComponent<Button>();
+    view.wide_.button->pressedScale = 0.97f;
+    view.wide_.button->onClick.add([&view] { view.wideTapped.invoke(); }, &view);
+    view.wide_.video = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
+    view.wide_.name = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
+                            true, TextAlign::Left);
+    view.wide_.title = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
+                             kAdGrey, false, TextAlign::Left);
     adMarks(world, h, {-120, 70});
     h.hide();
 
     // SPAD: a square video on the left, the texts beside it.
     auto& s = element(world, "SPADBtn", &root, kBottom, kCardPlace, kCardSize);
     image(s, kAdCard, 40);
-    ads.SPADBtn = &s.addComponent<Button>();
-    ads.SPADBtn->pressedScale = 0.97f;
-    ads.SPADVideoPlayer = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
-    ads.SPADNameText = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
-                             true, TextAlign::Left);
-    ads.SPADTitleText = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
-                              kAdGrey, false, TextAlign::Left);
+    view.square_.button = &s.addComponent<Button>();
+    view.square_.button->pressedScale = 0.97f;
+    view.square_.button->onClick.add([&view] { view.squareTapped.invoke(); }, &view);
+    view.square_.video = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
+    view.square_.name = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
+                              true, TextAlign::Left);
+    view.square_.title = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
+                               kAdGrey, false, TextAlign::Left);
     adMarks(world, s, {-120, 70});
     s.hide();
+    return view;
+}
 
-    ads.buttonSound = sounds().button;
+void HouseAdPanelView::Show(Card card, const std::string& videoPath, const std::string& name,
+                            const std::string& title) {
+    Face& shown = Of(card);
+    shown.video->path = videoPath;
+    shown.name->text = name;
+    shown.title->text = title;
+    shown.button->gameObject().show();
+    Hide(card == Card::Wide ? Card::Square : Card::Wide);
+}
+
+void HouseAdPanelView::Hide(Card card) {
+    Of(card).button->gameObject().hide();
+}
+
+void HouseAdPanelView::HideAll() {
+    Hide(Card::Wide);
+    Hide(Card::Square);
 }
 
 void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& moreGames) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/ui.h"
+#include "services/HouseAdPanel.h"
 #include "services/MoreGamesPanel.h"
 
 class MyAds;
@@ -16,7 +18,27 @@ namespace tb::content {
 void addCrossPromotion(World& world, GameObject& adsObject, GameObject& keptCanvas);
 void buildNativeShare(World& world);
 
-// HPAD: a wide card with a 16:9 video; SPAD: a square video beside its texts. Both hidden.
+// HPAD: a wide card with a 16:9 video; SPAD: a square video beside its texts. Both hidden. On
+// their layer's object, "HouseAds"; handed to the house-ads manager.
+class HouseAdPanelView final : public Component, public HouseAdPanel {
+  public:
+    static HouseAdPanelView& build(World& world, GameObject& keptCanvas);
+
+    void Show(Card card, const std::string& videoPath, const std::string& name,
+              const std::string& title) override;
+    void Hide(Card card) override;
+    void HideAll() override;
+
+  private:
+    struct Face {
+        Button* button = nullptr;
+        VideoSurface* video = nullptr;
+        Text* name = nullptr;
+        Text* title = nullptr;
+    };
+    Face& Of(Card card) { return card == Card::Wide ? wide_ : square_; }
+    Face wide_, square_;
+};
 void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads);
 // Nine tiles in a 3 x 3 grid, each with its app's name and its "NO.k" label, and a close
 // button; hidden until opened. On its own object, "MyMoreGamesUI"; handed to the manager.
