@@ -28,7 +28,7 @@ void buildEditorScene(World& w, const EditorSceneOptions& options) {
         editor.level = options.level;
         editor.levelFile = options.levelFile;
         if (GameObject* cam = w.findAny("Main Camera")) editor.camera = cam->getComponent<Camera>();
-        content::buildEditorPanel(w, *canvas, editor);
+        editor.AttachPanel(content::EditorPanelView::build(w, *canvas));
         // The black screen of each load stays the topmost.
         if (GameObject* cover = canvas->findChild("BlackScreen")) cover->setAsLastSibling();
     }

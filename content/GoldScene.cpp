@@ -14,6 +14,9 @@
 #include "content/ProceduralArt.h"
 #include "content/ProceduralAudio.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/gold/GoldHud.h"
+#include "content/panels/gold/GoldPassPanel.h"
+#include "content/panels/gold/GoldRatePanel.h"
 #include "content/panels/gold/GoldUi.h"
 #include "core/CubeSet.h"
 #include "core/PassLevelTrigger.h"
@@ -143,10 +146,11 @@ void buildGoldScene(World& world) {
 
     auto& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
-    Transform& goldIcon = gold::buildGoldHud(world, canvas, control, scenes);
-    gold::buildGoldPassPanel(world, canvas, control, goldIcon);
-    gold::buildGoldRatePanel(world, canvas, control);
-    gold::buildGoldBlackScreen(world, canvas, control);
+    auto& hud = gold::GoldHudView::build(world, canvas, control, scenes);
+    control.AttachHud(hud);
+    control.AttachPassPanel(gold::GoldPassPanelView::build(world, canvas, hud.goldIcon()));
+    control.AttachRatePanel(gold::GoldRatePanelView::build(world, canvas));
+    gold::buildGoldBlackScreen(world, canvas, hud);
     world.endBuild();
 }
 

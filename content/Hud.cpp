@@ -15,11 +15,11 @@ namespace tb::content {
 HudView& buildHud(World& world, Game& game) {
     auto& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
-    auto& hud = HudView::build(world, canvas, game.settings);
+    auto& hud = HudView::build(world, canvas);
     game.AttachHud(hud);
 
     // The home buttons, then the IQ and rate panels above the HUD.
-    buildHomeButtons(world, hud.gameObject(), game);
+    buildHomeButtons(world, hud, game);
     game.AttachIQPanel(IQPanelView::build(world, canvas));
     game.AttachRatePanel(RatePanelView::build(world, canvas));
     hud.buildLevelTotal(world);

@@ -9,12 +9,11 @@
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
 #include "content/panels/HomePanels.h"
-#include "flow/home/SettingsSwitches.h"
 #include "platform/tween.h"
 
 namespace tb::content {
 
-HudView& HudView::build(World& world, GameObject& canvas, SettingsSwitches& settings) {
+HudView& HudView::build(World& world, GameObject& canvas) {
     auto& hud = fullScreen(world, "HUD", &canvas);
     // What sits at the screen's edges keeps clear of notches and rounded corners.
     hud.addComponent<SafeArea>();
@@ -34,10 +33,10 @@ HudView& HudView::build(World& world, GameObject& canvas, SettingsSwitches& sett
 
     view.shakeBtn_ =
         &iconButton(world, "ShakeBtn", &hud, kTopLeft, {110, -130}, 120, kBlue, art().vibrateIcon);
-    settings.ShakeLockObj = &lockMark(world, "ShakeLockObj", view.shakeBtn_->gameObject(), 120);
+    view.shakeOff_ = &lockMark(world, "ShakeLockObj", view.shakeBtn_->gameObject(), 120);
     view.soundBtn_ =
         &iconButton(world, "SoundBtn", &hud, kTopLeft, {250, -130}, 120, kBlue, art().speakerIcon);
-    settings.SoundLockObj = &lockMark(world, "SoundLockObj", view.soundBtn_->gameObject(), 120);
+    view.soundOff_ = &lockMark(world, "SoundLockObj", view.soundBtn_->gameObject(), 120);
 
     // The six-level cycle: five ordinary levels lit one by one, then the special one, whose
     // kind the marker on the last slot tells.
@@ -115,8 +114,6 @@ HudView& HudView::build(World& world, GameObject& canvas, SettingsSwitches& sett
     view.iqTips_->hide();
 
     HudView* v = &view;
-    view.shakeBtn_->onClick.add([v] { v->shakeTapped.invoke(); }, v);
-    view.soundBtn_->onClick.add([v] { v->soundTapped.invoke(); }, v);
     view.skinBtn_->onClick.add([v] { v->skinTapped.invoke(); }, v);
     view.iqBtn_->onClick.add([v] { v->iqTapped.invoke(); }, v);
     return view;

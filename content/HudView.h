@@ -8,15 +8,14 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 
-class SettingsSwitches;
-
 namespace tb::content {
 
 // On the HUD's own object, "HUD".
 class HudView final : public Component, public Hud {
   public:
-    // The HUD on the canvas, with the off marks of its two switches handed to the settings.
-    static HudView& build(World& world, GameObject& canvas, SettingsSwitches& settings);
+    // The HUD on the canvas. Its sound and vibration switches, with their off marks, are laid
+    // out here but kept and heard by the home panel (content/panels/HomeButtons.cpp).
+    static HudView& build(World& world, GameObject& canvas);
     // The editing aid's level total, after the home buttons, hidden.
     void buildLevelTotal(World& world);
     // The cover of a load, last on the canvas so that it is drawn over everything, hidden.
@@ -40,6 +39,12 @@ class HudView final : public Component, public Hud {
     bool FeatureTipShown(Feature feature) const override;
     void HideButtonsAndStars() override;
     void HideLevelAndRows() override;
+
+    // The switches and their off marks, for the home panel.
+    Button& shakeButton() const { return *shakeBtn_; }
+    GameObject& shakeOffMark() const { return *shakeOff_; }
+    Button& soundButton() const { return *soundBtn_; }
+    GameObject& soundOffMark() const { return *soundOff_; }
 
     // The star counter's icon, where the won stars fly to.
     Transform& starIcon() const { return *starIcon_; }
@@ -72,6 +77,8 @@ class HudView final : public Component, public Hud {
     Text* clockText_ = nullptr;
     Button* shakeBtn_ = nullptr;
     Button* soundBtn_ = nullptr;
+    GameObject* shakeOff_ = nullptr;
+    GameObject* soundOff_ = nullptr;
     Button* skinBtn_ = nullptr;
     GameObject* skinTips_ = nullptr;
     Button* iqBtn_ = nullptr;

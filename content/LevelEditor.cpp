@@ -19,7 +19,6 @@ namespace {
 constexpr int kTiles = levels::kCells;
 const Color kGood = Color(0.25f, 0.7f, 0.35f);
 const Color kBad = Color(0.9f, 0.3f, 0.3f);
-const Color kWaiting = Color(0.95f, 0.65f, 0.2f);
 const Color kInk = Color(0.16f, 0.2f, 0.3f);
 
 bool Known(const std::string& code) {
@@ -44,6 +43,16 @@ bool ToCanvas(const Camera& camera, Vec3 p, Vec2& out) {
 }
 
 }  // namespace
+
+void LevelEditor::AttachPanel(EditorPanel& panel) {
+    panel_ = &panel;
+    tile_ = panel.tileTapped.subscribe([this](int i) { OnTapTile(i); });
+    prev_ = panel.prevTapped.subscribe([this] { OnClickPrevLevel(); });
+    next_ = panel.nextTapped.subscribe([this] { OnClickNextLevel(); });
+    hint_ = panel.hintTapped.subscribe([this] { OnClickHint(); });
+    restart_ = panel.restartTapped.subscribe([this] { OnClickRestart(); });
+    save_ = panel.saveTapped.subscribe([this] { OnClickSave(); });
+}
 
 void LevelEditor::onCreate() {
     if (!game) return;
@@ -95,9 +104,7 @@ void LevelEditor::OpenLevel(int n) {
     codes_.resize(kTiles);
     for (std::string& code : codes_)
         if (code.empty()) code = "0";
-    if (LevelText)
-        LevelText->text = n <= last ? "Level " + std::to_string(n) + " of " + std::to_string(last)
-                                    : "New level " + std::to_string(n);
+    panel_->ShowLevel(n, last);
     Apply();
     Analyse();
     Message(n <= last ? "Tap a tile to change it" : "A blank board: tap tiles to build a level",
@@ -143,9 +150,8 @@ void LevelEditor::Analyse() {
     levels::Solution solution;
     if (problem.empty()) solution = levels::solve(b);
     optimal_ = solution.solvable ? solution.length : -1;
-    GameObject* mark = UnfinishedMark;
-    Color color = kWaiting;
-    std::string status = "Not playable yet", detail;
+    EditorPanel::Verdict verdict = EditorPanel::Verdict::Unfinished;
+    std::string detail;
     if (!problem.empty()) {
         if (b.start < 0 && b.hole < 0)
             detail = "Place a start and a hole";
@@ -156,25 +162,18 @@ void LevelEditor::Analyse() {
         else
             detail = problem;
     } else if (solution.solvable) {
-        mark = SolvableMark, color = kGood, status = "Solvable";
+        verdict = EditorPanel::Verdict::Solvable;
         detail = "Best way: " + std::to_string(solution.length) +
                  (solution.length == 1 ? " move" : " moves");
     } else {
-        mark = UnsolvableMark, color = kBad, status = "Unsolvable";
+        verdict = EditorPanel::Verdict::Unsolvable;
         detail = "No way from the start into the hole";
     }
-    SetShown(SolvableMark, mark == SolvableMark);
-    SetShown(UnsolvableMark, mark == UnsolvableMark);
-    SetShown(UnfinishedMark, mark == UnfinishedMark);
-    if (StatusText) StatusText->text = status;
-    if (DetailText) DetailText->text = detail;
-    if (StatusBadge) StatusBadge->color = color;
+    panel_->ShowVerdict(verdict, detail);
 }
 
 void LevelEditor::Message(const std::string& text, Color color) {
-    if (!MessageText) return;
-    MessageText->text = text;
-    MessageText->color = color;
+    panel_->ShowMessage(text, color);
 }
 
 void LevelEditor::OnTapTile(int index) {
@@ -242,9 +241,7 @@ void LevelEditor::OnClickSave() {
     }
     const int savedAs = level <= before ? std::max(level, 1) : game->maxLevelCount;
     level = savedAs;
-    if (LevelText)
-        LevelText->text =
-            "Level " + std::to_string(savedAs) + " of " + std::to_string(game->maxLevelCount);
+    panel_->ShowLevel(savedAs, game->maxLevelCount);
     Message(savedAs <= before ? "Saved as level " + std::to_string(savedAs) + "; the old one is " +
                                     std::to_string(savedAs + 1)
                               : "Saved as level " + std::to_string(savedAs),
@@ -274,24 +271,20 @@ void LevelEditor::PlaceTargets() {
         }
         if (x1 > x0) blockRect = {x0, y0, x1 - x0, y1 - y0};
     }
-    for (int i = 0; i < kTiles && i < static_cast<int>(TileTargets.size()); ++i) {
+    for (int i = 0; i < kTiles && i < panel_->TargetCount(); ++i) {
         CubeSet* tile = game->Grounds[static_cast<std::size_t>(i)];
-        if (!tile || !TileTargets[static_cast<std::size_t>(i)]) continue;
+        if (!tile) continue;
         // The tile's top face: its centre and the spans of one tile across and up the board.
         const Vec3 top = tile->transform().position() + Vec3(0, 0.5f, 0);
         Vec2 c, right, up;
         if (!ToCanvas(*camera, top, c) || !ToCanvas(*camera, top + Vec3(0.5f, 0, 0), right) ||
             !ToCanvas(*camera, top + Vec3(0, 0, 0.5f), up))
             continue;
-        auto* rt = TileTargets[static_cast<std::size_t>(i)]->getComponent<RectTransform>();
-        if (!rt) continue;
-        rt->anchoredPosition = c;
-        rt->sizeDelta = {std::fabs(right.x - c.x) * 1.9f, std::fabs(up.y - c.y) * 1.9f};
         // Faded rather than hidden, so the trace of the panel stays about the panel.
         const bool ghost = !Shown(i) && codes_[static_cast<std::size_t>(i)] != "3" &&
                            !(blockRect.width > 0 && blockRect.contains(c));
-        if (i < static_cast<int>(TileGhosts.size()) && TileGhosts[static_cast<std::size_t>(i)])
-            TileGhosts[static_cast<std::size_t>(i)]->color.a = ghost ? 0.25f : 0.0f;
+        panel_->PlaceTarget(i, c, {std::fabs(right.x - c.x) * 1.9f, std::fabs(up.y - c.y) * 1.9f},
+                            ghost);
     }
 }
 

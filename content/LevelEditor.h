@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "content/panels/EditorPanel.h"
+#include "platform/event.h"
 #include "platform/graphics.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -24,17 +26,8 @@ class LevelEditor : public Component {
     int level = 1;
     std::string levelFile;  // empty: the content's own level file
 
-    Text* LevelText = nullptr;    // "Level 12 of 200"
-    Text* StatusText = nullptr;   // "Solvable" / "Unsolvable" / "Not playable yet"
-    Text* DetailText = nullptr;   // "Best way: 7 moves" / what is missing
-    Text* MessageText = nullptr;  // what the last action did
-    Image* StatusBadge = nullptr;
-    // One of these is shown at a time, so a trace of the panel tells the verdict too.
-    GameObject* SolvableMark = nullptr;
-    GameObject* UnsolvableMark = nullptr;
-    GameObject* UnfinishedMark = nullptr;
-    std::vector<GameObject*> TileTargets;  // tap targets over tiles 1..54 (index 0..53)
-    std::vector<Image*> TileGhosts;        // outlines where a tile is hidden
+    // The panel, handed over by the scene before creation; its taps are the operations below.
+    void AttachPanel(EditorPanel& panel);
 
     void onCreate() override;
     void onStart() override;
@@ -68,6 +61,9 @@ class LevelEditor : public Component {
     std::size_t hintNext_ = 0;
     bool reportedHole_ = false;
     int startTakenFrom_ = -1, startTakenBy_ = -1;
+    NoEditorPanel noPanel_;
+    EditorPanel* panel_ = &noPanel_;
+    Subscription tile_, prev_, next_, hint_, restart_, save_;
 };
 
 }  // namespace tb::content

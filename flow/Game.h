@@ -9,8 +9,7 @@
 
 #include "core/LevelController.h"
 #include "core/TypeId.h"
-#include "flow/home/HomeButtons.h"
-#include "flow/home/SettingsSwitches.h"
+#include "flow/home/HomeScreen.h"
 #include "flow/panels/Hud.h"
 #include "flow/panels/IQPanel.h"
 #include "flow/panels/LossPanel.h"
@@ -60,8 +59,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     std::vector<CubeSet*> ShowGrounds;  // the tiles shown by the latest load
 
     // ---- HUD: its widgets are the HUD component's (AttachHud) ----
-    int timeLimit = 20;                        // seconds left in a challenge level
-    SettingsSwitches settings;                 // the off marks over the two switches
+    int timeLimit = 20;  // seconds left in a challenge level
     tb::AudioSource* BGAudioSource = nullptr;  // background music, on Game's own object
     std::shared_ptr<tb::AudioClip> ButtonClip;
 
@@ -107,9 +105,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     static constexpr long kDefaultLevelConfigDeadlineMs = 10000;
 
     // ---- Home screen ----
-    tb::Button* UpdateBtn = nullptr;
-    tb::Button* MoreBtn = nullptr;
-    HomeButtons home;  // rate, share and skip
+    HomeScreen home;  // rate, share and skip, the switches, update and more games
     int playSeconds = 0;
     // The skip-button timer: only the latest started counts, and playSeconds goes on across
     // reloads of the level it counts for.
@@ -128,6 +124,7 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     void AttachSkinPanel(SkinPanel& panel);
     void AttachIQPanel(IQPanel& panel);
     void AttachSuccessPanel(SuccessPanel& panel);
+    void AttachHomePanel(HomePanel& panel);
 
     // ---- Hooks for the play aids (content/aids) ----
     tb::Event<> StepCountedEvent;  // a legal move made (the daily step counter's count)
@@ -275,13 +272,13 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
   private:
     NoHud noHud_;
     Hud* hud_ = &noHud_;
-    tb::Subscription hudShake_, hudSound_, hudSkin_, hudIQ_;
+    tb::Subscription hudSkin_, hudIQ_;
     NoPassEffects noPassEffects_;
     PassEffects* passEffects_ = &noPassEffects_;
     NoPassPanel noPassPanel_;
     PassPanel* passPanel_ = &noPassPanel_;
     tb::Subscription passNext_;
-    tb::Subscription homeRate_, homeShare_, homeSkip_;
+    tb::Subscription homeMore_, homeUpdate_;
     NoLossPanel noLossPanel_;
     LossPanel* lossPanel_ = &noLossPanel_;
     tb::Subscription lossReplay_, lossSkip_;
@@ -303,7 +300,6 @@ class Game : public LevelController, public LevelSourcesLink, public Progress {
     SuccessPanel* successPanel_ = &noSuccessPanel_;
     tb::Subscription successOpen_, successUse_, successVideo_, successNoThanks_, successStars_;
 
-    void WireButtons();
     // Shared by the video buttons and the gift and unlock grants.
     bool RewardedVideoReady();
     void ShowRewardedVideo(AdPlacement placement);

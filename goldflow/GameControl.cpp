@@ -1,7 +1,6 @@
 // The gold controller's start-up, progress, level load and skip-button timer, and what the
 // block asks of it.
 #include "goldflow/GameControl.h"
-#include "flow/FlowCommon.h"
 
 #include <string>
 #include <vector>
@@ -17,30 +16,42 @@
 #include "presentation/SoundManager.h"
 
 using namespace tb;
-using flowcommon::SetShown;
-
-namespace {
-void Bind(Button* button, std::function<void()> handler) {
-    if (button) button->onClick.add(std::move(handler));
-}
-}  // namespace
 
 void GameControl::onCreate() {
     if (!instance) instance = this;
     // The store address and the share text this world's settings give.
     ConstData::Load(world().settings());
-    Bind(ShakeBtn, [this] { OnClickShakeBtn(); });
-    Bind(SoundBtn, [this] { OnClickSoundBtn(); });
-    Bind(RankBtn, [this] { OnClickRankBtn(); });
-    home.rateTapped.add([this] { OnClickHomeUIRateBtn(); }, this);
-    home.shareTapped.add([this] { OnClickHomeUIShareBtn(); }, this);
-    home.skipTapped.add([this] { OnClickHomeUISkipBtn(); }, this);
-    Bind(NextLevelBtn, [this] { OnClickNextLevelBtn(); });
-    Bind(RateBtn, [this] { OnClickRateBtn(); });
-    Bind(CloseRateBtn, [this] { OnClickCloseRateBtn(); });
     // The box the player wears in the main game is worn here too (read only).
     if (auto type = TypesIDFromName(world().store().getString("currentPlayerTypeID", "Default")))
         wornBox_ = *type;
+}
+
+void GameControl::AttachHomePanel(HomePanel& panel) {
+    home.Attach(panel, *this);
+    homeRank_ = panel.rankTapped.subscribe([this] { OnClickRankBtn(); });
+    // The settings button opens the switches, and closes them when they are open.
+    homeSettings_ = panel.settingsTapped.subscribe([this] {
+        if (home.panel().SwitchesShown()) {
+            PlayBtnSound();
+            home.panel().ShowSwitches(false);
+        } else {
+            OnClickSettingBtn();
+        }
+    });
+}
+
+void GameControl::AttachHud(GoldHud& hud) {
+    hud_ = &hud;
+}
+
+void GameControl::AttachPassPanel(GoldPassPanel& panel) {
+    passPanel_ = &panel;
+    passNext_ = panel.nextTapped.subscribe([this] { OnClickNextLevelBtn(); });
+}
+
+void GameControl::AttachRatePanel(GoldRatePanel& panel) {
+    rateRate_ = panel.rateTapped.subscribe([this] { OnClickRateBtn(); });
+    rateLater_ = panel.laterTapped.subscribe([this] { OnClickCloseRateBtn(); });
 }
 
 void GameControl::onStart() {
@@ -103,7 +114,7 @@ void GameControl::LoadAllDate() {
     // A stored level below 1 (a damaged store) starts the player at the first level.
     if (UIShowLevelCount < 1) UIShowLevelCount = 1;
     PayPendingGold();
-    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
+    home.ShowSettings(MyData::CanHaptic, SoundManager::volume);
 }
 
 void GameControl::SaveAllData() {
@@ -125,7 +136,7 @@ void GameControl::LoadLevel() {
     if (!OutGrounds.empty()) {
         const int r = world().random().range(0, static_cast<int>(OutGrounds.size()));
         for (int i = 0; i < static_cast<int>(OutGrounds.size()); ++i)
-            SetShown(OutGrounds[static_cast<std::size_t>(i)], i == r);
+            OutGrounds[static_cast<std::size_t>(i)]->setShown(i == r);
     }
 
     // A fall brings back the board it fell from: the same line (a replayed level too) and the
@@ -144,7 +155,7 @@ void GameControl::LoadLevel() {
         }
     }
 
-    SetShown(BlackScreen, true);
+    hud_->CoverBoard();
     if (SetLevels* builder = Builder()) builder->SettingLevels();
     ResetColorEvent.invoke();
     MyData::CanTouch = true;
@@ -161,13 +172,11 @@ void GameControl::LoadLevel() {
 
 void GameControl::TryShowTips() {
     if (UIShowLevelCount != 1 && UIShowLevelCount != 2) return;
-    SetShown(leftRightTips, true);
-    SetShown(upDownTips, false);
-    SetShown(TipsUI, true);
+    hud_->ShowLeftRightTip();
 }
 
 void GameControl::HideTips() {
-    SetShown(TipsUI, false);
+    hud_->HideTips();
 }
 
 // Not the main game's timer (flow/home/Game_home.cpp) on purpose: here every load starts the
@@ -175,10 +184,10 @@ void GameControl::HideTips() {
 // and its showing ends every timer.
 Sequence GameControl::ChechIfShouldShowSkipBtn() {
     playSeconds = 0;
-    while (!home.Shown(HomeButtons::Which::Skip)) {
+    while (!home.Shown(HomeScreen::Which::Skip)) {
         co_await wait(1.0);
         ++playSeconds;
-        if (playSeconds >= SkipButtonSeconds()) {
+        if (playSeconds >= HomeScreen::SkipButtonSeconds()) {
             ShowHomeUISkipBtn();
             stopSequence(kSkipTimerName);
             co_return;
@@ -211,8 +220,7 @@ void GameControl::FlipingGrounds() {
 }
 
 void GameControl::ShowUpDownTips() {
-    SetShown(upDownTips, true);
-    SetShown(leftRightTips, false);
+    hud_->ShowUpDownTip();
 }
 
 TypesID GameControl::WornBoxType() const {
@@ -222,15 +230,15 @@ TypesID GameControl::WornBoxType() const {
 // ---- Small helpers ----
 
 void GameControl::SetGoldText() {
-    if (GoldCount) GoldCount->text = std::to_string(MyData::GoldCount);
+    hud_->ShowGold(MyData::GoldCount);
 }
 
 void GameControl::SetLevelText() {
-    if (LevelCount) LevelCount->text = "Level " + std::to_string(UIShowLevelCount);
+    hud_->ShowLevel(UIShowLevelCount);
 }
 
 void GameControl::Play(const std::shared_ptr<AudioClip>& clip) {
-    if (SoundManager::instance && clip) SoundManager::instance->Play2DSound(clip, 1.0f, 0.0f);
+    HomeScreen::Play(clip);
 }
 
 void GameControl::PlayBtnSound() {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/LevelController.h"
-#include "flow/home/HomeButtons.h"
-#include "flow/home/SettingsSwitches.h"
+#include "flow/home/HomeScreen.h"
+#include "goldflow/panels/GoldHud.h"
+#include "goldflow/panels/GoldPassPanel.h"
+#include "goldflow/panels/GoldRatePanel.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/scene.h"
@@ -19,9 +21,6 @@
 
 class PlayerControl;
 class SetLevels;
-namespace tb {
-class CoinFly;
-}
 
 class GameControl : public LevelController {
   public:
@@ -41,37 +40,25 @@ class GameControl : public LevelController {
     static constexpr const char* kPendingGoldKey = "pendingGoldReward";
 
     tb::Event<> ResetColorEvent;  // after each board build; the scene binds its listeners
-    tb::GameObject* passLevelFX1 = nullptr;
-    tb::GameObject* passLevelFX2 = nullptr;
     std::vector<tb::GameObject*> OutGrounds;  // one set of surroundings is shown per level
-    tb::GameObject* TipsUI = nullptr;
-    tb::GameObject* leftRightTips = nullptr;
-    tb::GameObject* upDownTips = nullptr;
-    tb::GameObject* PassLevelUI = nullptr;
-    tb::GameObject* BlackScreen = nullptr;
-    tb::Text* GoldCount = nullptr;
-    tb::Text* LevelCount = nullptr;
-    tb::Text* RewardGold = nullptr;
     int UIShowLevelCount = 1;
-    HomeButtons home;  // rate, share and skip
-    tb::Button* SoundBtn = nullptr;
-    tb::Button* ShakeBtn = nullptr;
-    tb::Button* RankBtn = nullptr;
-    tb::Button* NextLevelBtn = nullptr;
-    tb::Button* RateBtn = nullptr;
-    tb::Button* CloseRateBtn = nullptr;
-    SettingsSwitches settings;  // the off marks over the two switches
+    HomeScreen home;  // rate, share and skip, the settings' switches and the rank button
     int playSeconds = 0;
     int CurrentReward = 0;
     std::shared_ptr<tb::AudioClip> ButtonClip, GoldOutClip, GoldInClip, BombClip, WinClip;
-    tb::CoinFly* coinFly = nullptr;          // flies the coins to the gold counter (its end point)
     PlayerControl* playerControl = nullptr;  // the block, whose pass this controller hears
     SetLevels* setLevels = nullptr;          // the builder; none: SetLevels::instance
-    // A short notice that the share went to the clipboard (where there is no share sheet).
-    tb::GameObject* ShareTipsUI = nullptr;
+    // How long the notice that the share went to the clipboard stays.
     static constexpr float kShareTipsSeconds = 1.5f;
 
     static constexpr const char* kSkipTimerName = "ChechIfShouldShowSkipBtn";
+
+    // The scene's panels, handed over by content before creation: the controller calls their
+    // methods and listens to their events, and holds none of their widgets.
+    void AttachHomePanel(HomePanel& panel);  // the HUD's home buttons and switches
+    void AttachHud(GoldHud& hud);
+    void AttachPassPanel(GoldPassPanel& panel);
+    void AttachRatePanel(GoldRatePanel& panel);
 
     // Lifecycle.
     void onCreate() override;  // binds the buttons
@@ -130,11 +117,11 @@ class GameControl : public LevelController {
     // The level number of the board on screen (0 before the first load).
     int loadedLevel() const { return loadedLevel_; }
 
+    // The gold total on the counter.
+    void SetGoldText();
+
   private:
     SetLevels* Builder() const;
-    // The ad manager's seconds before the skip button may show.
-    int SkipButtonSeconds() const;
-    void SetGoldText();
     void SetLevelText();
     void HideHomeButtons();
     static void Play(const std::shared_ptr<tb::AudioClip>& clip);
@@ -143,6 +130,13 @@ class GameControl : public LevelController {
     int loadedLevel_ = 0;  // UIShowLevelCount of the board on screen; a fall rebuilds it
     TypesID wornBox_ = TypesID::Default;
     tb::Subscription passLevel_;
+    tb::Subscription homeSettings_, homeRank_;
+    NoGoldHud noHud_;
+    GoldHud* hud_ = &noHud_;
+    NoGoldPassPanel noPassPanel_;
+    GoldPassPanel* passPanel_ = &noPassPanel_;
+    tb::Subscription passNext_;
+    tb::Subscription rateRate_, rateLater_;
 };
 
 // A coin piece that drifts off when it is shown: a random step of -3..2 on x and on z, over 2 s.

@@ -2,47 +2,40 @@
 // buttons, and the settings.
 #include <string>
 
-#include "flow/FlowCommon.h"
 #include "flow/shared/ConstData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
-#include "platform/device.h"
 #include "platform/random.h"
 #include "platform/share.h"
 #include "presentation/SoundManager.h"
 
 using namespace tb;
-using flowcommon::SetShown;
 
 void GameControl::HideHomeButtons() {
     home.HideAll();
 }
 
 void GameControl::ShowHomeUIRandomBtn() {
-    const float v = world().random().range(0.0f, 1.0f);
-    if (v < 0.5f)
-        ShowHomeUIShareBtn();
-    else
-        ShowHomeUIRateBtn();
+    home.ShowRateOrShare(world().random());
 }
 
 void GameControl::ShowHomeUIRateBtn() {
-    home.ShowOnly(HomeButtons::Which::Rate);
+    home.ShowOnly(HomeScreen::Which::Rate);
 }
 
 void GameControl::ShowHomeUIShareBtn() {
-    home.ShowOnly(HomeButtons::Which::Share);
+    home.ShowOnly(HomeScreen::Which::Share);
 }
 
 void GameControl::ShowHomeUISkipBtn() {
-    home.ShowOnly(HomeButtons::Which::Skip);
+    home.ShowOnly(HomeScreen::Which::Skip);
 }
 
 // The gold mode's rate and share taps hide all three buttons and store nothing; the main
 // game's hide only the tapped one, and its rate stores "hasClickRate".
 void GameControl::OnClickHomeUIRateBtn() {
     PlayBtnSound();
-    world().device().openUrl(ConstData::storeURL);
+    HomeScreen::OpenStorePage(world());
     HideHomeButtons();
 }
 
@@ -55,14 +48,14 @@ void GameControl::OnClickHomeUIShareBtn() {
 }
 
 Sequence GameControl::ShowShareTips() {
-    SetShown(ShareTipsUI, true);
+    hud_->ShowShareNotice(true);
     co_await wait(kShareTipsSeconds);
-    SetShown(ShareTipsUI, false);
+    hud_->ShowShareNotice(false);
 }
 
 void GameControl::OnClickRateBtn() {
     PlayBtnSound();
-    world().device().openUrl(ConstData::storeURL);
+    HomeScreen::OpenStorePage(world());
     startSequence("ShowPassLevelUI", ShowPassLevelUI());
 }
 
@@ -75,20 +68,19 @@ void GameControl::OnClickCloseRateBtn() {
 
 void GameControl::OnClickSettingBtn() {
     PlayBtnSound();
-    settings.Show(MyData::CanHaptic == 1, SoundManager::volume != 0.0f);
-    SetShown(ShakeBtn, true);
-    SetShown(SoundBtn, true);
+    home.ShowSettings(MyData::CanHaptic, SoundManager::volume);
+    home.panel().ShowSwitches(true);
 }
 
+// The switches flip as in the main game; here each change is stored with the rest of the gold
+// mode's values in one write.
 void GameControl::OnClickShakeBtn() {
-    PlayBtnSound();
-    MyData::CanHaptic = settings.FlipHaptic(MyData::CanHaptic == 1) ? 1 : 0;
+    MyData::CanHaptic = home.TapHaptic(MyData::CanHaptic, ButtonClip);
     SaveAllData();
 }
 
 void GameControl::OnClickSoundBtn() {
-    PlayBtnSound();
-    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
+    SoundManager::volume = home.TapSound(SoundManager::volume, ButtonClip);
     SaveAllData();
 }
 

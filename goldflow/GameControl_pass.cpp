@@ -2,15 +2,12 @@
 // the counter, and the next level.
 #include <string>
 
-#include "flow/FlowCommon.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
-#include "platform/coinfly.h"
 #include "platform/random.h"
 
 using namespace tb;
-using flowcommon::SetShown;
 
 void GameControl::OnPassLevel() {
     // The level is done: its seconds no longer count toward a skip.
@@ -24,18 +21,18 @@ void GameControl::OnPassLevel() {
 
 void GameControl::CountRewardGold() {
     CurrentReward = world().random().range(10, 20);
-    if (RewardGold) RewardGold->text = std::to_string(CurrentReward * MyData::GoldMultiple);
+    passPanel_->ShowReward(CurrentReward * MyData::GoldMultiple);
     RecordPendingGold();
 }
 
 Sequence GameControl::ShowPassLevelUI() {
     co_await wait(0.2);
     CountRewardGold();
-    SetShown(PassLevelUI, true);
-    SetShown(passLevelFX1, true);
+    passPanel_->Show();
+    passPanel_->ShowFirstEffect();
     PlayBombSound();
     co_await wait(0.3);
-    SetShown(passLevelFX2, true);
+    passPanel_->ShowSecondEffect();
     PlayBombSound();
     co_await wait(0.5);
     Play(WinClip);
@@ -43,14 +40,13 @@ Sequence GameControl::ShowPassLevelUI() {
 
 void GameControl::OnClickNextLevelBtn() {
     startSequence("ClickNextLevelBtn", ClickNextLevelBtn());
-    SetShown(passLevelFX1, false);
-    SetShown(passLevelFX2, false);
+    passPanel_->HideEffects();
 }
 
 Sequence GameControl::ClickNextLevelBtn() {
     Play(GoldOutClip);
-    SetShown(NextLevelBtn, false);
-    if (coinFly) coinFly->play(CurrentReward);
+    passPanel_->HideNextButton();
+    passPanel_->FlyCoins(CurrentReward);
 
     co_await wait(1.5);
     Play(GoldInClip);
@@ -61,9 +57,9 @@ Sequence GameControl::ClickNextLevelBtn() {
     SetGoldText();
 
     co_await wait(0.5);
-    SetShown(PassLevelUI, false);
+    passPanel_->Hide();
     ShowHomeUIRandomBtn();
-    SetShown(NextLevelBtn, true);
+    passPanel_->ShowNextButton();
     SetLevelText();
     SetGoldText();
     LoadLevel();

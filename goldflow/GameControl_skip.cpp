@@ -8,10 +8,6 @@
 
 using namespace tb;
 
-int GameControl::SkipButtonSeconds() const {
-    return Ads::instance ? Ads::instance->ShowSkipBtnTime : 60;
-}
-
 // Without a video ready nothing shows here; the main game gives its "Video not ready!" notice.
 void GameControl::OnClickHomeUISkipBtn() {
     PlayBtnSound();

@@ -19,8 +19,7 @@ void MoveGold::onShow() {
 
 void BornGoldMove::DestroyObj() {
     MyData::GoldCount += MyData::GoldMultiple;
-    if (GameControl::instance && GameControl::instance->GoldCount)
-        GameControl::instance->GoldCount->text = std::to_string(MyData::GoldCount);
+    if (GameControl::instance) GameControl::instance->SetGoldText();
     const float seconds = GoldSound ? GoldSound->length() : 0.0f;
     tween::delayedCall(gameObject(), seconds, [this] { world().destroy(gameObject()); });
 }

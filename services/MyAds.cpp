@@ -172,6 +172,12 @@ MyAds::Slot MyAds::slot(int n) {
     }
 }
 
+void MyAds::AttachPanel(HouseAdPanel& panel) {
+    panel_ = &panel;
+    wide_ = panel.wideTapped.subscribe([this] { OnClickHPADBtn(); });
+    square_ = panel.squareTapped.subscribe([this] { OnClickSPADBtn(); });
+}
+
 void MyAds::onCreate() {
     if (!instance) instance = this;
 }
@@ -183,8 +189,6 @@ void MyAds::onShow() {
     remote.addFetchCompleted([this](const ConfigResponse& r) { ApplyRemoteSettings(r); }, this);
     remote.setCustomUserId(kCustomUserId);
     remote.fetchConfigs(UserAttributes{}, AppAttributes{});
-    if (HPADBtn) HPADBtn->onClick.add([this] { OnClickHPADBtn(); }, this);
-    if (SPADBtn) SPADBtn->onClick.add([this] { OnClickSPADBtn(); }, this);
 }
 
 void MyAds::onDestroy() {
@@ -422,45 +426,31 @@ void MyAds::ShowMyAd() {
 
 void MyAds::ShowSlot(int n) {
     Slot s = slot(n);
-    auto fill = [&](VideoSurface* video, Text* nameText, Text* titleText) {
-        if (video) video->path = *s.cachedPath;
-        if (nameText) nameText->text = *s.name;
-        if (titleText) titleText->text = *s.title;
-    };
-    if (*s.isHPAD) {
-        fill(HPADVideoPlayer, HPADNameText, HPADTitleText);
-        if (HPADBtn) HPADBtn->gameObject().show();
-        if (SPADBtn) SPADBtn->gameObject().hide();
-        world().analytics().designEvent("ShowMyHPAD");
-    } else {
-        fill(SPADVideoPlayer, SPADNameText, SPADTitleText);
-        if (SPADBtn) SPADBtn->gameObject().show();
-        if (HPADBtn) HPADBtn->gameObject().hide();
-        world().analytics().designEvent("ShowMySPAD");
-    }
+    panel_->Show(*s.isHPAD ? HouseAdPanel::Card::Wide : HouseAdPanel::Card::Square, *s.cachedPath,
+                 *s.name, *s.title);
+    world().analytics().designEvent(*s.isHPAD ? "ShowMyHPAD" : "ShowMySPAD");
     currentAdAppID = *s.appID;
 }
 
 void MyAds::HideMyAd() {
-    if (HPADBtn) HPADBtn->gameObject().hide();
-    if (SPADBtn) SPADBtn->gameObject().hide();
+    panel_->HideAll();
 }
 
-void MyAds::OnClickPanel(Button* panel, const char* event) {
+void MyAds::OnClickPanel(HouseAdPanel::Card card, const char* event) {
     if (SoundManager::instance)
         SoundManager::instance->Play2DSound(buttonSound, SoundManager::volume, 0);
     world().device().openUrl(
         StoreDetailsURL(world().settings().getString(kStoreAddressKey), currentAdAppID));
-    if (panel) panel->gameObject().hide();
+    panel_->Hide(card);
     world().analytics().designEvent(event);
 }
 
 void MyAds::OnClickHPADBtn() {
-    OnClickPanel(HPADBtn, "ClickMyHPAD");
+    OnClickPanel(HouseAdPanel::Card::Wide, "ClickMyHPAD");
 }
 
 void MyAds::OnClickSPADBtn() {
-    OnClickPanel(SPADBtn, "ClickMySPAD");
+    OnClickPanel(HouseAdPanel::Card::Square, "ClickMySPAD");
 }
 
 bool MyAds::ShouldShowUpdateBtn() {

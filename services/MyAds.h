@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "platform/audio.h"
+#include "platform/event.h"
 #include "platform/remote_settings.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "platform/ui.h"
 #include "platform/web.h"
+#include "services/HouseAdPanel.h"
 #include "services/LevelSourcesLink.h"
 
 class MyAds : public tb::Component {
@@ -62,19 +64,14 @@ class MyAds : public tb::Component {
     bool showMore = false;
     bool showUpdate = false;
 
-    tb::Button* HPADBtn = nullptr;
-    tb::Button* SPADBtn = nullptr;
-    tb::VideoSurface* HPADVideoPlayer = nullptr;
-    tb::VideoSurface* SPADVideoPlayer = nullptr;
-    tb::Text* HPADNameText = nullptr;
-    tb::Text* HPADTitleText = nullptr;
-    tb::Text* SPADNameText = nullptr;
-    tb::Text* SPADTitleText = nullptr;
     std::string currentAdAppID;
     std::shared_ptr<tb::AudioClip> buttonSound;
     // Where fresh remote settings send the level texts' address (the main scene's controller,
     // while there is one).
     tb::Ref<LevelSourcesLink> levelSources;
+
+    // The two cards, handed over by content; their taps are OnClickHPADBtn and OnClickSPADBtn.
+    void AttachPanel(HouseAdPanel& panel);
 
     void onCreate() override;
     void onShow() override;
@@ -118,7 +115,7 @@ class MyAds : public tb::Component {
     bool AdLoaded(int n);
     void RequestAd(int n);
     void ShowSlot(int n);
-    void OnClickPanel(tb::Button* panel, const char* event);
+    void OnClickPanel(HouseAdPanel::Card card, const char* event);
     tb::Sequence DownloadVideo(std::string url, std::string path);
     // A file already in the cache, opened as a video before the slot counts as loaded; one
     // that does not play is removed and fetched again.
@@ -126,4 +123,7 @@ class MyAds : public tb::Component {
     int checking_[6] = {};  // per slot: a check of its cached file is running
 
     bool enabled_ = false;
+    NoHouseAdPanel noPanel_;
+    HouseAdPanel* panel_ = &noPanel_;
+    tb::Subscription wide_, square_;
 };

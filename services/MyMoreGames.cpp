@@ -37,32 +37,27 @@ std::string MyMoreGames::DefaultsKey(const char* field) {
     return "defaults" + f;
 }
 
+void MyMoreGames::AttachPanel(MoreGamesPanel& panel) {
+    panel_ = &panel;
+    close_ = panel.closeTapped.subscribe([this] { OnClickCloseMoreGamesBtn(); });
+    slot_ = panel.slotTapped.subscribe([this](int slot) {
+        // In the panel's order.
+        static constexpr void (MyMoreGames::*kTaps[MoreGamesPanel::kSlotCount])() = {
+            &MyMoreGames::OnClickAmbrelBtn, &MyMoreGames::OnClickBriskoBtn,
+            &MyMoreGames::OnClickCadrelBtn, &MyMoreGames::OnClickDunmoBtn,
+            &MyMoreGames::OnClickElvotBtn,  &MyMoreGames::OnClickFennicBtn,
+            &MyMoreGames::OnClickGorvinBtn, &MyMoreGames::OnClickHestleBtn,
+            &MyMoreGames::OnClickIskarBtn};
+        if (slot >= 0 && slot < MoreGamesPanel::kSlotCount) (this->*kTaps[slot])();
+    });
+}
+
 void MyMoreGames::onCreate() {
     // The scene may leave the store prefix and the identifiers to the deployment's settings.
     const Settings& settings = world().settings();
     if (storePartURL.empty()) storePartURL = settings.getString(kStorePartUrlKey);
     for (const SlotField& s : kSlots)
         if ((this->*s.id).empty()) this->*s.id = settings.getString(s.name);
-
-    auto bind = [this](Button* b, void (MyMoreGames::*handler)()) {
-        if (b) b->onClick.add([this, handler] { (this->*handler)(); }, this);
-    };
-    bind(cadrelBtn, &MyMoreGames::OnClickCadrelBtn);
-    bind(dunmoBtn, &MyMoreGames::OnClickDunmoBtn);
-    bind(elvotBtn, &MyMoreGames::OnClickElvotBtn);
-    bind(fennicBtn, &MyMoreGames::OnClickFennicBtn);
-    bind(gorvinBtn, &MyMoreGames::OnClickGorvinBtn);
-    bind(hestleBtn, &MyMoreGames::OnClickHestleBtn);
-    bind(iskarBtn, &MyMoreGames::OnClickIskarBtn);
-    bind(ambrelBtn, &MyMoreGames::OnClickAmbrelBtn);
-    bind(briskoBtn, &MyMoreGames::OnClickBriskoBtn);
-    bind(closeMoreGamesBtn, &MyMoreGames::OnClickCloseMoreGamesBtn);
-}
-
-void MyMoreGames::onDestroy() {
-    for (Button* b : {cadrelBtn, dunmoBtn, elvotBtn, fennicBtn, gorvinBtn, hestleBtn, iskarBtn,
-                      ambrelBtn, briskoBtn, closeMoreGamesBtn})
-        if (b) b->onClick.removeOwner(this);
 }
 
 void MyMoreGames::ApplyBuiltInDefaults() {
@@ -75,12 +70,12 @@ void MyMoreGames::ShowMoreGamesUI() {
     MyAds* ads = Ads::instance && Ads::instance->myAds ? Ads::instance->myAds : MyAds::instance;
     if (!ads || !ads->showMore) return;
     if (Ads::instance) Ads::instance->HideBanner();
-    if (myMoreGamesUI) myMoreGamesUI->show();
+    panel_->Show();
 }
 
 void MyMoreGames::OnClickCloseMoreGamesBtn() {
     playButtonSound();
-    if (myMoreGamesUI) myMoreGamesUI->hide();
+    panel_->Hide();
     if (Ads::instance) Ads::instance->ShowBanner();
     MyData::ReleaseTouch();
 }

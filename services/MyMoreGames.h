@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "platform/event.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "services/MoreGamesPanel.h"
 
 class MyMoreGames : public tb::Component {
   public:
@@ -14,23 +16,16 @@ class MyMoreGames : public tb::Component {
     static constexpr const char* kStorePartUrlKey = "storePartURL";
     static std::string DefaultsKey(const char* field);  // "cadrelID" -> "defaultsCadrelID"
 
-    tb::GameObject* myMoreGamesUI = nullptr;
-    tb::Button* closeMoreGamesBtn = nullptr;
-    tb::Button* cadrelBtn = nullptr;
-    tb::Button* dunmoBtn = nullptr;
-    tb::Button* elvotBtn = nullptr;
-    tb::Button* fennicBtn = nullptr;
-    tb::Button* gorvinBtn = nullptr;
-    tb::Button* hestleBtn = nullptr;
-    tb::Button* iskarBtn = nullptr;
-    tb::Button* ambrelBtn = nullptr;
-    tb::Button* briskoBtn = nullptr;
     std::string storePartURL;
     std::string cadrelID, dunmoID, elvotID, fennicID, gorvinID, hestleID, iskarID, ambrelID,
         briskoID;
 
+    // The panel, handed over by content before creation; its taps are the operations below.
+    void AttachPanel(MoreGamesPanel& panel);
+    // Whether the panel is up (a tap on the more-games button opens it only where allowed).
+    bool PanelShown() const { return panel_->Shown(); }
+
     void onCreate() override;
-    void onDestroy() override;
 
     void ShowMoreGamesUI();
     void OnClickCloseMoreGamesBtn();
@@ -49,6 +44,10 @@ class MyMoreGames : public tb::Component {
 
   private:
     void OpenSlot(const std::string& id);
+
+    NoMoreGamesPanel noPanel_;
+    MoreGamesPanel* panel_ = &noPanel_;
+    tb::Subscription slot_, close_;
 };
 
 // Numbers a slot on screen: "NO." and the position of the label's parent among its siblings.

@@ -62,17 +62,19 @@ BENCHMARK(BM_TileListBoardBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_CoinFlyFrame(benchmark::State& state) {
     GoldBench b;
-    GameControl* control = GameControl::instance;
-    if (!control || !control->coinFly) {
+    // The pass panel's coin flight, on its own object over the panel.
+    tb::GameObject* flight = b.world->findAny("GoldCoinFly");
+    tb::CoinFly* fly = flight ? flight->getComponent<tb::CoinFly>() : nullptr;
+    if (!fly) {
         state.SkipWithError("no coin-fly effect in the scene");
         return;
     }
-    control->coinFly->play(19);  // the largest reward roll
+    fly->play(19);  // the largest reward roll
     b.world->frame(kFrame);
     for (auto _ : state) {
-        if (control->coinFly->flyingCount() == 0) {
+        if (fly->flyingCount() == 0) {
             state.PauseTiming();
-            control->coinFly->play(19);
+            fly->play(19);
             state.ResumeTiming();
         }
         b.world->frame(kFrame);

@@ -7,6 +7,8 @@
 
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/HudView.h"
+#include "content/panels/HomePanel.h"
 #include "content/panels/HomePanels.h"
 #include "flow/Game.h"
 
@@ -135,7 +137,8 @@ const HomeIcons& homeIcons() {
     return made;
 }
 
-void buildHomeButtons(World& world, GameObject& hud, Game& game) {
+void buildHomeButtons(World& world, HudView& hudView, Game& game) {
+    GameObject& hud = hudView.gameObject();
     const HomeIcons& icons = homeIcons();
     // Rate or share from level 8 on, in one place; the skip button takes it when its timer
     // allows.
@@ -144,15 +147,27 @@ void buildHomeButtons(World& world, GameObject& hud, Game& game) {
     Button& share = iconPill(world, "HomeUIShareBtn", hud, {0, 190}, kBlue, icons.share, "Share");
     Button& skip = iconPill(world, "HomeUISkipBtn", hud, {0, 190}, Color(0.95f, 0.55f, 0.15f),
                             icons.skip, "Skip level");
-    game.home.Attach(&rate, &share, &skip);
-    game.home.HideAll();
+    for (Button* b : {&rate, &share, &skip}) b->gameObject().hide();
 
-    game.UpdateBtn =
-        &roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");
-    game.MoreBtn = &roundWithCaption(world, "MoreBtn", hud, {-130, -480}, Color(0.95f, 0.45f, 0.6f),
-                                     icons.more, "More games");
-    game.UpdateBtn->gameObject().hide();
-    game.MoreBtn->gameObject().hide();
+    Button& update =
+        roundWithCaption(world, "UpdateBtn", hud, {-130, -300}, kGreen, icons.update, "Update");
+    Button& more = roundWithCaption(world, "MoreBtn", hud, {-130, -480}, Color(0.95f, 0.45f, 0.6f),
+                                    icons.more, "More games");
+    update.gameObject().hide();
+    more.gameObject().hide();
+
+    // The switches are laid out with the HUD (content/HudView.cpp), before this.
+    HomePanelView::Widgets widgets;
+    widgets.rate = &rate;
+    widgets.share = &share;
+    widgets.skip = &skip;
+    widgets.shake = &hudView.shakeButton();
+    widgets.shakeOff = &hudView.shakeOffMark();
+    widgets.sound = &hudView.soundButton();
+    widgets.soundOff = &hudView.soundOffMark();
+    widgets.update = &update;
+    widgets.more = &more;
+    game.AttachHomePanel(HomePanelView::keep(hud, widgets));
 }
 
 }  // namespace tb::content

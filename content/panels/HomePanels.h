@@ -12,6 +12,8 @@ class Game;
 
 namespace tb::content {
 
+class HudView;
+
 // The icons of the home buttons and the IQ panel, painted by code once and shared.
 struct HomeIcons {
     std::shared_ptr<Texture> share;   // three linked dots
@@ -25,6 +27,6 @@ struct HomeIcons {
 const HomeIcons& homeIcons();
 
 // Rate, share and skip at the bottom middle of the HUD, update and more games at its right.
-void buildHomeButtons(World& world, GameObject& hud, Game& game);  // HomeButtons.cpp
+void buildHomeButtons(World& world, HudView& hud, Game& game);  // HomeButtons.cpp
 
 }  // namespace tb::content

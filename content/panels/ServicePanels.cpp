@@ -57,7 +57,13 @@ VideoSurface& videoSurface(World& world, GameObject& card, Vec2 anchor, Vec2 pos
 }  // namespace
 
 void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
+    ads.AttachPanel(HouseAdPanelView::build(world, keptCanvas));
+    ads.buttonSound = sounds().button;
+}
+
+HouseAdPanelView& HouseAdPanelView::build(World& world, GameObject& keptCanvas) {
     auto& root = layer(world, "HouseAds", keptCanvas);
+    auto& view = root.addComponent<HouseAdPanelView>();
 
     // Both cards sit below the level-passed panel's button and above the banner's strip.
     constexpr Vec2 kCardPlace{0, 330}, kCardSize{980, 340};
@@ -65,38 +71,62 @@ void buildHouseAdPanels(World& world, GameObject& keptCanvas, MyAds& ads) {
     // HPAD: a 16:9 video on the left, the name, title and "GET" on the right.
     auto& h = element(world, "HPADBtn", &root, kBottom, kCardPlace, kCardSize);
     image(h, kAdCard, 40);
-    ads.HPADBtn = &h.addComponent<Button>();
-    ads.HPADBtn->pressedScale = 0.97f;
-    ads.HPADVideoPlayer = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
-    ads.HPADNameText = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
-                             true, TextAlign::Left);
-    ads.HPADTitleText = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
-                              kAdGrey, false, TextAlign::Left);
+    view.wide_.button = &h.addComponent<Button>();
+    view.wide_.button->pressedScale = 0.97f;
+    view.wide_.button->onClick.add([&view] { view.wideTapped.invoke(); }, &view);
+    view.wide_.video = &videoSurface(world, h, kLeft, {287, 0}, {534, 300});
+    view.wide_.name = &text(world, "NameText", &h, kTopLeft, {774, -70}, {380, 70}, "", 50, kInk,
+                            true, TextAlign::Left);
+    view.wide_.title = &text(world, "TitleText", &h, kTopLeft, {774, -150}, {380, 90}, "", 28,
+                             kAdGrey, false, TextAlign::Left);
     adMarks(world, h, {-120, 70});
     h.hide();
 
     // SPAD: a square video on the left, the texts beside it.
     auto& s = element(world, "SPADBtn", &root, kBottom, kCardPlace, kCardSize);
     image(s, kAdCard, 40);
-    ads.SPADBtn = &s.addComponent<Button>();
-    ads.SPADBtn->pressedScale = 0.97f;
-    ads.SPADVideoPlayer = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
-    ads.SPADNameText = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
-                             true, TextAlign::Left);
-    ads.SPADTitleText = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
-                              kAdGrey, false, TextAlign::Left);
+    view.square_.button = &s.addComponent<Button>();
+    view.square_.button->pressedScale = 0.97f;
+    view.square_.button->onClick.add([&view] { view.squareTapped.invoke(); }, &view);
+    view.square_.video = &videoSurface(world, s, kLeft, {170, 0}, {300, 300});
+    view.square_.name = &text(world, "NameText", &s, kTopLeft, {660, -80}, {600, 80}, "", 54, kInk,
+                              true, TextAlign::Left);
+    view.square_.title = &text(world, "TitleText", &s, kTopLeft, {660, -160}, {600, 70}, "", 32,
+                               kAdGrey, false, TextAlign::Left);
     adMarks(world, s, {-120, 70});
     s.hide();
+    return view;
+}
 
-    ads.buttonSound = sounds().button;
+void HouseAdPanelView::Show(Card card, const std::string& videoPath, const std::string& name,
+                            const std::string& title) {
+    Face& shown = Of(card);
+    shown.video->path = videoPath;
+    shown.name->text = name;
+    shown.title->text = title;
+    shown.button->gameObject().show();
+    Hide(card == Card::Wide ? Card::Square : Card::Wide);
+}
+
+void HouseAdPanelView::Hide(Card card) {
+    Of(card).button->gameObject().hide();
+}
+
+void HouseAdPanelView::HideAll() {
+    Hide(Card::Wide);
+    Hide(Card::Square);
 }
 
 void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& moreGames) {
+    moreGames.AttachPanel(MoreGamesPanelView::build(world, keptCanvas));
+}
+
+MoreGamesPanelView& MoreGamesPanelView::build(World& world, GameObject& keptCanvas) {
     auto& root = layer(world, "MoreGames", keptCanvas);
     auto& ui = element(world, "MyMoreGamesUI", &root, kCentre, {0, 0}, {0, 0});
     ui.getComponent<RectTransform>()->stretch();
     image(ui, kAdDim).blocksInput = true;
-    moreGames.myMoreGamesUI = &ui;
+    auto& view = ui.addComponent<MoreGamesPanelView>();
 
     auto& card = element(world, "Card", &ui, kCentre, {0, 0}, {980, 1420});
     image(card, Color(0.96f, 0.97f, 1.0f), 56);
@@ -108,8 +138,9 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
     image(close, Color(0.92f, 0.3f, 0.3f), 50);
     text(world, "Caption", &close, kCentre, {0, 2}, {100, 100}, "\xE2\x9C\x95", 56, Color::white(),
          true);
-    moreGames.closeMoreGamesBtn = &close.addComponent<Button>();
-    moreGames.closeMoreGamesBtn->minTapSize = kMinThumbTarget;
+    Button& closeBtn = close.addComponent<Button>();
+    closeBtn.minTapSize = kMinThumbTarget;
+    closeBtn.onClick.add([&view] { view.closeTapped.invoke(); }, &view);
     close.addComponent<BackButton>();
 
     // The slot list: its children's order is what the "NO.k" labels count.
@@ -118,28 +149,24 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
          kAdGrey, false);
     struct SlotLook {
         const char* name;
-        Button** button;
         Color color;
     };
-    const SlotLook slots[9] = {
-        {"Ambrel", &moreGames.ambrelBtn, Color(0.95f, 0.45f, 0.35f)},
-        {"Brisko", &moreGames.briskoBtn, Color(0.98f, 0.7f, 0.2f)},
-        {"Cadrel", &moreGames.cadrelBtn, Color(0.45f, 0.78f, 0.35f)},
-        {"Dunmo", &moreGames.dunmoBtn, Color(0.25f, 0.7f, 0.75f)},
-        {"Elvot", &moreGames.elvotBtn, Color(0.3f, 0.55f, 0.95f)},
-        {"Fennic", &moreGames.fennicBtn, Color(0.55f, 0.45f, 0.9f)},
-        {"Gorvin", &moreGames.gorvinBtn, Color(0.85f, 0.4f, 0.75f)},
-        {"Hestle", &moreGames.hestleBtn, Color(0.55f, 0.6f, 0.68f)},
-        {"Iskar", &moreGames.iskarBtn, Color(0.8f, 0.55f, 0.3f)},
+    // In the order of MoreGamesPanel::Slot.
+    const SlotLook slots[kSlotCount] = {
+        {"Ambrel", Color(0.95f, 0.45f, 0.35f)}, {"Brisko", Color(0.98f, 0.7f, 0.2f)},
+        {"Cadrel", Color(0.45f, 0.78f, 0.35f)}, {"Dunmo", Color(0.25f, 0.7f, 0.75f)},
+        {"Elvot", Color(0.3f, 0.55f, 0.95f)},   {"Fennic", Color(0.55f, 0.45f, 0.9f)},
+        {"Gorvin", Color(0.85f, 0.4f, 0.75f)},  {"Hestle", Color(0.55f, 0.6f, 0.68f)},
+        {"Iskar", Color(0.8f, 0.55f, 0.3f)},
     };
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < kSlotCount; ++i) {
         const SlotLook& look = slots[i];
         const float x = static_cast<float>(i % 3 - 1) * 300.0f;
         const float y = static_cast<float>(1 - i / 3) * 340.0f;
         auto& tile =
             element(world, std::string(look.name) + "Btn", &list, kCentre, {x, y}, {272, 312});
         image(tile, Color::white(), 36);
-        *look.button = &tile.addComponent<Button>();
+        tile.addComponent<Button>().onClick.add([&view, i] { view.slotTapped.invoke(i); }, &view);
         auto& icon = element(world, "Icon", &tile, kTop, {0, -110}, {172, 172});
         image(icon, look.color, 40);
         text(world, "Initial", &icon, kCentre, {0, 0}, {172, 172}, std::string(1, look.name[0]),
@@ -153,6 +180,7 @@ void buildMoreGamesPanel(World& world, GameObject& keptCanvas, MyMoreGames& more
         id.addComponent<MoreGamesIDValue>();
     }
     ui.hide();
+    return view;
 }
 
 void addCrossPromotion(World& world, GameObject& adsObject, GameObject& keptCanvas) {

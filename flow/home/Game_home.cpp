@@ -2,14 +2,10 @@
 // rate panel, the review prompt on levels 8 and 18, and the update and more-games buttons.
 #include <string>
 
-#include "flow/FlowCommon.h"
 #include "flow/Game.h"
-#include "flow/shared/ConstData.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
-#include "platform/device.h"
 #include "platform/random.h"
-#include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "presentation/SoundManager.h"
@@ -19,21 +15,13 @@
 #include "services/MyReviewManager.h"
 
 using namespace tb;
-using flowcommon::SetShown;
-
-namespace {
-
-int ShowSkipBtnTime() {
-    return Ads::instance ? Ads::instance->ShowSkipBtnTime : 60;
-}
-
-}  // namespace
 
 void Game::OpenStorePage() {
-    if (ConstData::storeURL.empty()) ConstData::Load(world().settings());
-    world().device().openUrl(ConstData::storeURL);
+    HomeScreen::OpenStorePage(world());
 }
 
+// Not the gold mode's timer (goldflow/GameControl.cpp): here the count goes on across reloads of
+// a level and the button waits for a video.
 Sequence Game::ChechIfShouldShowSkipBtn() {
     // One timer at a time: a later load's timer takes over, and this one ends at its next
     // second. The count goes on across reloads of the same level (a fall, a replay), so a player
@@ -45,18 +33,18 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
     }
     // A reload of a level whose time is already up (a fall while the button was shown) puts
     // the button straight back.
-    if (playSeconds >= ShowSkipBtnTime() && RewardedVideoReady()) {
-        home.ShowOnly(HomeButtons::Which::Skip);
+    if (playSeconds >= HomeScreen::SkipButtonSeconds() && RewardedVideoReady()) {
+        home.ShowOnly(HomeScreen::Which::Skip);
         co_return;
     }
-    while (!home.Shown(HomeButtons::Which::Skip)) {
+    while (!home.Shown(HomeScreen::Which::Skip)) {
         co_await wait(1.0);
         if (run != skipTimerRun) co_return;
         playSeconds += 1;
         // At or past the time: a count carried over a reload may already be past it.
-        if (playSeconds >= ShowSkipBtnTime()) {
+        if (playSeconds >= HomeScreen::SkipButtonSeconds()) {
             if (RewardedVideoReady()) {
-                home.ShowOnly(HomeButtons::Which::Skip);
+                home.ShowOnly(HomeScreen::Which::Skip);
             } else {
                 playSeconds -= 10;  // the same check again in 10 seconds
             }
@@ -66,8 +54,7 @@ Sequence Game::ChechIfShouldShowSkipBtn() {
 
 void Game::TryShowHomeBtns() {
     if (GameData::isRecordPackage || UIShowLevelCount <= 7) return;
-    const bool share = world().random().range(0.0f, 1.0f) < 0.5f;
-    home.ShowOnly(share ? HomeButtons::Which::Share : HomeButtons::Which::Rate);
+    home.ShowRateOrShare(world().random());
 }
 
 void Game::TryShowRateUI() {
@@ -82,8 +69,8 @@ void Game::ShowDelayedHomeBtns() {
     // Read once, 3 s after start: later remote values change these buttons at the next start.
     tween::delayedCall(gameObject(), 3.0f, [this] {
         MyAds* myAds = Ads::instance ? Ads::instance->myAds : nullptr;
-        SetShown(UpdateBtn, myAds && myAds->ShouldShowUpdateBtn());
-        SetShown(MoreBtn, myAds && myAds->showMore);
+        home.panel().ShowStoreButtons(myAds && myAds->ShouldShowUpdateBtn(),
+                                      myAds && myAds->showMore);
     }).setName("ShowDelayedHomeBtns");
 }
 
@@ -93,14 +80,14 @@ void Game::OnClickMoreBtn() {
     MyMoreGames* more = Ads::instance ? Ads::instance->myMoreGames : nullptr;
     if (!more) return;
     more->ShowMoreGamesUI();
-    if (more->myMoreGamesUI && more->myMoreGamesUI->shown()) MyData::CanTouch = false;
+    if (more->PanelShown()) MyData::CanTouch = false;
 }
 
 void Game::OnClickHomeUIRateBtn() {
     PlayClip(ButtonClip);
     OpenStorePage();
     // Only the tapped button goes here; the gold mode's taps hide all three.
-    home.Hide(HomeButtons::Which::Rate);
+    home.Hide(HomeScreen::Which::Rate);
     hasClickRate = 1;
     WriteStored(world().store(), hasClickRate);
 }
@@ -108,9 +95,10 @@ void Game::OnClickHomeUIRateBtn() {
 void Game::OnClickHomeUIShareBtn() {
     PlayClip(ButtonClip);
     if (Ads::instance) Ads::instance->ShareSocial();
-    home.Hide(HomeButtons::Which::Share);
+    home.Hide(HomeScreen::Which::Share);
 }
 
+// Only the main game tells of a skip without a video ready ("Video not ready!").
 void Game::OnClickHomeUISkipBtn() {
     PlayClip(ButtonClip);
     if (RewardedVideoReady())

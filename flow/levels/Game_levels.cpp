@@ -143,7 +143,7 @@ void Game::LoadLevel(int level) {
     TrySettingSepecialLevel();
     // The skip button goes first and the timer then starts: a button still up from before
     // (a skip by video, a fall) would end the new timer at once and then be hidden.
-    home.Hide(HomeButtons::Which::Skip);
+    home.Hide(HomeScreen::Which::Skip);
     TryShowHomeBtns();
     if (UIShowLevelCount > 3 && !GameData::isRecordPackage)
         startSequence("ChechIfShouldShowSkipBtn", ChechIfShouldShowSkipBtn());

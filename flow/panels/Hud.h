@@ -1,6 +1,6 @@
 // The HUD as the controller drives it: the level and star counters, the first levels' tips, the
 // six-level progress row and the special level's banner with its clock, the round buttons and
-// the cover of a load; and the buttons' taps.
+// the cover of a load; and the skin and IQ buttons' taps (the switches are the home panel's).
 #pragma once
 
 #include <string>
@@ -51,8 +51,6 @@ class Hud {
     virtual void HideButtonsAndStars() = 0;
     virtual void HideLevelAndRows() = 0;
 
-    tb::Event<> shakeTapped;
-    tb::Event<> soundTapped;
     tb::Event<> skinTapped;
     tb::Event<> iqTapped;
 };

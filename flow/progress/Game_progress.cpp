@@ -52,8 +52,7 @@ void Game::onCreate() {
             gift->hasGetType = owned[t] > 0;
     }
 
-    settings.Show(canHaptic == 1, SoundManager::volume != 0.0f);
-    WireButtons();
+    home.ShowSettings(canHaptic, SoundManager::volume);
 }
 
 void Game::onShow() {
@@ -72,8 +71,6 @@ void Game::onDestroy() {
 
 void Game::AttachHud(Hud& hud) {
     hud_ = &hud;
-    hudShake_ = hud.shakeTapped.subscribe([this] { OnClickShakeBtn(); });
-    hudSound_ = hud.soundTapped.subscribe([this] { OnClickSoundBtn(); });
     hudSkin_ = hud.skinTapped.subscribe([this] { OnClickSkinBtn(); });
     hudIQ_ = hud.iqTapped.subscribe([this] { OnClickIQBtn(); });
 }
@@ -136,26 +133,22 @@ void Game::AttachSuccessPanel(SuccessPanel& panel) {
     successStars_ = panel.getStarGiftTapped.subscribe([this] { OnClickGetStarGiftBtn(); });
 }
 
-void Game::WireButtons() {
-    auto wire = [this](Button* button, void (Game::*op)()) {
-        if (button) button->onClick.add([this, op] { (this->*op)(); }, this);
-    };
-    homeRate_ = home.rateTapped.subscribe([this] { OnClickHomeUIRateBtn(); });
-    homeShare_ = home.shareTapped.subscribe([this] { OnClickHomeUIShareBtn(); });
-    homeSkip_ = home.skipTapped.subscribe([this] { OnClickHomeUISkipBtn(); });
-    wire(MoreBtn, &Game::OnClickMoreBtn);
-    wire(UpdateBtn, &Game::OnClickUpdateBtn);
+void Game::AttachHomePanel(HomePanel& panel) {
+    home.Attach(panel, *this);
+    homeMore_ = panel.moreTapped.subscribe([this] { OnClickMoreBtn(); });
+    homeUpdate_ = panel.updateTapped.subscribe([this] { OnClickUpdateBtn(); });
 }
 
+
+// The switches flip alike in both games; the main game stores each at once under its own key,
+// the gold mode with the rest of its values in one write.
 void Game::OnClickShakeBtn() {
-    PlayClip(ButtonClip);
-    canHaptic = settings.FlipHaptic(canHaptic == 1) ? 1 : 0;
+    canHaptic = home.TapHaptic(canHaptic, ButtonClip);
     WriteStored(world().store(), canHaptic);
 }
 
 void Game::OnClickSoundBtn() {
-    PlayClip(ButtonClip);  // silent when the sound is off
-    SoundManager::volume = settings.FlipSound(SoundManager::volume != 0.0f) ? 1.0f : 0.0f;
+    SoundManager::volume = home.TapSound(SoundManager::volume, ButtonClip);
     // The music keeps its start-up level until the next start of the app.
     world().store().setFloat("volume", SoundManager::volume);
 }

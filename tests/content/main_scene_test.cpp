@@ -9,6 +9,7 @@
 
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/panels/HomePanel.h"
 #include "core/CubeSet.h"
 #include "core/GroundPosSetting.h"
 #include "core/PlayerControl.h"
@@ -335,22 +336,25 @@ TEST_F(MainSceneTest, HudIsWiredForTheLevelLoad) {
                              "IQTipsUI",
                              "ShakeBtn",
                              "SoundBtn",
+                             "ShakeLockObj",
+                             "SoundLockObj",
                              "maxLevelText"})
         EXPECT_NE(hud->findInTree(name), nullptr) << name;
     GameObject* cover = world().findAny("BlackScreen");
     ASSERT_NE(cover, nullptr);
     const std::pair<const char*, const void*> fields[] = {
-        {"ShakeLockObj", game_->settings.ShakeLockObj},
-        {"SoundLockObj", game_->settings.SoundLockObj},
-        {"HomeUIRateBtn", game_->home.HomeUIRateBtn},
-        {"HomeUIShareBtn", game_->home.HomeUIShareBtn},
-        {"HomeUISkipBtn", game_->home.HomeUISkipBtn},
         {"BGAudioSource", game_->BGAudioSource},
         {"ButtonClip", game_->ButtonClip.get()},
         {"StarsRoot", game_->StarsRoot},
         {"passLevelTriggerObj", game_->passLevelTriggerObj},
     };
     for (const auto& [name, field] : fields) EXPECT_NE(field, nullptr) << name;
+    // The home buttons and the switches are the HUD's home panel's, which the game drives.
+    auto* homePanel = world().findAny("HUD")->getComponent<tb::content::HomePanelView>();
+    ASSERT_NE(homePanel, nullptr);
+    EXPECT_EQ(&game_->home.panel(), static_cast<HomePanel*>(homePanel));
+    for (const char* name : {"HomeUIRateBtn", "HomeUIShareBtn", "HomeUISkipBtn"})
+        EXPECT_NE(world().findAny(name), nullptr) << name;
     EXPECT_TRUE(static_cast<bool>(game_->StarObjInLevel)) << "the star template";
     ASSERT_NE(SoundManager::instance, nullptr);
     EXPECT_NE(SoundManager::instance->btnSound, nullptr);

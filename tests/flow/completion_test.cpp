@@ -118,14 +118,14 @@ TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
 TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
     FlowWorld w;
     ASSERT_NE(Ads::instance, nullptr);
-    MyAds* house = Ads::instance->myAds;
-    ASSERT_NE(house, nullptr);
-    ASSERT_NE(house->HPADBtn, nullptr);
+    ASSERT_NE(Ads::instance->myAds, nullptr);
+    tb::GameObject* card = w.world().findAny("HPADBtn");
+    ASSERT_NE(card, nullptr);
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
-    house->HPADBtn->gameObject().show();  // as a loaded house ad would be
+    card->show();  // as a loaded house ad would be
     ASSERT_TRUE(w.tap("NextLevelBtn"));
-    EXPECT_FALSE(house->HPADBtn->gameObject().shown());
+    EXPECT_FALSE(card->shown());
 }
 
 // A panel opened and closed while the block flies out of the hole gives no swipes back: the

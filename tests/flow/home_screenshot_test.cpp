@@ -20,8 +20,8 @@
 #include "time/MyDailyRewards.h"
 
 using flowtest::FlowWorld;
-using flowtest::IQOf;
 using flowtest::HomeServer;
+using flowtest::IQOf;
 using flowtest::StoreSeed;
 
 namespace {
@@ -86,12 +86,9 @@ TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
     Game& g = w.game();
     ASSERT_EQ(IQOf(g).Task1ProgressText->text, "( 0/12 )");
     Png png = Shoot(w, "iq-panel-fresh-day.png");
-    EXPECT_TRUE(
-        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[0])), IQOf(g).PassedColor));
-    EXPECT_TRUE(
-        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).TodayColor));
-    EXPECT_TRUE(
-        Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageB[5])), IQOf(g).NotPassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[0])), IQOf(g).PassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).TodayColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageB[5])), IQOf(g).NotPassedColor));
     EXPECT_TRUE(
         Near(png.atCanvas(CornerOf(*IQOf(g).IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
@@ -110,10 +107,8 @@ TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
     Game& g = w.game();
     ASSERT_EQ(IQOf(g).IQCountText->text, "76");
     Png png = Shoot(w, "iq-panel-claimed.png");
-    EXPECT_TRUE(
-        Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).PassedColor));
-    EXPECT_TRUE(
-        Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageA[2])), IQOf(g).TodayColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*IQOf(g).Task1DaysImageA[2])), IQOf(g).PassedColor));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*IQOf(g).Task2DaysImageA[2])), IQOf(g).TodayColor));
     EXPECT_TRUE(
         Near(png.atCanvas(CornerOf(*IQOf(g).IQTask1ClaimBtn)), tb::Color(0.62f, 0.65f, 0.7f)));
 }
@@ -126,26 +121,26 @@ TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
                           [&server](tb::HeadlessWorld::Options& o) { server.into(o); }});
     ASSERT_TRUE(server.waitForSettings(w));
     w.seconds(3.5);
-    Game& g = w.game();
     ASSERT_TRUE(w.isShown("UpdateBtn"));
     ASSERT_TRUE(w.isShown("MoreBtn"));
-    tb::Button* home = w.isShown("HomeUIRateBtn") ? g.home.HomeUIRateBtn : g.home.HomeUIShareBtn;
-    ASSERT_TRUE(w.isShown(home->gameObject().name()));
+    tb::GameObject* home =
+        w.world().findAny(w.isShown("HomeUIRateBtn") ? "HomeUIRateBtn" : "HomeUIShareBtn");
+    ASSERT_TRUE(w.isShown(home->name()));
     Png png = Shoot(w, "home-level9.png");
-    const tb::Rect r = home->gameObject().getComponent<tb::RectTransform>()->screenRect();
-    const tb::Color face = home->gameObject().getComponent<tb::Image>()->color;
+    const tb::Rect r = home->getComponent<tb::RectTransform>()->screenRect();
+    const tb::Color face = home->getComponent<tb::Image>()->color;
     EXPECT_TRUE(Near(png.atCanvas({r.x + r.width - r.height * 0.3f, r.y + r.height * 0.5f}), face));
-    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*g.MoreBtn)), tb::Color(0.95f, 0.45f, 0.6f)));
+    EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("MoreBtn")->getComponent<tb::Button>())),
+                     tb::Color(0.95f, 0.45f, 0.6f)));
 }
 
 TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
     FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}}, {}, {}});
     w.seconds(1.0);
-    Game& g = w.game();
     // The game never opens the rate panel by itself; the skip button needs a video ready.
-    g.home.HomeUIRateBtn->gameObject().hide();
-    g.home.HomeUIShareBtn->gameObject().hide();
-    g.home.HomeUISkipBtn->gameObject().show();
+    w.world().findAny("HomeUIRateBtn")->hide();
+    w.world().findAny("HomeUIShareBtn")->hide();
+    w.world().findAny("HomeUISkipBtn")->show();
     w.world().findAny("RateUI")->show();
     Png png = Shoot(w, "rate-panel.png");
     EXPECT_TRUE(Near(png.atCanvas(CornerOf(*w.shown("RateBtn")->getComponent<tb::Button>())),

@@ -127,7 +127,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     EXPECT_EQ(social.lastShared(), ConstData::storeURL);
 
     // Skip with no video: the notice for a second, nothing else.
-    g.home.HomeUISkipBtn->gameObject().show();
+    w.world().findAny("HomeUISkipBtn")->show();
     ASSERT_TRUE(w.tap("HomeUISkipBtn"));
     EXPECT_TRUE(w.isShown("VideoTipsUI"));
     EXPECT_EQ(w.shownText("VideoTipsText"), "Video not ready!");
@@ -149,7 +149,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     EXPECT_EQ(opened.size(), 2u);
 
     // The update button opens the store page too; the rank button only clicks.
-    g.UpdateBtn->gameObject().show();
+    w.world().findAny("UpdateBtn")->show();
     ASSERT_TRUE(w.tap("UpdateBtn"));
     EXPECT_EQ(opened.size(), 3u);
     w.hw().audio().clear();

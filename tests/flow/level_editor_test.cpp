@@ -77,7 +77,17 @@ class LevelEditorTest : public ::testing::Test {
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(hw_->tapButton(*b)) << name;
     }
-    std::string status() { return editor_->StatusText->text; }
+    // A text of the panel, by its object's name, and whether a verdict mark is shown.
+    std::string text(const char* name) {
+        GameObject* o = hw_->world().findAny(name);
+        Text* t = o ? o->getComponent<Text>() : nullptr;
+        return t ? t->text : std::string("(no text ") + name + ")";
+    }
+    bool shown(const char* name) {
+        GameObject* o = hw_->world().findAny(name);
+        return o && o->shown();
+    }
+    std::string status() { return text("EditorStatusText"); }
 
     TempDir dir_{"tipbox-editor"};
     std::string file_ = dir_.file("LevelData.txt");
@@ -91,7 +101,7 @@ TEST_F(LevelEditorTest, OpensInEditingModeWithoutTouchingProgress) {
     open(2);
     Game& game = *Game::instance;
     EXPECT_TRUE(game.isInEditorMode);
-    EXPECT_EQ(editor_->LevelText->text, "Level 2 of 3");
+    EXPECT_EQ(text("EditorLevelText"), "Level 2 of 3");
     EXPECT_EQ(status(), "Solvable");
     EXPECT_EQ(editor_->optimalMoves(), 2);
     EXPECT_FALSE(hw_->store().hasKey("UIShowLevelCount"));
@@ -100,23 +110,23 @@ TEST_F(LevelEditorTest, OpensInEditingModeWithoutTouchingProgress) {
 
 TEST_F(LevelEditorTest, TheVerdictFollowsEveryTile) {
     open(4);  // one past the last: a blank board
-    EXPECT_EQ(editor_->LevelText->text, "New level 4");
+    EXPECT_EQ(text("EditorLevelText"), "New level 4");
     EXPECT_EQ(status(), "Not playable yet");
-    EXPECT_TRUE(editor_->UnfinishedMark->shown());
+    EXPECT_TRUE(shown("UnfinishedMark"));
     tile(25, 2);  // start
-    EXPECT_EQ(editor_->DetailText->text, "Place a hole");
+    EXPECT_EQ(text("EditorDetailText"), "Place a hole");
     tile(28, 3);  // through shown and start (which returns to 25) to the hole
     EXPECT_EQ(editor_->codes()[24], "2");
     EXPECT_EQ(editor_->codes()[27], "3");
     EXPECT_EQ(status(), "Unsolvable");
-    EXPECT_TRUE(editor_->UnsolvableMark->shown());
+    EXPECT_TRUE(shown("UnsolvableMark"));
     tile(26);
     EXPECT_EQ(status(), "Unsolvable");  // one tile between: the block falls or is refused
     tile(27);
     EXPECT_EQ(status(), "Solvable");
-    EXPECT_TRUE(editor_->SolvableMark->shown());
-    EXPECT_FALSE(editor_->UnsolvableMark->shown());
-    EXPECT_EQ(editor_->DetailText->text, "Best way: 2 moves");
+    EXPECT_TRUE(shown("SolvableMark"));
+    EXPECT_FALSE(shown("UnsolvableMark"));
+    EXPECT_EQ(text("EditorDetailText"), "Best way: 2 moves");
     // A second start moves the start: the old one becomes a shown tile.
     tile(20, 2);
     EXPECT_EQ(editor_->codes()[19], "2");
@@ -132,16 +142,16 @@ TEST_F(LevelEditorTest, TheVerdictFollowsEveryTile) {
     // The hole stepped on again: hidden, and no hole any more.
     tile(28);
     EXPECT_EQ(editor_->codes()[27], "0");
-    EXPECT_EQ(editor_->DetailText->text, "Place a hole");
+    EXPECT_EQ(text("EditorDetailText"), "Place a hole");
     EXPECT_FALSE(game.passLevelTriggerObj->gameObject().shown());
 }
 
 TEST_F(LevelEditorTest, TheHintPlaysTheBestWayIntoTheHole) {
     open(1);
     tap("HintBtn");
-    EXPECT_EQ(editor_->MessageText->text, "Hint: RR");
+    EXPECT_EQ(text("EditorMessage"), "Hint: RR");
     hw_->stepSeconds(3);
-    EXPECT_EQ(editor_->MessageText->text, "In the hole: the level is won!");
+    EXPECT_EQ(text("EditorMessage"), "In the hole: the level is won!");
     // In editing mode the block does not fly off.
     EXPECT_EQ(editor_->block->currentPlayState, PlayerControl::PlayerState::Stand);
     EXPECT_FALSE(editor_->block->isSequenceRunning("MovingUp"));
@@ -163,27 +173,27 @@ TEST_F(LevelEditorTest, SavesOnlyAPlayableLevelIntoTheFile) {
     open(4);
     tile(25, 2);
     tap("SaveBtn");
-    EXPECT_EQ(editor_->MessageText->text, "Not saved: place a hole first");
+    EXPECT_EQ(text("EditorMessage"), "Not saved: place a hole first");
     EXPECT_EQ(Slurp(file_), ThreeLevels());
 
     tile(26);
     tile(27);
     tile(28, 3);
     tap("SaveBtn");
-    EXPECT_EQ(editor_->MessageText->text, "Saved as level 4");
+    EXPECT_EQ(text("EditorMessage"), "Saved as level 4");
     Game& game = *Game::instance;
     EXPECT_EQ(game.maxLevelCount, 4);
     EXPECT_EQ(game.Levels[3], LevelText::SplitAt(Slurp(file_), '\n')[3]);
     EXPECT_EQ(game.Levels[3].substr(48, 7), "2,1,1,3");
-    EXPECT_EQ(editor_->LevelText->text, "Level 4 of 4");
+    EXPECT_EQ(text("EditorLevelText"), "Level 4 of 4");
 
     // Saving an existing level inserts it before the old one.
     tap("EditorPrevBtn");
-    EXPECT_EQ(editor_->LevelText->text, "Level 3 of 4");
+    EXPECT_EQ(text("EditorLevelText"), "Level 3 of 4");
     tile(1);
     tap("SaveBtn");
     EXPECT_EQ(game.maxLevelCount, 5);
-    EXPECT_EQ(editor_->MessageText->text, "Saved as level 3; the old one is 4");
+    EXPECT_EQ(text("EditorMessage"), "Saved as level 3; the old one is 4");
     EXPECT_EQ(game.Levels[2].substr(0, 1), "1");
     EXPECT_EQ(game.Levels[3].substr(0, 1), "0");
 }

@@ -83,10 +83,10 @@ TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     game = Game::instance;
     EXPECT_EQ(game->canHaptic, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.0f);
-    ASSERT_NE(game->settings.ShakeLockObj, nullptr);
-    ASSERT_NE(game->settings.SoundLockObj, nullptr);
-    EXPECT_TRUE(game->settings.ShakeLockObj->shown());
-    EXPECT_TRUE(game->settings.SoundLockObj->shown());
+    ASSERT_NE(game->world().findAny("ShakeLockObj"), nullptr);
+    ASSERT_NE(game->world().findAny("SoundLockObj"), nullptr);
+    EXPECT_TRUE(game->world().findAny("ShakeLockObj")->shown());
+    EXPECT_TRUE(game->world().findAny("SoundLockObj")->shown());
     ASSERT_NE(game->BGAudioSource, nullptr);
     EXPECT_FLOAT_EQ(game->BGAudioSource->volume, 0.0f);
 
@@ -104,7 +104,7 @@ TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     game = Game::instance;
     EXPECT_EQ(game->canHaptic, 1);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
-    EXPECT_FALSE(game->settings.ShakeLockObj->shown());
-    EXPECT_FALSE(game->settings.SoundLockObj->shown());
+    EXPECT_FALSE(game->world().findAny("ShakeLockObj")->shown());
+    EXPECT_FALSE(game->world().findAny("SoundLockObj")->shown());
     EXPECT_FLOAT_EQ(game->BGAudioSource->volume, 0.5f);
 }

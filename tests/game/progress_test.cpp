@@ -43,8 +43,8 @@ TEST(Progress, FirstStartWithAnEmptyStore) {
     EXPECT_FLOAT_EQ(g.BGAudioSource->volume, 0.5f);
     EXPECT_EQ(g.BGAudioSource, g.gameObject().getComponent<tb::AudioSource>())
         << "the music is the audio source on the controller's own object";
-    EXPECT_FALSE(w.game().settings.ShakeLockObj->shown());
-    EXPECT_FALSE(w.game().settings.SoundLockObj->shown());
+    EXPECT_FALSE(w.Named("ShakeLockObj")->shown());
+    EXPECT_FALSE(w.Named("SoundLockObj")->shown());
     EXPECT_FALSE(w.Named("SkinBtn")->shown());
     EXPECT_FALSE(w.Named("IQBtn")->shown());
     EXPECT_FALSE(w.Named("SkinTipsUI")->shown());
@@ -84,8 +84,8 @@ TEST(Progress, StoredGameIsReadBack) {
     EXPECT_EQ(g.hasGrassBox, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.0f);
     EXPECT_FLOAT_EQ(w.game().BGAudioSource->volume, 0.0f);
-    EXPECT_TRUE(w.game().settings.ShakeLockObj->shown());
-    EXPECT_TRUE(w.game().settings.SoundLockObj->shown());
+    EXPECT_TRUE(w.Named("ShakeLockObj")->shown());
+    EXPECT_TRUE(w.Named("SoundLockObj")->shown());
     EXPECT_EQ(w.LabelText("LevelCount"), "Level 9");
     EXPECT_EQ(w.LabelText("StarCount"), "123");
     // Skin tip waiting for its button: swipes blocked. IQ introduced: button, no tip.

@@ -17,6 +17,7 @@
 #include "platform/coinfly.h"
 #include "platform/random.h"
 #include "platform/share.h"
+#include "platform/ui.h"
 #include "presentation/SoundManager.h"
 #include "tests/goldflow/gold_world.h"
 #include "tools/level_text.h"
@@ -68,23 +69,22 @@ TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
     GoldWorld w;
     GameControl& c = w.control();
     EXPECT_EQ(c.UIShowLevelCount, 1);
-    EXPECT_EQ(c.LevelCount->text, "Level 1");
+    EXPECT_EQ(w.Text("LevelCount"), "Level 1");
     EXPECT_EQ(MyData::GoldCount, 0);
-    EXPECT_EQ(c.GoldCount->text, "0");
+    EXPECT_EQ(w.Text("GoldCount"), "0");
     EXPECT_EQ(SoundManager::volume, 1.0f);
     EXPECT_EQ(MyData::CanHaptic, 1);
-    EXPECT_FALSE(c.settings.SoundLockObj->shown());
-    EXPECT_FALSE(c.settings.ShakeLockObj->shown());
+    EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
+    EXPECT_FALSE(w.world().findAny("ShakeLockObj")->shown());
     EXPECT_EQ(MyData::CurrentLevelCount, 1);
 
     for (int level : {1, 2, 3}) {
         SCOPED_TRACE(level);
         GoldWorld at(AtLevel(level));
-        GameControl& g = at.control();
-        EXPECT_EQ(g.TipsUI->shown(), level <= 2);
+        EXPECT_EQ(at.Object("TipsUI").shown(), level <= 2);
         if (level <= 2) {
-            EXPECT_TRUE(g.leftRightTips->shown());
-            EXPECT_FALSE(g.upDownTips->shown());
+            EXPECT_TRUE(at.Object("leftRightTips").shown());
+            EXPECT_FALSE(at.Object("upDownTips").shown());
         }
     }
 }
@@ -98,27 +98,27 @@ TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt(GameControl::kPlayTimesKey), 1);
     w.world().random().script({13});
-    ASSERT_TRUE(w.headless().runUntil([&] { return c.PassLevelUI->shown(); }, 60));
+    ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 60));
     EXPECT_EQ(c.CurrentReward, 13);
-    EXPECT_EQ(c.RewardGold->text, "130");
-    EXPECT_EQ(c.LevelCount->text, "Level 5");  // the caption changes with the next board
+    EXPECT_EQ(w.Text("RewardGold"), "130");
+    EXPECT_EQ(w.Text("LevelCount"), "Level 5");  // the caption changes with the next board
 
     w.Seconds(1.0);
     ASSERT_TRUE(w.Tap("NextLevelBtn"));
-    EXPECT_EQ(c.coinFly->flyingCount(), 13);  // one coin per reward point
-    EXPECT_FALSE(c.NextLevelBtn->gameObject().shown());
+    EXPECT_EQ(w.CoinFlight().flyingCount(), 13);  // one coin per reward point
+    EXPECT_FALSE(w.Object("NextLevelBtn").shown());
     w.Seconds(1.4);
     EXPECT_EQ(MyData::GoldCount, 0);  // the coins are still on their way
     w.Seconds(0.2);
     EXPECT_EQ(MyData::GoldCount, 130);
     EXPECT_EQ(GameData::totalScores, 130);
-    EXPECT_EQ(c.GoldCount->text, "130");
-    ASSERT_TRUE(w.headless().runUntil([&] { return !c.PassLevelUI->shown(); }, 60));
-    EXPECT_EQ(c.LevelCount->text, "Level 6");
+    EXPECT_EQ(w.Text("GoldCount"), "130");
+    ASSERT_TRUE(w.headless().runUntil([&] { return !w.Object("PassLevelUI").shown(); }, 60));
+    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
-    EXPECT_TRUE(c.NextLevelBtn->gameObject().shown());
-    EXPECT_TRUE(c.home.HomeUIRateBtn->gameObject().shown() !=
-                c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(w.Object("NextLevelBtn").shown());
+    EXPECT_TRUE(w.world().findAny("HomeUIRateBtn")->shown() !=
+                w.world().findAny("HomeUIShareBtn")->shown());
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 130);
     EXPECT_EQ(w.store().getInt(GameControl::kScoresKey), 130);
 }
@@ -176,11 +176,11 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
     EXPECT_GE(c.playSeconds, 22);
 
     w.Seconds(60.0 - c.playSeconds - 1.5);
-    EXPECT_FALSE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("HomeUISkipBtn")->shown());
     w.Seconds(2.0);
-    EXPECT_TRUE(c.home.HomeUISkipBtn->gameObject().shown());
-    EXPECT_FALSE(c.home.HomeUIRateBtn->gameObject().shown());
-    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(w.world().findAny("HomeUISkipBtn")->shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIRateBtn")->shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
     EXPECT_EQ(c.runningSequenceCount(timer), 0);
 }
 
@@ -215,7 +215,7 @@ TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
         EXPECT_EQ(MyData::AllLevelsCount, k.levels);
         EXPECT_EQ(MyData::CurrentLevelCount, k.line);
         EXPECT_EQ(w.control().isSequenceRunning(GameControl::kSkipTimerName), k.timer);
-        EXPECT_EQ(w.control().LevelCount->text, "Level " + std::to_string(k.level));
+        EXPECT_EQ(w.Text("LevelCount"), "Level " + std::to_string(k.level));
         const Vec3 p = w.player().transform().position();
         const int i = k.line - 1;
         EXPECT_NEAR(p.x, static_cast<float>(i % 6) - 2.5f, 1e-4f);
@@ -225,15 +225,14 @@ TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
 
 TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
     GoldWorld w(AtLevel(3));
-    GameControl& c = w.control();
-    EXPECT_FALSE(c.SoundBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("SoundBtn")->shown());
     ASSERT_TRUE(w.Tap("SettingBtn"));
-    ASSERT_TRUE(c.SoundBtn->gameObject().shown());
+    ASSERT_TRUE(w.world().findAny("SoundBtn")->shown());
     const int clicks = w.headless().audio().count("button");
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);  // the click, then silence
     EXPECT_EQ(SoundManager::volume, 0.0f);
-    EXPECT_TRUE(c.settings.SoundLockObj->shown());
+    EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
     EXPECT_EQ(w.store().getFloat("volume", 1.0f), 0.0f);
 
     ASSERT_TRUE(w.Tap("ShakeBtn"));
@@ -242,13 +241,57 @@ TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
 
     w.headless().reopen();
     w.Frames(1);
-    EXPECT_TRUE(w.control().settings.SoundLockObj->shown());
-    EXPECT_TRUE(w.control().settings.ShakeLockObj->shown());
+    EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
+    EXPECT_TRUE(w.world().findAny("ShakeLockObj")->shown());
     EXPECT_EQ(SoundManager::volume, 0.0f);
     ASSERT_TRUE(w.Tap("SettingBtn"));
     ASSERT_TRUE(w.Tap("SoundBtn"));
     EXPECT_EQ(SoundManager::volume, 1.0f);
-    EXPECT_FALSE(w.control().settings.SoundLockObj->shown());
+    EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
+}
+
+TEST(GoldControl, TheSettingsButtonOpensAndClosesTheSwitchesAndTheRankButtonOnlyClicks) {
+    GoldWorld w(AtLevel(3));
+    struct Step {
+        const char* tap;
+        bool switchesAfter;
+    };
+    // Opened, closed, opened again: each tap clicks once.
+    for (const Step& step : {Step{"SettingBtn", true}, Step{"SettingBtn", false},
+                             Step{"SettingBtn", true}, Step{"RankBtn", true}}) {
+        SCOPED_TRACE(step.tap);
+        const int clicks = w.headless().audio().count("button");
+        ASSERT_TRUE(w.Tap(step.tap));
+        EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);
+        EXPECT_EQ(w.Object("ShakeBtn").shown(), step.switchesAfter);
+        EXPECT_EQ(w.Object("SoundBtn").shown(), step.switchesAfter);
+    }
+    EXPECT_TRUE(w.headless().device().openedUrls().empty());
+}
+
+TEST(GoldControl, EitherButtonOfTheRatePromptClosesItAndOpensThePassPanel) {
+    struct Case {
+        const char* tap;
+        bool opensStore;
+    };
+    for (const Case& k : {Case{"RateBtn", true}, Case{"CloseRateBtn", false}}) {
+        SCOPED_TRACE(k.tap);
+        GoldWorld w(AtLevel(3));
+        // The controller never shows the prompt; the scene would.
+        w.Object("RateUI").show();
+        const int clicks = w.headless().audio().count("button");
+        ASSERT_TRUE(w.Tap(k.tap));
+        EXPECT_FALSE(w.Object("RateUI").shown());
+        EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);
+        const auto& opened = w.headless().device().openedUrls();
+        EXPECT_EQ(opened.size(), k.opensStore ? 1u : 0u);
+        if (k.opensStore && !opened.empty()) {
+            EXPECT_EQ(opened.back(), ConstData::storeURL);
+        }
+        ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 60));
+        EXPECT_EQ(w.Text("RewardGold"),
+                  std::to_string(w.control().CurrentReward * MyData::GoldMultiple));
+    }
 }
 
 TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
@@ -264,10 +307,10 @@ TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
     EXPECT_EQ(share.text, "Can you flip the box in the hole?");
     EXPECT_EQ(share.link, ConstData::storeURL);
     EXPECT_FALSE(ConstData::storeURL.empty());
-    EXPECT_TRUE(c.ShareTipsUI->shown());
-    EXPECT_FALSE(c.home.HomeUIShareBtn->gameObject().shown());
+    EXPECT_TRUE(w.Object("ShareTipsUI").shown());
+    EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
     w.Seconds(1.6);
-    EXPECT_FALSE(c.ShareTipsUI->shown());
+    EXPECT_FALSE(w.Object("ShareTipsUI").shown());
 }
 
 TEST(GoldControl, WhereNothingCanBeSharedNoNoticeShows) {
@@ -275,7 +318,7 @@ TEST(GoldControl, WhereNothingCanBeSharedNoNoticeShows) {
     w.control().ShowHomeUIShareBtn();
     w.Frames(1);
     ASSERT_TRUE(w.Tap("HomeUIShareBtn"));
-    EXPECT_FALSE(w.control().ShareTipsUI->shown());
+    EXPECT_FALSE(w.Object("ShareTipsUI").shown());
 }
 
 TEST(GoldControl, TheMainSceneGoldButtonOpensTheGoldScene) {
@@ -293,7 +336,9 @@ TEST(GoldControl, TheMainSceneGoldButtonOpensTheGoldScene) {
     ASSERT_NE(GameControl::instance, nullptr);
     EXPECT_EQ(Game::instance, nullptr);
     EXPECT_EQ(SoundManager::instance, sound);  // kept across the load
-    EXPECT_EQ(GameControl::instance->LevelCount->text, "Level 1");
+    GameObject* caption = h.world().findAny("LevelCount");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getComponent<Text>()->text, "Level 1");
 }
 
 TEST(GoldPieces, ACollectedCoinPaysOneCoinsWorthAndGoesAfterItsSound) {
@@ -304,7 +349,7 @@ TEST(GoldPieces, ACollectedCoinPaysOneCoinsWorthAndGoesAfterItsSound) {
     ASSERT_NE(coin, nullptr);
     coin->DestroyObj();
     EXPECT_EQ(MyData::GoldCount, MyData::GoldMultiple);
-    EXPECT_EQ(w.control().GoldCount->text, std::to_string(MyData::GoldMultiple));
+    EXPECT_EQ(w.Text("GoldCount"), std::to_string(MyData::GoldMultiple));
     EXPECT_FALSE(w.store().hasKey(GameControl::kGoldKey));  // not saved by the piece
     w.Seconds(coin->GoldSound->length() + 0.1);
     EXPECT_EQ(w.world().find("GoldPiece0"), nullptr);

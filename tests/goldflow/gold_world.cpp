@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
@@ -12,6 +13,8 @@
 #include "goldflow/GameControl.h"
 #include "goldflow/SetLevels.h"
 #include "kits/sqlite_store.h"
+#include "platform/coinfly.h"
+#include "platform/ui.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -93,14 +96,33 @@ bool GoldWorld::Tap(const std::string& name) {
     return o && headless_->tapButton(*o);
 }
 
+GameObject& GoldWorld::Object(const std::string& name) {
+    GameObject* o = world().findAny(name);
+    if (!o) throw std::runtime_error("no object " + name + " in the gold scene");
+    return *o;
+}
+
+std::string GoldWorld::Text(const std::string& name) {
+    auto* text = Object(name).getComponent<tb::Text>();
+    if (!text) throw std::runtime_error(name + " has no text");
+    return text->text;
+}
+
+CoinFly& GoldWorld::CoinFlight() {
+    auto* fly = Object("GoldCoinFly").getComponent<CoinFly>();
+    if (!fly) throw std::runtime_error("GoldCoinFly has no coin flight");
+    return *fly;
+}
+
 bool GoldWorld::CollectAndGoOn() {
     GameControl& c = control();
-    if (!headless_->runUntil([&] { return c.NextLevelBtn->gameObject().shownInTree(); }, 600))
-        return false;
+    GameObject& next = Object("NextLevelBtn");
+    GameObject& panel = Object("PassLevelUI");
+    if (!headless_->runUntil([&] { return next.shownInTree(); }, 600)) return false;
     Seconds(1.0);  // the panel's effects and sounds play out
     if (!Tap("NextLevelBtn")) return false;
     return headless_->runUntil(
-        [&] { return !c.PassLevelUI->shown() && c.loadedLevel() == c.UIShowLevelCount; }, 600);
+        [&] { return !panel.shown() && c.loadedLevel() == c.UIShowLevelCount; }, 600);
 }
 
 }  // namespace tbtest

@@ -14,7 +14,8 @@
 
 namespace tb {
 class AdsKit;
-}
+class CoinFly;
+}  // namespace tb
 
 class GameControl;
 class SetLevels;
@@ -60,6 +61,11 @@ class GoldWorld {
     bool CollectAndGoOn();
     // Taps the button of the object with that name (shown, on top).
     bool Tap(const std::string& name);
+    // The scene's object of that name, shown or not (a missing one throws), and the text of its
+    // label; the coins' flight of the pass panel.
+    tb::GameObject& Object(const std::string& name);
+    std::string Text(const std::string& name);
+    tb::CoinFly& CoinFlight();
 
   private:
     std::unique_ptr<tb::TempDir> dataDir_;

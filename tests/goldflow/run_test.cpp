@@ -23,20 +23,20 @@ TEST(GoldRun, LevelsOneToFiveByTheirSolutionsThenHomeToTheMainGame) {
         SCOPED_TRACE(level);
         GameControl& c = w.control();
         ASSERT_EQ(c.UIShowLevelCount, level);
-        ASSERT_EQ(c.LevelCount->text, "Level " + std::to_string(level));
+        ASSERT_EQ(w.Text("LevelCount"), "Level " + std::to_string(level));
         const std::string moves = w.Solution();
         ASSERT_FALSE(moves.empty());
         ASSERT_TRUE(w.Play(moves));
-        ASSERT_TRUE(w.headless().runUntil([&] { return c.PassLevelUI->shown(); }, 300));
-        const int offered = std::stoi(c.RewardGold->text);
+        ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 300));
+        const int offered = std::stoi(w.Text("RewardGold"));
         EXPECT_GE(offered, 100);
         EXPECT_LE(offered, 190);
         paid += offered;
         ASSERT_TRUE(w.CollectAndGoOn());
         EXPECT_EQ(MyData::GoldCount, paid);
-        EXPECT_EQ(c.GoldCount->text, std::to_string(paid));
+        EXPECT_EQ(w.Text("GoldCount"), std::to_string(paid));
     }
-    EXPECT_EQ(w.control().LevelCount->text, "Level 6");
+    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
     EXPECT_EQ(GameData::totalScores, paid);
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt("UIShowLevelCount"), 4);

@@ -38,21 +38,21 @@ TEST(GoldSkip, AVideoWatchedOnLevelFiveMovesOnToLevelSixAndPaysNothing) {
     ASSERT_NE(Ads::instance, nullptr);
     Ads::instance->ShowSkipBtnTime = 4;
     w.Seconds(3.5);
-    EXPECT_FALSE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("HomeUISkipBtn")->shown());
     w.Seconds(1.0);
-    ASSERT_TRUE(c.home.HomeUISkipBtn->gameObject().shown());
+    ASSERT_TRUE(w.world().findAny("HomeUISkipBtn")->shown());
 
     ASSERT_TRUE(w.Tap("HomeUISkipBtn"));
     EXPECT_EQ(Ads::instance->currentAdPlacement, AdPlacement::Skip);
     ASSERT_EQ(network.showing(), TestAdNetwork::Showing::Rewarded);
-    EXPECT_FALSE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_FALSE(w.world().findAny("HomeUISkipBtn")->shown());
     w.Seconds(settings.rewardedSeconds + 0.5);
     // Earned: the next board is up under the video already.
     EXPECT_EQ(c.UIShowLevelCount, 6);
-    EXPECT_EQ(c.LevelCount->text, "Level 6");
+    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
     EXPECT_EQ(MyData::GoldCount, 240);
-    EXPECT_EQ(c.GoldCount->text, "240");
+    EXPECT_EQ(w.Text("GoldCount"), "240");
     EXPECT_EQ(MyData::PlayTimes, 1);
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 240);
@@ -73,7 +73,7 @@ TEST(GoldSkip, WithoutAVideoTheSkipButtonDoesNothing) {
     w.Frames(1);
     ASSERT_TRUE(w.Tap("HomeUISkipBtn"));
     EXPECT_EQ(Ads::instance->currentAdPlacement, AdPlacement::Skip);
-    EXPECT_TRUE(c.home.HomeUISkipBtn->gameObject().shown());
+    EXPECT_TRUE(w.world().findAny("HomeUISkipBtn")->shown());
     EXPECT_EQ(c.UIShowLevelCount, 1);
     // A reward for another placement is not a skip.
     Ads::instance->currentAdPlacement = AdPlacement::Unlock;

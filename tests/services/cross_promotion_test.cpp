@@ -2,6 +2,7 @@
 // share bridge, in the main scene.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,27 @@ MyMoreGames& moreGames() {
     return *m;
 }
 
+// A slot's tile on the panel, by the app's name ("Ambrel": "AmbrelBtn").
+GameObject& slotOf(ServiceWorld& sw, const std::string& name) {
+    GameObject* tile = sw.hw().world().findAny(name + "Btn");
+    if (!tile) throw std::runtime_error("no slot " + name);
+    return *tile;
+}
+
 }  // namespace
 
 TEST(MoreGames, OpensOnlyWhenTheRemoteSettingsAllowIt) {
     ServiceWorld sw;
     ASSERT_TRUE(sw.settle());
     MyMoreGames& more = moreGames();
-    ASSERT_NE(more.myMoreGamesUI, nullptr);
-    EXPECT_FALSE(more.myMoreGamesUI->shown());
+    ASSERT_NE(sw.hw().world().findAny("MyMoreGamesUI"), nullptr);
+    EXPECT_FALSE(more.PanelShown());
     MyAds::instance->showMore = false;
     more.ShowMoreGamesUI();
-    EXPECT_FALSE(more.myMoreGamesUI->shown());
+    EXPECT_FALSE(more.PanelShown());
     MyAds::instance->showMore = true;
     more.ShowMoreGamesUI();
-    EXPECT_TRUE(more.myMoreGamesUI->shown());
+    EXPECT_TRUE(more.PanelShown());
 }
 
 TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
@@ -50,7 +58,7 @@ TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
     sw.hw().stepFrames(1);
 
     // Labels count the slot's place in the list from 1.
-    GameObject* list = more.ambrelBtn->gameObject().parent();
+    GameObject* list = slotOf(sw, "Ambrel").parent();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->children().size(), 9u);
     const char* names[9] = {"Ambrel", "Brisko", "Cadrel", "Dunmo", "Elvot",
@@ -63,43 +71,47 @@ TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
     }
     EXPECT_EQ(list->children()[3]->findChild("IDText")->getComponent<Text>()->text, "NO.4");
     // A slot moved in the list gets its new number the next time its label is set up.
-    more.iskarBtn->gameObject().setSiblingIndex(0);
-    auto* iskarLabel =
-        more.iskarBtn->gameObject().findChild("IDText")->getComponent<MoreGamesIDValue>();
+    slotOf(sw, "Iskar").setSiblingIndex(0);
+    auto* iskarLabel = slotOf(sw, "Iskar").findChild("IDText")->getComponent<MoreGamesIDValue>();
     iskarLabel->SettingID();
     EXPECT_EQ(iskarLabel->idText->text, "NO.1");
 
+    // Each slot opens its own app's page.
     struct Case {
-        Button* button;
+        const char* slot;
         std::string id;
     } cases[] = {
-        {more.ambrelBtn, "com.tipbox.ambrel"},
-        {more.dunmoBtn, "com.tipbox.dunmo"},
+        {"Ambrel", "com.tipbox.ambrel"},
+        {"Brisko", "com.tipbox.brisko"},
+        {"Cadrel", "com.tipbox.cadrel"},
+        {"Dunmo", "com.tipbox.dunmo"},
         // The run's fetch failed: the defaults' own identifier is in place for Fennic.
-        {more.fennicBtn, "com.tipbox.fennicgo"},
-        {more.iskarBtn, "com.tipbox.iskar"},
+        {"Fennic", "com.tipbox.fennicgo"},
+        {"Gorvin", "com.tipbox.gorvin"},
+        {"Hestle", "com.tipbox.hestle"},
+        {"Iskar", "com.tipbox.iskar"},
     };
     for (const auto& c : cases) {
         sw.hw().device().clearUrls();
         sw.hw().audio().clear();
-        ASSERT_TRUE(sw.hw().tapButton(c.button->gameObject())) << c.id;
+        ASSERT_TRUE(sw.hw().tapButton(slotOf(sw, c.slot))) << c.id;
         EXPECT_EQ(
             sw.hw().device().openedUrls(),
             std::vector<std::string>{"https://play.google.com/store/apps/details?id=" + c.id});
         EXPECT_EQ(sw.hw().audio().count("button"), 1);
-        EXPECT_TRUE(more.myMoreGamesUI->shown());
+        EXPECT_TRUE(more.PanelShown());
     }
     // The identifier current at the tap is used: a remote value with its own query stays inside it.
     more.elvotID = "x&y=z";
     sw.hw().device().clearUrls();
-    ASSERT_TRUE(sw.hw().tapButton(more.elvotBtn->gameObject()));
+    ASSERT_TRUE(sw.hw().tapButton(slotOf(sw, "Elvot")));
     EXPECT_EQ(sw.hw().device().openedUrls().back(),
               "https://play.google.com/store/apps/details?id=x%26y%3Dz");
 
     EXPECT_FALSE(MyData::CanTouch);
     sw.hw().audio().clear();
-    ASSERT_TRUE(sw.hw().tapButton(more.closeMoreGamesBtn->gameObject()));
-    EXPECT_FALSE(more.myMoreGamesUI->shown());
+    ASSERT_TRUE(sw.hw().tapButton(*sw.hw().world().findAny("CloseMoreGamesBtn")));
+    EXPECT_FALSE(more.PanelShown());
     EXPECT_TRUE(MyData::CanTouch);
     EXPECT_EQ(sw.hw().audio().count("button"), 1);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "flow/Game.h"
@@ -25,6 +26,25 @@ std::string document(const std::map<std::string, nlohmann::json>& keys) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : keys) doc[k] = v;
     return doc.dump();
+}
+
+// A house-ad card on the kept canvas by its name ("HPADBtn", "SPADBtn"), its video and its texts.
+GameObject& card(ServiceWorld& sw, const char* name) {
+    GameObject* o = sw.world().findAny(name);
+    if (!o) throw std::runtime_error(std::string("no card ") + name);
+    return *o;
+}
+VideoSurface& cardVideo(ServiceWorld& sw, const char* name) {
+    GameObject* player = card(sw, name).findChild("VideoPlayer");
+    VideoSurface* v = player ? player->getComponent<VideoSurface>() : nullptr;
+    if (!v) throw std::runtime_error(std::string("no video on ") + name);
+    return *v;
+}
+std::string cardText(ServiceWorld& sw, const char* name, const char* part) {
+    GameObject* o = card(sw, name).findChild(part);
+    Text* t = o ? o->getComponent<Text>() : nullptr;
+    if (!t) throw std::runtime_error(std::string("no ") + part + " on " + name);
+    return t->text;
 }
 
 }  // namespace
@@ -89,17 +109,17 @@ TEST(HouseAds, OnlySlotThreeShowsOnTheSquarePanelWhenItsPanelKeyIsMissing) {
 
     for (int i = 0; i < 20; ++i) {
         ads.ShowMyAd();
-        EXPECT_TRUE(ads.SPADBtn->gameObject().shown());
-        EXPECT_FALSE(ads.HPADBtn->gameObject().shown());
-        EXPECT_EQ(ads.SPADVideoPlayer->path, cached);  // the headless surface records the path
-        EXPECT_EQ(ads.SPADNameText->text, "Elvot");
-        EXPECT_EQ(ads.SPADTitleText->text, "Stack the towers");
+        EXPECT_TRUE(card(sw, "SPADBtn").shown());
+        EXPECT_FALSE(card(sw, "HPADBtn").shown());
+        EXPECT_EQ(cardVideo(sw, "SPADBtn").path, cached);  // the headless surface records the path
+        EXPECT_EQ(cardText(sw, "SPADBtn", "NameText"), "Elvot");
+        EXPECT_EQ(cardText(sw, "SPADBtn", "TitleText"), "Stack the towers");
         EXPECT_EQ(ads.currentAdAppID, "com.tipbox.elvot");
     }
     EXPECT_EQ(sw.analytics().count("ShowMySPAD"), 20);
     EXPECT_EQ(sw.analytics().count("ShowMyHPAD"), 0);
     ads.HideMyAd();
-    EXPECT_FALSE(ads.SPADBtn->gameObject().shown());
+    EXPECT_FALSE(card(sw, "SPADBtn").shown());
 
     // The next run finds the video in the cache and does not fetch it again.
     const std::size_t fetched = srv->requestCount("/ad3.mp4");
@@ -163,8 +183,8 @@ TEST_F(TwoSlots, EachCachedSlotIsPickedAboutHalfTheTime) {
         sw_->world().random().script(c.draws);
         ads_->ShowMyAd();
         EXPECT_EQ(ads_->currentAdAppID, c.appID);
-        EXPECT_EQ(ads_->HPADBtn->gameObject().shown(), c.hpad);
-        EXPECT_EQ(ads_->SPADBtn->gameObject().shown(), !c.hpad);
+        EXPECT_EQ(card(*sw_, "HPADBtn").shown(), c.hpad);
+        EXPECT_EQ(card(*sw_, "SPADBtn").shown(), !c.hpad);
     }
     // The world's seeded generator: about half each.
     int two = 0;
@@ -208,10 +228,10 @@ TEST_F(TwoSlots, ADefaultsResponseSwitchesEverySlotOffAndKeepsTheFiles) {
     const std::string url = Game::instance->LevelConfigURL;
     EXPECT_EQ(url.substr(url.size() - 23), "/tipbox/LevelConfig.txt");
 
-    ads_->HPADBtn->gameObject().hide();
+    card(*sw_, "HPADBtn").hide();
     ads_->ShowMyAd();  // nothing qualifies: both panels keep their state
-    EXPECT_FALSE(ads_->HPADBtn->gameObject().shown());
-    EXPECT_FALSE(ads_->SPADBtn->gameObject().shown());
+    EXPECT_FALSE(card(*sw_, "HPADBtn").shown());
+    EXPECT_FALSE(card(*sw_, "SPADBtn").shown());
 
     // A cached response changes nothing.
     ConfigResponse cached;
@@ -223,11 +243,11 @@ TEST_F(TwoSlots, ADefaultsResponseSwitchesEverySlotOffAndKeepsTheFiles) {
 TEST_F(TwoSlots, TappingAHouseAdHidesItAndOpensItsStorePage) {
     sw_->world().random().script({2});
     ads_->ShowMyAd();
-    ASSERT_TRUE(ads_->HPADBtn->gameObject().shown());
+    ASSERT_TRUE(card(*sw_, "HPADBtn").shown());
     sw_->hw().device().clearUrls();
     sw_->hw().audio().clear();
-    ASSERT_TRUE(sw_->hw().tapButton(ads_->HPADBtn->gameObject()));
-    EXPECT_FALSE(ads_->HPADBtn->gameObject().shown());
+    ASSERT_TRUE(sw_->hw().tapButton(card(*sw_, "HPADBtn")));
+    EXPECT_FALSE(card(*sw_, "HPADBtn").shown());
     EXPECT_EQ(sw_->hw().device().openedUrls(),
               std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.two"});
     EXPECT_EQ(sw_->analytics().count("ClickMyHPAD"), 1);
@@ -237,8 +257,8 @@ TEST_F(TwoSlots, TappingAHouseAdHidesItAndOpensItsStorePage) {
     sw_->world().random().script({5});
     ads_->ShowMyAd();
     EXPECT_EQ(ads_->currentAdAppID, "com.five");
-    ASSERT_TRUE(sw_->hw().tapButton(ads_->SPADBtn->gameObject()));
-    EXPECT_FALSE(ads_->SPADBtn->gameObject().shown());
+    ASSERT_TRUE(sw_->hw().tapButton(card(*sw_, "SPADBtn")));
+    EXPECT_FALSE(card(*sw_, "SPADBtn").shown());
     EXPECT_EQ(sw_->hw().device().openedUrls().back(),
               "https://play.google.com/store/apps/details?id=com.five");
     EXPECT_EQ(sw_->analytics().count("ClickMySPAD"), 1);
@@ -282,7 +302,7 @@ TEST(HouseAds, DownloadsThatCannotCompleteLeaveNoCachedFile) {
               std::vector<std::string>{MyAds::CacheFileName(srv.url("/small.mp4"))});
     for (int i = 0; i < 10; ++i) {
         ads.ShowMyAd();
-        EXPECT_EQ(ads.SPADVideoPlayer->path, ads.ad5CachedPathURL);
+        EXPECT_EQ(cardVideo(sw, "SPADBtn").path, ads.ad5CachedPathURL);
     }
 }
 

@@ -28,15 +28,15 @@ TEST(MoreGamesBanner, APhoneHidesTheBannerWhileThePanelIsOpenATabletKeepsIt) {
 
         rig.ads().myAds->showMore = false;
         more.ShowMoreGamesUI();  // not allowed: nothing changes
-        EXPECT_FALSE(more.myMoreGamesUI->shown());
+        EXPECT_FALSE(more.PanelShown());
         EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
 
         rig.ads().myAds->showMore = true;
         more.ShowMoreGamesUI();
-        EXPECT_TRUE(more.myMoreGamesUI->shown());
+        EXPECT_TRUE(more.PanelShown());
         EXPECT_EQ(rig.network.bannerVisible(), c.bannerWhileOpen) << c.device;
-        ASSERT_TRUE(rig.hw->tapButton(more.closeMoreGamesBtn->gameObject())) << c.device;
-        EXPECT_FALSE(more.myMoreGamesUI->shown());
+        ASSERT_TRUE(rig.hw->tapButton(*rig.hw->world().findAny("CloseMoreGamesBtn"))) << c.device;
+        EXPECT_FALSE(more.PanelShown());
         EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
     }
 }

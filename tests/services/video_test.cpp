@@ -413,14 +413,18 @@ TEST(ServicePanelPictures, HouseAdPlaysTheTestVideoAndThePanelsDraw) {
     ads.RequestAd1();
     ASSERT_TRUE(ads.AD1Loaded());
     ads.ShowMyAd();
-    ASSERT_TRUE(ads.HPADBtn->gameObject().shown());
+    ASSERT_TRUE(hw.world().findAny("HPADBtn")->shown());
 
     const std::string adPng = out + "/screenshot-house-ad.png";
     ASSERT_EQ(renderWorld(hw.world(), adPng, 20), kDesktopOk);
     Png ad;
     ASSERT_TRUE(ad.load(adPng));
     // The video's rectangle holds the test pattern's many colours, not the dark placeholder.
-    Rect video = ads.HPADVideoPlayer->gameObject().getComponent<RectTransform>()->screenRect();
+    Rect video = hw.world()
+                     .findAny("HPADBtn")
+                     ->findChild("VideoPlayer")
+                     ->getComponent<RectTransform>()
+                     ->screenRect();
     EXPECT_GT(colourCount(ad.region(video)), 8u);
     ads.HideMyAd();
 

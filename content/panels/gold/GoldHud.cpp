@@ -1,9 +1,14 @@
 // The gold scene's HUD: the way back, the level caption and the gold counter on top, settings
 // with the sound and vibration switches, the tutorial's hints, the home buttons at the bottom
 // and the black cover of a level load.
+#include "content/panels/gold/GoldHud.h"
+
+#include <string>
+
 #include "content/GoldScene.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
+#include "content/panels/HomePanel.h"
 #include "content/panels/gold/GoldUi.h"
 #include "goldflow/GameControl.h"
 #include "presentation/LoadExamples.h"
@@ -12,41 +17,29 @@ namespace tb::content::gold {
 
 namespace {
 
-// The settings button opens and closes the column of switches under it.
-void buildSettings(World& world, GameObject& hud, GameControl& control) {
+// The settings button and the column of switches under it, which the button opens and closes.
+void buildSettings(World& world, GameObject& hud, HomePanelView::Widgets& widgets) {
     auto& column = element(world, "SettingsColumn", &hud, kTopLeft, {110, -470}, {140, 300});
-    Button& settings = iconButton(world, "SettingBtn", &hud, kTopLeft, {110, -260}, 120,
-                                  Color(0.45f, 0.5f, 0.6f), goldArt().gear);
-    control.ShakeBtn =
+    widgets.settings = &iconButton(world, "SettingBtn", &hud, kTopLeft, {110, -260}, 120,
+                                   Color(0.45f, 0.5f, 0.6f), goldArt().gear);
+    widgets.shake =
         &iconButton(world, "ShakeBtn", &column, kTop, {0, -70}, 110, kBlue, art().vibrateIcon);
-    control.settings.ShakeLockObj =
-        &lockMark(world, "ShakeLockObj", control.ShakeBtn->gameObject(), 110);
-    control.SoundBtn =
+    widgets.shakeOff = &lockMark(world, "ShakeLockObj", widgets.shake->gameObject(), 110);
+    widgets.sound =
         &iconButton(world, "SoundBtn", &column, kTop, {0, -200}, 110, kBlue, art().speakerIcon);
-    control.settings.SoundLockObj =
-        &lockMark(world, "SoundLockObj", control.SoundBtn->gameObject(), 110);
-    control.ShakeBtn->gameObject().hide();
-    control.SoundBtn->gameObject().hide();
-    GameObject* shake = &control.ShakeBtn->gameObject();
-    GameObject* sound = &control.SoundBtn->gameObject();
-    settings.onClick.add([&control, shake, sound] {
-        if (shake->shown() && sound->shown()) {
-            control.PlayBtnSound();
-            shake->hide();
-            sound->hide();
-        } else {
-            control.OnClickSettingBtn();
-        }
-    });
+    widgets.soundOff = &lockMark(world, "SoundLockObj", widgets.sound->gameObject(), 110);
+    widgets.shake->gameObject().hide();
+    widgets.sound->gameObject().hide();
 }
 
 }  // namespace
 
-Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
-                        LoadExamples& scenes) {
+GoldHudView& GoldHudView::build(World& world, GameObject& canvas, GameControl& control,
+                                LoadExamples& scenes) {
     auto& hud = fullScreen(world, "HUD", &canvas);
     // What sits at the screen's edges keeps clear of notches and rounded corners.
     hud.addComponent<SafeArea>();
+    auto& view = hud.addComponent<GoldHudView>();
 
     // Top: home (back to the main game), the level caption, the gold counter.
     Button& back = iconButton(world, "BackToMainBtn", &hud, kTopLeft, {110, -130}, 120,
@@ -57,52 +50,82 @@ Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
         scenes.LoadExample("Main");
     });
     label(world, "ModeTitle", &hud, kTop, {0, -70}, {600, 60}, "GOLD MODE", 40, kDeepGold, true);
-    control.LevelCount =
+    view.level_ =
         &label(world, "LevelCount", &hud, kTop, {0, -150}, {600, 110}, "Level 1", 84, kInk, true);
 
     auto& goldRoot =
         panel(world, "GoldCountRoot", &hud, kTopRight, {-180, -130}, {300, 104}, kPaper, 52);
-    auto& coin = picture(world, "GoldIcon", &goldRoot.gameObject(), kLeft, {58, 0}, {86, 86},
-                         goldArt().coin);
-    control.GoldCount = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0},
-                               {190, 90}, "0", 60, kInk, true);
+    view.goldIcon_ = &picture(world, "GoldIcon", &goldRoot.gameObject(), kLeft, {58, 0}, {86, 86},
+                              goldArt().coin)
+                          .transform();
+    view.gold_ = &label(world, "GoldCount", &goldRoot.gameObject(), kCentre, {40, 0}, {190, 90},
+                        "0", 60, kInk, true);
 
-    buildSettings(world, hud, control);
+    HomePanelView::Widgets widgets;
+    buildSettings(world, hud, widgets);
 
     // Tutorial hints of the first two levels.
-    auto& tips = panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40);
-    control.TipsUI = &tips.gameObject();
-    control.leftRightTips =
-        &label(world, "leftRightTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-               "Swipe right to tip the box  >>", 46, Color::white(), true)
-             .gameObject();
-    control.upDownTips = &label(world, "upDownTips", control.TipsUI, kCentre, {0, 0}, {860, 130},
-                                "Now swipe down  vv", 46, Color::white(), true)
+    view.tips_ =
+        &panel(world, "TipsUI", &hud, kBottom, {0, 440}, {900, 150}, kDim, 40).gameObject();
+    view.leftRightTip_ = &label(world, "leftRightTips", view.tips_, kCentre, {0, 0}, {860, 130},
+                                "Swipe right to tip the box  >>", 46, Color::white(), true)
                               .gameObject();
-    control.upDownTips->hide();
-    control.TipsUI->hide();
+    view.upDownTip_ = &label(world, "upDownTips", view.tips_, kCentre, {0, 0}, {860, 130},
+                             "Now swipe down  vv", 46, Color::white(), true)
+                           .gameObject();
+    view.upDownTip_->hide();
+    view.tips_->hide();
 
     // Bottom: the rank button and the three home buttons sharing one place.
-    control.RankBtn = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
-                                  goldArt().podium);
-    Button& rate =
-        button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
-    Button& share =
-        button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
-    Button& skip = button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124}, kGold,
-                          "Skip level", 48);
-    control.home.Attach(&rate, &share, &skip);
-    control.home.HideAll();
+    widgets.rank = &iconButton(world, "RankBtn", &hud, kBottomRight, {-140, 190}, 140, kPurple,
+                               goldArt().podium);
+    widgets.rate =
+        &button(world, "HomeUIRateBtn", &hud, kBottom, {0, 190}, {340, 124}, kGreen, "Rate us", 48);
+    widgets.share =
+        &button(world, "HomeUIShareBtn", &hud, kBottom, {0, 190}, {340, 124}, kBlue, "Share", 48);
+    widgets.skip = &button(world, "HomeUISkipBtn", &hud, kBottom, {0, 190}, {380, 124}, kGold,
+                           "Skip level", 48);
+    for (Button* b : {widgets.rate, widgets.share, widgets.skip}) b->gameObject().hide();
+    control.AttachHomePanel(HomePanelView::keep(hud, widgets));
 
     // Where there is no share sheet, the share goes to the clipboard and this says so.
     auto& notice = panel(world, "ShareTipsUI", &hud, kCentre, {0, -360}, {900, 110}, kDim, 55);
     label(world, "ShareTipsText", &notice.gameObject(), kCentre, {0, 0}, {860, 100},
           "Link copied: paste it to a friend!", 44, Color::white(), true);
-    control.ShareTipsUI = &notice.gameObject();
-    control.ShareTipsUI->hide();
+    view.shareNotice_ = &notice.gameObject();
+    view.shareNotice_->hide();
+    return view;
+}
 
-    // Where the coins of a pass land.
-    return coin.transform();
+void GoldHudView::ShowLevel(int level) {
+    level_->text = "Level " + std::to_string(level);
+}
+
+void GoldHudView::ShowGold(int gold) {
+    gold_->text = std::to_string(gold);
+}
+
+void GoldHudView::ShowLeftRightTip() {
+    leftRightTip_->show();
+    upDownTip_->hide();
+    tips_->show();
+}
+
+void GoldHudView::ShowUpDownTip() {
+    upDownTip_->show();
+    leftRightTip_->hide();
+}
+
+void GoldHudView::HideTips() {
+    tips_->hide();
+}
+
+void GoldHudView::ShowShareNotice(bool shown) {
+    shareNotice_->setShown(shown);
+}
+
+void GoldHudView::CoverBoard() {
+    if (cover_) cover_->show();
 }
 
 void buildGoldModeButton(World& world, GameObject& hud) {
@@ -115,11 +138,11 @@ void buildGoldModeButton(World& world, GameObject& hud) {
     entry.addComponent<Button>().onClick.add([&scenes] { scenes.LoadExample(kGoldSceneName); });
 }
 
-void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control) {
+void buildGoldBlackScreen(World& world, GameObject& canvas, GoldHudView& hud) {
     auto& black = fullScreen(world, "BlackScreen", &canvas);
     image(black, Color::black());
     black.addComponent<BlackScreenFade>();
-    control.BlackScreen = &black;
+    hud.coverWith(black);
     black.hide();
 }
 

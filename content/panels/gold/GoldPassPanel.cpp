@@ -1,10 +1,11 @@
 // The gold scene's pass panel: the gold offered for the level, the button that collects it,
 // the two celebration effects behind the card and the coins that fly to the counter.
+#include "content/panels/gold/GoldPassPanel.h"
+
 #include <string>
 
 #include "content/SceneHelpers.h"
 #include "content/panels/gold/GoldUi.h"
-#include "goldflow/GameControl.h"
 #include "platform/coinfly.h"
 #include "platform/tween.h"
 #include "presentation/Accessibility.h"
@@ -30,14 +31,14 @@ CoinBurst& buildEffect(World& world, GameObject& canvas, const std::string& name
 
 }  // namespace
 
-void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
-                        Transform& goldIcon) {
+GoldPassPanelView& GoldPassPanelView::build(World& world, GameObject& canvas, Transform& goldIcon) {
     auto& pass = fullScreen(world, "PassLevelUI", &canvas);
     image(pass, kDim).blocksInput = true;
+    auto& view = pass.addComponent<GoldPassPanelView>();
     // The effects go between the dimmed screen and the card: the first a burst of rays and a
     // ring of coins, the second a wider ring a moment later.
-    control.passLevelFX1 = &buildEffect(world, pass, "passLevelFX1", 10, 1100).gameObject();
-    control.passLevelFX2 = &buildEffect(world, pass, "passLevelFX2", 14, 0).gameObject();
+    view.fx1_ = &buildEffect(world, pass, "passLevelFX1", 10, 1100).gameObject();
+    view.fx2_ = &buildEffect(world, pass, "passLevelFX2", 14, 0).gameObject();
 
     auto& card = panel(world, "Card", &pass, kCentre, {0, 40}, {840, 760}, kPaper, 60);
     GameObject& c = card.gameObject();
@@ -47,11 +48,11 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
     auto& reward = element(world, "Reward", &c, kCentre, {0, 30}, {560, 180});
     image(reward, Color(1.0f, 0.95f, 0.8f), 90);
     auto& coin = picture(world, "RewardCoin", &reward, kLeft, {100, 0}, {130, 130}, goldArt().coin);
-    control.RewardGold = &label(world, "RewardGold", &reward, kCentre, {60, 0}, {340, 160}, "100",
-                                120, kDeepGold, true);
-    control.NextLevelBtn =
+    view.reward_ = &label(world, "RewardGold", &reward, kCentre, {60, 0}, {340, 160}, "100", 120,
+                          kDeepGold, true);
+    view.next_ =
         &button(world, "NextLevelBtn", &c, kBottom, {0, 140}, {480, 150}, kGreen, "Collect", 62);
-    control.PassLevelUI = &pass;
+    view.next_->onClick.add([&view] { view.nextTapped.invoke(); }, &view);
     pass.hide();
 
     // The gold counter comes over the dimmed screen, so the coins are seen landing in it, and
@@ -75,7 +76,7 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
     if (access::reducedMotion(world)) shortenFlight(fly);
     fly.startPoint = &coin.transform();
     fly.endPoint = &goldIcon;
-    control.coinFly = &fly;
+    view.coinFly_ = &fly;
     if (counter) {
         Transform* pulse = &counter->transform();
         fly.onIconArrived.add([pulse] {
@@ -84,6 +85,44 @@ void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
             });
         });
     }
+    return view;
+}
+
+void GoldPassPanelView::ShowReward(int gold) {
+    reward_->text = std::to_string(gold);
+}
+
+void GoldPassPanelView::Show() {
+    gameObject().show();
+}
+
+void GoldPassPanelView::Hide() {
+    gameObject().hide();
+}
+
+void GoldPassPanelView::ShowFirstEffect() {
+    fx1_->show();
+}
+
+void GoldPassPanelView::ShowSecondEffect() {
+    fx2_->show();
+}
+
+void GoldPassPanelView::HideEffects() {
+    fx1_->hide();
+    fx2_->hide();
+}
+
+void GoldPassPanelView::ShowNextButton() {
+    next_->gameObject().show();
+}
+
+void GoldPassPanelView::HideNextButton() {
+    next_->gameObject().hide();
+}
+
+void GoldPassPanelView::FlyCoins(int count) {
+    coinFly_->play(count);
 }
 
 }  // namespace tb::content::gold

@@ -1,5 +1,5 @@
-// The gold scene's own parts of the UI: its icons (coin, gear, home, podium), the coin burst
-// and the panels' build functions, each in its own file.
+// The gold scene's own parts of the UI: its icons (coin, gear, home, podium), the coin burst,
+// the way into the gold mode and the black cover (its panels have headers of their own).
 #pragma once
 
 #include <memory>
@@ -14,10 +14,9 @@
 // The shared UI kit (element, panel, label, button, colours, anchors) is the HUD's.
 #include "content/SceneHelpers.h"
 
-class GameControl;
-class LoadExamples;
-
 namespace tb::content::gold {
+
+class GoldHudView;
 
 struct GoldArt {
     std::shared_ptr<Texture> coin;    // a gold coin, in colour
@@ -29,18 +28,10 @@ struct GoldArt {
 };
 const GoldArt& goldArt();
 
-// The panels of the gold scene, assigned to the controller's fields.
-// The HUD; returns the gold counter's coin, where the coins of a pass land.
-Transform& buildGoldHud(World& world, GameObject& canvas, GameControl& control,
-                        LoadExamples& scenes);
-// The pass panel with its two effects and the coin-fly effect towards `goldIcon`.
-void buildGoldPassPanel(World& world, GameObject& canvas, GameControl& control,
-                        Transform& goldIcon);
-void buildGoldRatePanel(World& world, GameObject& canvas, GameControl& control);
 // The main screen's way into the gold mode, on its HUD.
 void buildGoldModeButton(World& world, GameObject& hud);
 // Last, so it covers everything while a level is put on the board.
-void buildGoldBlackScreen(World& world, GameObject& canvas, GameControl& control);
+void buildGoldBlackScreen(World& world, GameObject& canvas, GoldHudView& hud);
 
 // A celebration effect of the pass panel: each time it is shown, rays turn and grow behind the
 // card and a ring of coins bursts out and fades.
