@@ -12,6 +12,8 @@
 #include <iostream>
 #include <regex>
 
+#include <sys/socket.h>
+
 #include "server/byte_range.h"
 #include "server/content.h"
 #include "server/crypto.h"
@@ -68,10 +70,21 @@ void plainError(httplib::Response& res, int status, const std::string& why) {
     res.set_content(why + "\n", "text/plain; charset=utf-8");
 }
 
+// httplib's server with room for a crowd of connections arriving at once: the library listens
+// with a queue of 5, and a connection beyond it waits for the client's SYN to be sent again
+// (a second, then three), which a thousand clients opening together meet at once.
+class CrowdServer : public httplib::Server {
+  public:
+    void widenBacklog(int backlog) {
+        // listen() again on a listening socket only changes its queue's length.
+        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
+    }
+};
+
 }  // namespace
 
 LiveServer::LiveServer(Store& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : store_(store), options_(std::move(options)), http_(std::make_unique<CrowdServer>()) {
     routes();
 }
 
@@ -97,6 +110,7 @@ int LiveServer::bind(const std::string& host, int port) {
         error_ = "cannot listen on " + host + ":" + std::to_string(port);
         return -1;
     }
+    static_cast<CrowdServer&>(*http_).widenBacklog(kListenBacklog);
     if (options_.publicUrl.empty())
         options_.publicUrl = "http://" + host + ":" + std::to_string(port);
     while (!options_.publicUrl.empty() && options_.publicUrl.back() == '/')

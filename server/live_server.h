@@ -33,6 +33,8 @@ inline constexpr const char* kBatchKeyHeader = "Idempotency-Key";
 inline constexpr const char* kTeamPath = "/team";
 inline constexpr const char* kSessionCookie = "tipbox_session";
 inline constexpr std::size_t kMinAdminPasswordLength = 12;
+// Connections the kernel queues before the server takes them (the system's somaxconn caps it).
+inline constexpr int kListenBacklog = 1024;
 
 struct ServerOptions {
     std::string dataDir;    // videos/ lives under it

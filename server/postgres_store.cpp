@@ -3,14 +3,17 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+#include <utility>
+
 #include "server/crypto.h"
+#include "server/group_commit.h"
 #include "server/migrations.h"
 
 namespace tb::server {
 
 struct PostgresServerStore::Connection {
-    explicit Connection(const std::string& text) : text(text), link(text) {}
-    std::string text;
+    explicit Connection(const std::string& text) : link(text) {}
     pqxx::connection link;
 };
 
@@ -34,46 +37,97 @@ std::string PostgresServerStore::numbered(const char* sql) {
     return out;
 }
 
-PostgresServerStore::PostgresServerStore(const std::string& connection) {
+PostgresServerStore::PostgresServerStore(const std::string& connection, int connections)
+    : text_(connection), most_(std::max(1, connections)) {
     try {
-        db_ = std::make_unique<Connection>(connection);
+        idle_.push_back(std::make_unique<Connection>(text_));
+        open_ = 1;
         migrate();
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& e) {
         throw StoreError(std::string("postgresql: ") + e.what());
     }
+    startGroupCommits();
 }
 
 PostgresServerStore::~PostgresServerStore() = default;
 
-// One transaction under the lock; libpqxx's errors become StoreErrors.
+// An idle connection, or a new one while fewer than the most are open (`fresh`: always a new
+// one, for the try after a broken connection); waits while all are out.
+std::unique_ptr<PostgresServerStore::Connection> PostgresServerStore::lease(bool fresh) {
+    std::unique_lock lock(poolMutex_);
+    if (fresh) {
+        // The idle ones most likely broke with the one that did: they go too.
+        open_ -= static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    poolFree_.wait(lock, [&] { return (!fresh && !idle_.empty()) || open_ < most_; });
+    if (!fresh && !idle_.empty()) {
+        std::unique_ptr<Connection> c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return std::make_unique<Connection>(text_);
+    } catch (const std::exception& e) {
+        giveBack(nullptr);
+        throw StoreError(std::string("postgresql: ") + e.what());
+    }
+}
+
+// Back to the pool; none (a broken one dropped) leaves its place for a new one.
+void PostgresServerStore::giveBack(std::unique_ptr<Connection> c) {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (c && c->link.is_open())
+            idle_.push_back(std::move(c));
+        else
+            --open_;
+    }
+    poolFree_.notify_one();
+}
+
+// One transaction on a pooled connection; libpqxx's errors become StoreErrors.
 template <class F>
 auto PostgresServerStore::run(F&& body) {
-    std::lock_guard lock(mutex_);
     for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<Connection> c = lease(attempt > 0);
         try {
-            pqxx::work w(db_->link);
+            pqxx::work w(c->link);
             auto result = body(w);
             w.commit();
+            giveBack(std::move(c));
             return result;
         } catch (const pqxx::broken_connection& e) {
+            giveBack(nullptr);
             // One new connection and one more try: the database may have restarted.
             if (attempt > 0) throw StoreError(std::string("postgresql: ") + e.what());
-            try {
-                db_ = std::make_unique<Connection>(db_->text);
-            } catch (const std::exception& again) {
-                throw StoreError(std::string("postgresql: ") + again.what());
-            }
         } catch (const StoreError&) {
+            giveBack(std::move(c));
             throw;
         } catch (const pqxx::sql_error& e) {
+            giveBack(std::move(c));
             if (e.sqlstate() == "53100") throw StoreFull(std::string("postgresql: ") + e.what());
             throw StoreError(std::string("postgresql: ") + e.what());
         } catch (const std::exception& e) {
+            giveBack(std::move(c));
             throw StoreError(std::string("postgresql: ") + e.what());
         }
     }
+}
+
+// The ingest's and the scores' writes: many requests' rows in one transaction.
+void PostgresServerStore::startGroupCommits() {
+    writes_ = std::make_unique<GroupCommit<pqxx::transaction_base>>(
+        [this](const std::function<void(pqxx::transaction_base&)>& body) {
+            run([&](pqxx::work& w) {
+                body(w);
+                return 0;
+            });
+        });
 }
 
 void PostgresServerStore::migrate() {
@@ -284,38 +338,50 @@ Store::ScoreTry PostgresServerStore::submitScore(std::string_view board, std::st
                                                  std::int64_t score, std::int64_t at,
                                                  std::int64_t since, std::int64_t now, int limit,
                                                  bool allowed) {
-    return run([&](pqxx::work& w) {
-        ScoreTry out;
-        // Two processes counting the same install at once must not both see room.
-        w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
-        w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
-                      since);
-        const bool tooMany = w.exec_params("SELECT COUNT(*) FROM submission WHERE install_id = $1",
-                                           str(installId))[0][0]
-                                 .as<int>() >= limit;
-        w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId),
-                      now);
-        if (tooMany) {
-            out.result = ScoreResult::TooMany;
-            return out;
-        }
-        if (!allowed) return out;
-        w.exec_params(
-            "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
-            " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
-            " at = excluded.at WHERE excluded.score > score.score",
-            str(board), str(installId), score, at);
-        pqxx::result r = w.exec_params(
-            "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
-            " WHERE b.board = a.board AND b.score > a.score) + 1"
-            " FROM score a WHERE board = $1 AND install_id = $2",
-            str(board), str(installId));
-        if (!r.empty())
-            out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
-                                   r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
-        out.result = ScoreResult::Taken;
-        return out;
+    ScoreTry out;
+    writes_->run([&](pqxx::transaction_base& w) {
+        out = storeSubmission(w, board, installId, score, at, since, now, limit, allowed);
     });
+    return out;
+}
+
+Store::ScoreTry PostgresServerStore::storeSubmission(pqxx::transaction_base& w,
+                                                     std::string_view board,
+                                                     std::string_view installId, std::int64_t score,
+                                                     std::int64_t at, std::int64_t since,
+                                                     std::int64_t now, int limit, bool allowed) {
+    ScoreTry out;
+    // Two processes counting the same install at once must not both see room.
+    w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
+    w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
+                  since);
+    // Whether the limit is reached needs no more than `limit` rows counted.
+    const bool tooMany =
+        w.exec_params(
+             "SELECT COUNT(*) FROM (SELECT 1 FROM submission WHERE install_id = $1 LIMIT $2) s",
+             str(installId), limit)[0][0]
+            .as<int>() >= limit;
+    w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId), now);
+    if (tooMany) {
+        out.result = ScoreResult::TooMany;
+        return out;
+    }
+    if (!allowed) return out;
+    w.exec_params(
+        "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
+        " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+        " at = excluded.at WHERE excluded.score > score.score",
+        str(board), str(installId), score, at);
+    pqxx::result r = w.exec_params(
+        "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+        " WHERE b.board = a.board AND b.score > a.score) + 1"
+        " FROM score a WHERE board = $1 AND install_id = $2",
+        str(board), str(installId));
+    if (!r.empty())
+        out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+                               r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
+    out.result = ScoreResult::Taken;
+    return out;
 }
 
 std::vector<RankedScore> PostgresServerStore::topScores(std::string_view board, int count) {
@@ -349,19 +415,35 @@ std::optional<RankedScore> PostgresServerStore::scoreOf(std::string_view board,
 bool PostgresServerStore::addAnalyticsBatch(std::string_view key, std::string_view installId,
                                             const std::vector<std::string>& lines,
                                             std::int64_t now) {
-    return run([&](pqxx::work& w) {
-        bool fresh = w.exec_params(
-                          "INSERT INTO analytics_batch (batch_key, install_id,"
-                          " received_at, events) VALUES ($1, $2, $3, $4)"
-                          " ON CONFLICT (batch_key) DO NOTHING",
-                          str(key), str(installId), now, static_cast<std::int64_t>(lines.size()))
-                         .affected_rows() == 1;
-        if (!fresh) return false;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            w.exec_params("INSERT INTO analytics_event (batch_key, seq, line) VALUES ($1, $2, $3)",
-                          str(key), static_cast<std::int64_t>(i), lines[i]);
-        return true;
-    });
+    bool fresh = false;
+    writes_->run(
+        [&](pqxx::transaction_base& w) { fresh = storeBatch(w, key, installId, lines, now); });
+    return fresh;
+}
+
+bool PostgresServerStore::storeBatch(pqxx::transaction_base& w, std::string_view key,
+                                     std::string_view installId,
+                                     const std::vector<std::string>& lines, std::int64_t now) {
+    bool fresh = w.exec_params(
+                      "INSERT INTO analytics_batch (batch_key, install_id,"
+                      " received_at, events) VALUES ($1, $2, $3, $4)"
+                      " ON CONFLICT (batch_key) DO NOTHING",
+                      str(key), str(installId), now, static_cast<std::int64_t>(lines.size()))
+                     .affected_rows() == 1;
+    if (!fresh) return false;
+    // Every line in one statement (one round trip): the key once, each line a parameter, the
+    // numbers written in (they are ours, not the request's).
+    std::string sql = "INSERT INTO analytics_event (batch_key, seq, line) VALUES ";
+    std::vector<std::string> params;
+    params.reserve(lines.size() + 1);
+    params.emplace_back(key);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) sql += ", ";
+        sql += "($1, " + std::to_string(i) + ", $" + std::to_string(i + 2) + ")";
+        params.push_back(lines[i]);
+    }
+    w.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
+    return true;
 }
 
 std::int64_t PostgresServerStore::analyticsEventCount() {
