@@ -29,16 +29,18 @@ class GroupCommit {
     // kept. A write may run twice (the group's try, then its own), so it must set its results
     // afresh each time.
     void run(Write write) {
-        Pending mine{std::move(write), nullptr, false};
+        Pending mine;
+        mine.write = std::move(write);
         std::unique_lock lock(mutex_);
         queue_.push_back(&mine);
         while (!mine.done) {
             if (leading_) {
-                changed_.wait(lock);
+                // Woken when its group committed, or when it is first in line to lead.
+                mine.woken.wait(lock);
                 continue;
             }
             // Nobody is committing: this caller commits what is queued (its own write among
-            // them, or a group it joined late), the others wait for it.
+            // them), the others wait for it.
             leading_ = true;
             std::vector<Pending*> group;
             const std::size_t n = std::min(queue_.size(), most_);
@@ -47,9 +49,13 @@ class GroupCommit {
             lock.unlock();
             commit(group);
             lock.lock();
-            for (Pending* p : group) p->done = true;
             leading_ = false;
-            changed_.notify_all();
+            // Only the group's callers and the next to lead are woken, not every waiter.
+            for (Pending* p : group) {
+                p->done = true;
+                if (p != &mine) p->woken.notify_one();
+            }
+            if (!queue_.empty()) queue_.front()->woken.notify_one();
         }
         if (mine.error) std::rethrow_exception(mine.error);
     }
@@ -57,8 +63,9 @@ class GroupCommit {
   private:
     struct Pending {
         Write write;
-        std::exception_ptr error;
-        bool done;
+        std::exception_ptr error = nullptr;
+        bool done = false;
+        std::condition_variable woken;
     };
 
     void commit(const std::vector<Pending*>& group) {
@@ -87,7 +94,6 @@ class GroupCommit {
     Transaction transaction_;
     std::size_t most_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<Pending*> queue_;
     bool leading_ = false;
 };

@@ -11,14 +11,23 @@
 
 namespace tb::server {
 
-// One prepared statement, finalised when it goes out of scope.
+// One prepared statement, finalised when it goes out of scope; or one the store keeps prepared
+// (the hot writes'), only reset then.
 class SqliteServerStore::Statement {
   public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(sqlite3* db, sqlite3_stmt* kept) : db_(db), stmt_(kept), kept_(true) {}
+    ~Statement() {
+        if (!kept_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -58,7 +67,21 @@ class SqliteServerStore::Statement {
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = false;
 };
+
+// The grouped writes run the same few statements thousands of times a second: parsed once.
+SqliteServerStore::Statement SqliteServerStore::kept(const char* sql) {
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        it = kept_.emplace(sql, stmt).first;
+    }
+    return Statement(db_, it->second);
+}
 
 SqliteServerStore::SqliteServerStore(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db_,
@@ -90,6 +113,7 @@ void SqliteServerStore::limitPages(std::int64_t pages) {
 }
 
 SqliteServerStore::~SqliteServerStore() {
+    for (auto& [sql, stmt] : kept_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
 }
 
@@ -299,30 +323,30 @@ Store::ScoreTry SqliteServerStore::storeSubmission(std::string_view board,
                                                    std::int64_t at, std::int64_t since,
                                                    std::int64_t now, int limit, bool allowed) {
     ScoreTry out;
-    Statement prune(db_, "DELETE FROM submission WHERE install_id = ? AND at < ?");
+    Statement prune = kept("DELETE FROM submission WHERE install_id = ? AND at < ?");
     prune.bind(1, installId).bind(2, since).step();
     // Whether the limit is reached needs no more than `limit` rows counted.
-    Statement count(db_,
-                    "SELECT COUNT(*) FROM (SELECT 1 FROM submission WHERE install_id = ?"
-                    " LIMIT ?)");
+    Statement count = kept(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM submission WHERE install_id = ?"
+        " LIMIT ?)");
     count.bind(1, installId).bind(2, static_cast<std::int64_t>(limit)).step();
     const bool tooMany = count.integer(0) >= limit;
-    Statement add(db_, "INSERT INTO submission (install_id, at) VALUES (?, ?)");
+    Statement add = kept("INSERT INTO submission (install_id, at) VALUES (?, ?)");
     add.bind(1, installId).bind(2, now).step();
     if (tooMany) {
         out.result = ScoreResult::TooMany;
         return out;
     }
     if (!allowed) return out;
-    Statement put(db_,
-                  "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
-                  " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
-                  " at = excluded.at WHERE excluded.score > score.score");
+    Statement put = kept(
+        "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+        " at = excluded.at WHERE excluded.score > score.score");
     put.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
-    Statement mine(db_,
-                   "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
-                   " WHERE b.board = a.board AND b.score > a.score) + 1"
-                   " FROM score a WHERE board = ? AND install_id = ?");
+    Statement mine = kept(
+        "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+        " WHERE b.board = a.board AND b.score > a.score) + 1"
+        " FROM score a WHERE board = ? AND install_id = ?");
     mine.bind(1, board).bind(2, installId);
     if (mine.step())
         out.mine = RankedScore{mine.text(0), mine.integer(1), mine.integer(2),
@@ -365,16 +389,16 @@ bool SqliteServerStore::addAnalyticsBatch(std::string_view key, std::string_view
 
 bool SqliteServerStore::storeBatch(std::string_view key, std::string_view installId,
                                    const std::vector<std::string>& lines, std::int64_t now) {
-    Statement batch(db_,
-                    "INSERT INTO analytics_batch (batch_key, install_id, received_at,"
-                    " events) VALUES (?, ?, ?, ?) ON CONFLICT (batch_key) DO NOTHING");
+    Statement batch = kept(
+        "INSERT INTO analytics_batch (batch_key, install_id, received_at,"
+        " events) VALUES (?, ?, ?, ?) ON CONFLICT (batch_key) DO NOTHING");
     batch.bind(1, key)
         .bind(2, installId)
         .bind(3, now)
         .bind(4, static_cast<std::int64_t>(lines.size()))
         .step();
     if (sqlite3_changes(db_) != 1) return false;
-    Statement line(db_, "INSERT INTO analytics_event (batch_key, seq, line) VALUES (?, ?, ?)");
+    Statement line = kept("INSERT INTO analytics_event (batch_key, seq, line) VALUES (?, ?, ?)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         sqlite3_reset(line.raw());
         line.bind(1, key).bind(2, static_cast<std::int64_t>(i)).bind(3, lines[i]).step();

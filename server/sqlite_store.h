@@ -4,10 +4,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "server/store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tb::server {
 
@@ -79,6 +81,9 @@ class SqliteServerStore : public Store {
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<GroupCommit<sqlite3*>> writes_;
+    // Kept prepared by their text's address (each a literal of this file); under the lock.
+    Statement kept(const char* sql);
+    std::unordered_map<const char*, sqlite3_stmt*> kept_;
 };
 
 }  // namespace tb::server
