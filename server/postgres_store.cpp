@@ -351,34 +351,37 @@ Store::ScoreTry PostgresServerStore::storeSubmission(pqxx::transaction_base& w,
                                                      std::int64_t at, std::int64_t since,
                                                      std::int64_t now, int limit, bool allowed) {
     ScoreTry out;
-    // Two processes counting the same install at once must not both see room.
+    // Two processes counting the same install at once must not both see room: the lock comes
+    // before the statement that counts, so that statement's snapshot has the other's rows.
     w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
-    w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
-                  since);
-    // Whether the limit is reached needs no more than `limit` rows counted.
-    const bool tooMany =
-        w.exec_params(
-             "SELECT COUNT(*) FROM (SELECT 1 FROM submission WHERE install_id = $1 LIMIT $2) s",
-             str(installId), limit)[0][0]
-            .as<int>() >= limit;
-    w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId), now);
-    if (tooMany) {
+    // The rest in one round trip. Its parts see the rows as they were when it began (the
+    // transaction's earlier writes included): the count is of the tries in the window (needing
+    // no more than `limit` rows), the score is kept only under the limit, and the best is the
+    // one just kept or, when the kept one was higher, the kept one.
+    pqxx::result r = w.exec_params(
+        "WITH pruned AS (DELETE FROM submission WHERE install_id = $1 AND at < $2),"
+        " counted AS (SELECT COUNT(*) AS n FROM (SELECT 1 FROM submission"
+        "  WHERE install_id = $1 AND at >= $2 LIMIT $3::bigint) s),"
+        " added AS (INSERT INTO submission (install_id, at) VALUES ($1, $4::bigint)),"
+        " put AS (INSERT INTO score (board, install_id, score, at)"
+        "  SELECT $5::text, $1::text, $6::bigint, $7::bigint"
+        "  WHERE $8::boolean AND (SELECT n FROM counted) < $3::bigint"
+        "  ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+        "  at = excluded.at WHERE excluded.score > score.score RETURNING score, at),"
+        " best AS (SELECT score, at FROM put UNION ALL SELECT score, at FROM score"
+        "  WHERE board = $5 AND install_id = $1 AND NOT EXISTS (SELECT 1 FROM put))"
+        " SELECT (SELECT n FROM counted), b.score, b.at, (SELECT COUNT(*) FROM score o"
+        "  WHERE o.board = $5 AND o.score > b.score) + 1"
+        " FROM (SELECT 1) one LEFT JOIN best b ON true",
+        str(installId), since, static_cast<std::int64_t>(limit), now, str(board), score, at,
+        allowed);
+    if (r[0][0].as<std::int64_t>() >= limit) {
         out.result = ScoreResult::TooMany;
         return out;
     }
     if (!allowed) return out;
-    w.exec_params(
-        "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
-        " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
-        " at = excluded.at WHERE excluded.score > score.score",
-        str(board), str(installId), score, at);
-    pqxx::result r = w.exec_params(
-        "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
-        " WHERE b.board = a.board AND b.score > a.score) + 1"
-        " FROM score a WHERE board = $1 AND install_id = $2",
-        str(board), str(installId));
-    if (!r.empty())
-        out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
+    if (!r[0][1].is_null())
+        out.mine = RankedScore{std::string(installId), r[0][1].as<std::int64_t>(),
                                r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
     out.result = ScoreResult::Taken;
     return out;

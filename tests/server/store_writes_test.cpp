@@ -202,5 +202,52 @@ TEST(ServerStoreWrites, SubmissionsSentTogetherHoldTheLimitExactly) {
     EXPECT_EQ(best->score, bestTaken.load());
 }
 
+// What a submission answers, step by step: the best kept (a lower score keeps the higher), its
+// place among the others (a tie shares it), a refused try counted but answered with no place,
+// and the try past the limit refused as too many.
+TEST(ServerStoreWrites, ASubmissionAnswersTheBestKeptAndItsPlace) {
+    TempDir dir("tipbox-writes");
+    std::unique_ptr<Store> store = openTestStore(dir);
+    constexpr std::int64_t kNow = 1798000000;
+    const char* others[] = {"11111111111111111111111111111111", "22222222222222222222222222222222",
+                            "33333333333333333333333333333333"};
+    for (int i = 0; i < 3; ++i) store->putScore("tipbox_iq", others[i], 100 - 10 * i, kNow - 10);
+    const std::string me = "fedcba9876543210fedcba9876543210";
+    struct Step {
+        std::int64_t score;
+        bool allowed;
+        Store::ScoreResult result;
+        std::int64_t best;  // 0: no place answered
+        int rank;
+    };
+    const Step steps[] = {
+        {85, true, Store::ScoreResult::Taken, 85, 3},     // behind 100 and 90
+        {50, true, Store::ScoreResult::Taken, 85, 3},     // lower: the 85 stays
+        {95, true, Store::ScoreResult::Taken, 95, 2},     // past 90
+        {999, false, Store::ScoreResult::Refused, 0, 0},  // not allowed: counted, not kept
+        {100, true, Store::ScoreResult::TooMany, 0, 0},   // the fifth try of a limit of four
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.score);
+        Store::ScoreTry tried = store->submitScore("tipbox_iq", me, step.score, kNow - 5,
+                                                   kNow - 3600, kNow, 4, step.allowed);
+        EXPECT_EQ(tried.result, step.result);
+        ASSERT_EQ(tried.mine.has_value(), step.best != 0);
+        if (!tried.mine) continue;
+        EXPECT_EQ(tried.mine->installId, me);
+        EXPECT_EQ(tried.mine->score, step.best);
+        EXPECT_EQ(tried.mine->rank, step.rank);
+    }
+    EXPECT_EQ(store->scoreOf("tipbox_iq", me)->score, 95);
+    // An hour on, the old tries are out of the window: a tie with the top shares first place.
+    Store::ScoreTry later =
+        store->submitScore("tipbox_iq", me, 100, kNow + 3600, kNow + 1, kNow + 3601, 4, true);
+    EXPECT_EQ(later.result, Store::ScoreResult::Taken);
+    ASSERT_TRUE(later.mine);
+    EXPECT_EQ(later.mine->score, 100);
+    EXPECT_EQ(later.mine->rank, 1);
+    EXPECT_EQ(later.mine->at, kNow + 3600);
+}
+
 }  // namespace
 }  // namespace tb::server
