@@ -90,15 +90,44 @@ void PostgresServerStore::giveBack(std::unique_ptr<Connection> c) {
     poolFree_.notify_one();
 }
 
-// One transaction on a pooled connection; libpqxx's errors become StoreErrors.
+namespace {
+
+// A single read needs no BEGIN and COMMIT around it: one round trip instead of three.
+template <class Tx>
+struct Opened {
+    explicit Opened(pqxx::connection& link) : tx(link) {}
+    void commit() { tx.commit(); }
+    Tx tx;
+};
+template <>
+struct Opened<pqxx::nontransaction> {
+    explicit Opened(pqxx::connection& link) : tx(link) {}
+    void commit() {}
+    pqxx::nontransaction tx;
+};
+
+}  // namespace
+
 template <class F>
 auto PostgresServerStore::run(F&& body) {
+    return runAs<pqxx::work>(std::forward<F>(body));
+}
+
+template <class F>
+auto PostgresServerStore::readAlone(F&& body) {
+    return runAs<pqxx::nontransaction>(std::forward<F>(body));
+}
+
+// One transaction on a pooled connection; libpqxx's errors become StoreErrors.
+template <class Tx, class F>
+auto PostgresServerStore::runAs(F&& body) {
     for (int attempt = 0;; ++attempt) {
         std::unique_ptr<Connection> c = lease(attempt > 0);
         try {
-            pqxx::work w(c->link);
+            Opened<Tx> opened(c->link);
+            Tx& w = opened.tx;
             auto result = body(w);
-            w.commit();
+            opened.commit();
             giveBack(std::move(c));
             return result;
         } catch (const pqxx::broken_connection& e) {
@@ -157,7 +186,7 @@ int PostgresServerStore::schemaVersion() {
 }
 
 std::vector<SettingEntry> PostgresServerStore::settings(std::string_view document) {
-    return run([&](pqxx::work& w) {
+    return readAlone([&](pqxx::transaction_base& w) {
         std::vector<SettingEntry> out;
         for (const auto& row : w.exec_params(
                  "SELECT key, value FROM setting WHERE document = $1 ORDER BY key", str(document)))
@@ -298,7 +327,7 @@ bool PostgresServerStore::addInstall(std::string_view installId, std::int64_t no
 }
 
 std::optional<std::int64_t> PostgresServerStore::installSince(std::string_view installId) {
-    return run([&](pqxx::work& w) -> std::optional<std::int64_t> {
+    return readAlone([&](pqxx::transaction_base& w) -> std::optional<std::int64_t> {
         pqxx::result r =
             w.exec_params("SELECT first_seen FROM install WHERE install_id = $1", str(installId));
         if (r.empty()) return std::nullopt;

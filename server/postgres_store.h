@@ -66,6 +66,11 @@ class PostgresServerStore : public Store {
   private:
     template <class F>
     auto run(F&& body);
+    // One statement that only reads, outside a transaction.
+    template <class F>
+    auto readAlone(F&& body);
+    template <class Tx, class F>
+    auto runAs(F&& body);
     void migrate();
 
     struct Connection;  // the libpqxx connection, kept out of this header
