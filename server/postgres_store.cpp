@@ -124,10 +124,14 @@ auto PostgresServerStore::runAs(F&& body) {
     for (int attempt = 0;; ++attempt) {
         std::unique_ptr<Connection> c = lease(attempt > 0);
         try {
-            Opened<Tx> opened(c->link);
-            Tx& w = opened.tx;
-            auto result = body(w);
-            opened.commit();
+            // The transaction ends before its connection goes back: another request may take
+            // the connection the moment it is back.
+            auto result = [&] {
+                Opened<Tx> opened(c->link);
+                auto r = body(opened.tx);
+                opened.commit();
+                return r;
+            }();
             giveBack(std::move(c));
             return result;
         } catch (const pqxx::broken_connection& e) {

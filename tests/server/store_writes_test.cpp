@@ -249,5 +249,40 @@ TEST(ServerStoreWrites, ASubmissionAnswersTheBestKeptAndItsPlace) {
     EXPECT_EQ(later.mine->at, kNow + 3600);
 }
 
+// Reads and writes from many requests at once share the store's connections: none may see
+// another's transaction on its connection (an error) or a connection handed on while still in use.
+TEST(ServerStoreWrites, ACrowdOfReadsAndWritesIsAllAnswered) {
+    TempDir dir("tipbox-writes");
+    std::unique_ptr<Store> store = openTestStore(dir);
+    const std::string install = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(store->addInstall(install, 1798000000));
+    store->putSetting(kRemoteDocument, {"showMore", "true"});
+    std::atomic<int> failed{0}, wrong{0};
+    std::vector<std::thread> crowd;
+    for (int t = 0; t < 12; ++t)
+        crowd.emplace_back([&, t] {
+            for (int i = 0; i < 150; ++i) {
+                try {
+                    switch ((t + i) % 3) {
+                        case 0:
+                            if (store->installSince(install) != 1798000000) ++wrong;
+                            break;
+                        case 1:
+                            if (store->settings(kRemoteDocument).size() != 1) ++wrong;
+                            break;
+                        default:
+                            store->addAnalyticsBatch("crowd-" + std::to_string(t * 1000 + i),
+                                                     install, {"{}"}, 1798000000);
+                    }
+                } catch (const std::exception& e) {
+                    if (failed++ == 0) ADD_FAILURE() << e.what();
+                }
+            }
+        });
+    for (std::thread& t : crowd) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 }  // namespace
 }  // namespace tb::server
