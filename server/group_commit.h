@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tb::server {
@@ -21,35 +22,43 @@ class GroupCommit {
     using Write = std::function<void(Context&)>;
     using Transaction = std::function<void(const std::function<void(Context&)>& body)>;
 
-    explicit GroupCommit(Transaction transaction, std::size_t most = 256)
-        : transaction_(std::move(transaction)), most_(most) {}
+    // `lanes`: how many groups may commit at once (each on a connection of its own).
+    explicit GroupCommit(Transaction transaction, int lanes = 1, std::size_t most = 256)
+        : transaction_(std::move(transaction)), lanes_(std::max(1, lanes)), most_(most) {}
 
     // Runs `write` in a transaction shared with the writes queued beside it and returns once
     // that transaction committed; throws what the write (or its commit) threw, nothing of it
     // kept. A write may run twice (the group's try, then its own), so it must set its results
-    // afresh each time.
-    void run(Write write) {
+    // afresh each time. A group runs its writes in the order of their `order` (the row lock
+    // each takes first): groups committing side by side then take their locks in one order
+    // and never wait on each other in a circle.
+    void run(Write write, std::string order = {}) {
         Pending mine;
         mine.write = std::move(write);
+        mine.order = std::move(order);
         std::unique_lock lock(mutex_);
         queue_.push_back(&mine);
         while (!mine.done) {
-            if (leading_) {
+            if (mine.taken || leading_ >= lanes_) {
                 // Woken when its group committed, or when it is first in line to lead.
                 mine.woken.wait(lock);
                 continue;
             }
-            // Nobody is committing: this caller commits what is queued (its own write among
-            // them), the others wait for it.
-            leading_ = true;
+            // A lane is free: this caller commits what is queued (its own write among them),
+            // the others wait for it.
+            ++leading_;
             std::vector<Pending*> group;
             const std::size_t n = std::min(queue_.size(), most_);
             group.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            for (Pending* p : group) p->taken = true;
             lock.unlock();
+            std::stable_sort(group.begin(), group.end(), [](const Pending* a, const Pending* b) {
+                return a->order < b->order;
+            });
             commit(group);
             lock.lock();
-            leading_ = false;
+            --leading_;
             // Only the group's callers and the next to lead are woken, not every waiter.
             for (Pending* p : group) {
                 p->done = true;
@@ -63,7 +72,9 @@ class GroupCommit {
   private:
     struct Pending {
         Write write;
+        std::string order;
         std::exception_ptr error = nullptr;
+        bool taken = false;  // in a group being committed
         bool done = false;
         std::condition_variable woken;
     };
@@ -92,10 +103,11 @@ class GroupCommit {
     }
 
     Transaction transaction_;
+    int lanes_;
     std::size_t most_;
     std::mutex mutex_;
     std::vector<Pending*> queue_;
-    bool leading_ = false;
+    int leading_ = 0;  // groups being committed
 };
 
 }  // namespace tb::server

@@ -154,13 +154,16 @@ auto PostgresServerStore::runAs(F&& body) {
 
 // The ingest's and the scores' writes: many requests' rows in one transaction.
 void PostgresServerStore::startGroupCommits() {
+    // Groups commit side by side on all connections but one, which is left for the reads: a
+    // group waits on the database's round trips, not on this process.
     writes_ = std::make_unique<GroupCommit<pqxx::transaction_base>>(
         [this](const std::function<void(pqxx::transaction_base&)>& body) {
             run([&](pqxx::work& w) {
                 body(w);
                 return 0;
             });
-        });
+        },
+        std::max(1, most_ - 1));
 }
 
 void PostgresServerStore::migrate() {
@@ -372,9 +375,11 @@ Store::ScoreTry PostgresServerStore::submitScore(std::string_view board, std::st
                                                  std::int64_t since, std::int64_t now, int limit,
                                                  bool allowed) {
     ScoreTry out;
-    writes_->run([&](pqxx::transaction_base& w) {
-        out = storeSubmission(w, board, installId, score, at, since, now, limit, allowed);
-    });
+    writes_->run(
+        [&](pqxx::transaction_base& w) {
+            out = storeSubmission(w, board, installId, score, at, since, now, limit, allowed);
+        },
+        std::string(installId));
     return out;
 }
 
@@ -453,7 +458,8 @@ bool PostgresServerStore::addAnalyticsBatch(std::string_view key, std::string_vi
                                             std::int64_t now) {
     bool fresh = false;
     writes_->run(
-        [&](pqxx::transaction_base& w) { fresh = storeBatch(w, key, installId, lines, now); });
+        [&](pqxx::transaction_base& w) { fresh = storeBatch(w, key, installId, lines, now); },
+        std::string(key));
     return fresh;
 }
 

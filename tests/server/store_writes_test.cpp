@@ -42,9 +42,19 @@ struct Ledger {
     }
 };
 
+void everyCallerReturnsOnlyOnceItsWriteIsCommitted(int lanes);
+
+// One group at a time (SQLite's one connection) and several side by side (PostgreSQL's pool).
 TEST(ServerGroupCommit, EveryCallerReturnsOnlyOnceItsWriteIsCommitted) {
+    for (int lanes : {1, 3}) {
+        SCOPED_TRACE(lanes);
+        everyCallerReturnsOnlyOnceItsWriteIsCommitted(lanes);
+    }
+}
+
+void everyCallerReturnsOnlyOnceItsWriteIsCommitted(int lanes) {
     Ledger ledger;
-    GroupCommit<std::vector<int>> writes(ledger.transaction());
+    GroupCommit<std::vector<int>> writes(ledger.transaction(), lanes);
     std::atomic<int> unseen{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 16; ++t)
