@@ -12,6 +12,8 @@
 #include <iostream>
 #include <regex>
 
+#include <sys/socket.h>
+
 #include "server/byte_range.h"
 #include "server/content.h"
 #include "server/crypto.h"
@@ -68,10 +70,21 @@ void plainError(httplib::Response& res, int status, const std::string& why) {
     res.set_content(why + "\n", "text/plain; charset=utf-8");
 }
 
+// httplib's server with room for a crowd of connections arriving at once: the library listens
+// with a queue of 5, and a connection beyond it waits for the client's SYN to be sent again
+// (a second, then three), which a thousand clients opening together meet at once.
+class CrowdServer : public httplib::Server {
+  public:
+    void widenBacklog(int backlog) {
+        // listen() again on a listening socket only changes its queue's length.
+        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
+    }
+};
+
 }  // namespace
 
 LiveServer::LiveServer(Store& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : store_(store), options_(std::move(options)), http_(std::make_unique<CrowdServer>()) {
     routes();
 }
 
@@ -97,6 +110,7 @@ int LiveServer::bind(const std::string& host, int port) {
         error_ = "cannot listen on " + host + ":" + std::to_string(port);
         return -1;
     }
+    static_cast<CrowdServer&>(*http_).widenBacklog(kListenBacklog);
     if (options_.publicUrl.empty())
         options_.publicUrl = "http://" + host + ":" + std::to_string(port);
     while (!options_.publicUrl.empty() && options_.publicUrl.back() == '/')
@@ -204,22 +218,7 @@ void LiveServer::routes() {
         CachedDocument* cache = &documents_[name == kRemoteDocument ? 0 : 1];
         return [this, name, cache](const httplib::Request&, httplib::Response& res) {
             res.set_header("Cache-Control", "no-cache");
-            const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count();
-            std::string body;
-            {
-                std::lock_guard lock(cache->mutex);
-                if (nowMs < cache->untilMs) body = cache->body;
-            }
-            if (body.empty()) {
-                body = renderDocument(store_.settings(name), options_.publicUrl);
-                if (options_.documentCacheMs > 0) {
-                    std::lock_guard lock(cache->mutex);
-                    cache->body = body;
-                    cache->untilMs = nowMs + options_.documentCacheMs;
-                }
-            }
+            std::string body = documentBody(*cache, name);
             res.set_content(std::move(body), "application/json");
         };
     };
@@ -316,10 +315,48 @@ void LiveServer::routes() {
     }
 }
 
+// The document as kept, or rendered afresh once it is older than the cache's time. When it runs
+// out under a crowd, one request renders it while the others are given the one kept until then:
+// a thousand requests at once would otherwise all queue for the store together.
+std::string LiveServer::documentBody(CachedDocument& cache, std::string_view name) {
+    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (nowMs < cache.untilMs) return cache.body;
+        if (cache.refreshing && !cache.body.empty()) return cache.body;
+        cache.refreshing = true;
+        generation = cache.generation;
+    }
+    std::string body;
+    try {
+        body = renderDocument(store_.settings(name), options_.publicUrl);
+    } catch (...) {
+        std::lock_guard lock(cache.mutex);
+        if (cache.generation == generation) cache.refreshing = false;
+        throw;
+    }
+    std::lock_guard lock(cache.mutex);
+    // A change on the team page meanwhile: what this request read may be older than it.
+    if (cache.generation != generation) return body;
+    cache.refreshing = false;
+    if (options_.documentCacheMs > 0) {
+        cache.body = body;
+        cache.untilMs = nowMs + options_.documentCacheMs;
+    }
+    return body;
+}
+
 void LiveServer::forgetDocuments() {
     for (CachedDocument& d : documents_) {
         std::lock_guard lock(d.mutex);
+        // Nothing old is handed out after a change here: the next request renders afresh.
         d.untilMs = 0;
+        d.body.clear();
+        d.refreshing = false;
+        ++d.generation;
     }
 }
 

@@ -33,6 +33,8 @@ inline constexpr const char* kBatchKeyHeader = "Idempotency-Key";
 inline constexpr const char* kTeamPath = "/team";
 inline constexpr const char* kSessionCookie = "tipbox_session";
 inline constexpr std::size_t kMinAdminPasswordLength = 12;
+// Connections the kernel queues before the server takes them (the system's somaxconn caps it).
+inline constexpr int kListenBacklog = 1024;
 
 struct ServerOptions {
     std::string dataDir;    // videos/ lives under it
@@ -85,9 +87,12 @@ class LiveServer {
     struct CachedDocument {
         std::mutex mutex;
         std::string body;
-        std::int64_t untilMs = 0;  // steady clock
+        std::int64_t untilMs = 0;      // steady clock
+        bool refreshing = false;       // a request is rendering it afresh
+        std::uint64_t generation = 0;  // counts the team page's changes
     };
     CachedDocument documents_[2];  // remote settings, analytics values
+    std::string documentBody(CachedDocument& cache, std::string_view name);
     void forgetDocuments();
     std::once_flag serverKeyOnce_;
     std::string serverKey_;

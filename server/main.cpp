@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
                    "Score submissions an install may make in an hour")
         ->check(CLI::Range(1, 100000000))
         ->capture_default_str();
-    app.add_option("--threads", options.threads, "Threads serving connections")
+    // httplib gives each kept-alive connection a thread of its own: enough for a thousand.
+    options.threads = 1024;
+    app.add_option("--threads", options.threads,
+                   "Threads serving connections (each kept-alive one holds a thread)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--document-cache-ms", options.documentCacheMs,

@@ -3,14 +3,17 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+#include <utility>
+
 #include "server/crypto.h"
+#include "server/group_commit.h"
 #include "server/migrations.h"
 
 namespace tb::server {
 
 struct PostgresServerStore::Connection {
-    explicit Connection(const std::string& text) : text(text), link(text) {}
-    std::string text;
+    explicit Connection(const std::string& text) : link(text) {}
     pqxx::connection link;
 };
 
@@ -34,46 +37,133 @@ std::string PostgresServerStore::numbered(const char* sql) {
     return out;
 }
 
-PostgresServerStore::PostgresServerStore(const std::string& connection) {
+PostgresServerStore::PostgresServerStore(const std::string& connection, int connections)
+    : text_(connection), most_(std::max(1, connections)) {
     try {
-        db_ = std::make_unique<Connection>(connection);
+        idle_.push_back(std::make_unique<Connection>(text_));
+        open_ = 1;
         migrate();
     } catch (const StoreError&) {
         throw;
     } catch (const std::exception& e) {
         throw StoreError(std::string("postgresql: ") + e.what());
     }
+    startGroupCommits();
 }
 
 PostgresServerStore::~PostgresServerStore() = default;
 
-// One transaction under the lock; libpqxx's errors become StoreErrors.
+// An idle connection, or a new one while fewer than the most are open (`fresh`: always a new
+// one, for the try after a broken connection); waits while all are out.
+std::unique_ptr<PostgresServerStore::Connection> PostgresServerStore::lease(bool fresh) {
+    std::unique_lock lock(poolMutex_);
+    if (fresh) {
+        // The idle ones most likely broke with the one that did: they go too.
+        open_ -= static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    poolFree_.wait(lock, [&] { return (!fresh && !idle_.empty()) || open_ < most_; });
+    if (!fresh && !idle_.empty()) {
+        std::unique_ptr<Connection> c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return std::make_unique<Connection>(text_);
+    } catch (const std::exception& e) {
+        giveBack(nullptr);
+        throw StoreError(std::string("postgresql: ") + e.what());
+    }
+}
+
+// Back to the pool; none (a broken one dropped) leaves its place for a new one.
+void PostgresServerStore::giveBack(std::unique_ptr<Connection> c) {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (c && c->link.is_open())
+            idle_.push_back(std::move(c));
+        else
+            --open_;
+    }
+    poolFree_.notify_one();
+}
+
+namespace {
+
+// A single read needs no BEGIN and COMMIT around it: one round trip instead of three.
+template <class Tx>
+struct Opened {
+    explicit Opened(pqxx::connection& link) : tx(link) {}
+    void commit() { tx.commit(); }
+    Tx tx;
+};
+template <>
+struct Opened<pqxx::nontransaction> {
+    explicit Opened(pqxx::connection& link) : tx(link) {}
+    void commit() {}
+    pqxx::nontransaction tx;
+};
+
+}  // namespace
+
 template <class F>
 auto PostgresServerStore::run(F&& body) {
-    std::lock_guard lock(mutex_);
+    return runAs<pqxx::work>(std::forward<F>(body));
+}
+
+template <class F>
+auto PostgresServerStore::readAlone(F&& body) {
+    return runAs<pqxx::nontransaction>(std::forward<F>(body));
+}
+
+// One transaction on a pooled connection; libpqxx's errors become StoreErrors.
+template <class Tx, class F>
+auto PostgresServerStore::runAs(F&& body) {
     for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<Connection> c = lease(attempt > 0);
         try {
-            pqxx::work w(db_->link);
-            auto result = body(w);
-            w.commit();
+            // The transaction ends before its connection goes back: another request may take
+            // the connection the moment it is back.
+            auto result = [&] {
+                Opened<Tx> opened(c->link);
+                auto r = body(opened.tx);
+                opened.commit();
+                return r;
+            }();
+            giveBack(std::move(c));
             return result;
         } catch (const pqxx::broken_connection& e) {
+            giveBack(nullptr);
             // One new connection and one more try: the database may have restarted.
             if (attempt > 0) throw StoreError(std::string("postgresql: ") + e.what());
-            try {
-                db_ = std::make_unique<Connection>(db_->text);
-            } catch (const std::exception& again) {
-                throw StoreError(std::string("postgresql: ") + again.what());
-            }
         } catch (const StoreError&) {
+            giveBack(std::move(c));
             throw;
         } catch (const pqxx::sql_error& e) {
+            giveBack(std::move(c));
             if (e.sqlstate() == "53100") throw StoreFull(std::string("postgresql: ") + e.what());
             throw StoreError(std::string("postgresql: ") + e.what());
         } catch (const std::exception& e) {
+            giveBack(std::move(c));
             throw StoreError(std::string("postgresql: ") + e.what());
         }
     }
+}
+
+// The ingest's and the scores' writes: many requests' rows in one transaction.
+void PostgresServerStore::startGroupCommits() {
+    // Groups commit side by side on all connections but one, which is left for the reads: a
+    // group waits on the database's round trips, not on this process.
+    writes_ = std::make_unique<GroupCommit<pqxx::transaction_base>>(
+        [this](const std::function<void(pqxx::transaction_base&)>& body) {
+            run([&](pqxx::work& w) {
+                body(w);
+                return 0;
+            });
+        },
+        std::max(1, most_ - 1));
 }
 
 void PostgresServerStore::migrate() {
@@ -103,7 +193,7 @@ int PostgresServerStore::schemaVersion() {
 }
 
 std::vector<SettingEntry> PostgresServerStore::settings(std::string_view document) {
-    return run([&](pqxx::work& w) {
+    return readAlone([&](pqxx::transaction_base& w) {
         std::vector<SettingEntry> out;
         for (const auto& row : w.exec_params(
                  "SELECT key, value FROM setting WHERE document = $1 ORDER BY key", str(document)))
@@ -244,7 +334,7 @@ bool PostgresServerStore::addInstall(std::string_view installId, std::int64_t no
 }
 
 std::optional<std::int64_t> PostgresServerStore::installSince(std::string_view installId) {
-    return run([&](pqxx::work& w) -> std::optional<std::int64_t> {
+    return readAlone([&](pqxx::transaction_base& w) -> std::optional<std::int64_t> {
         pqxx::result r =
             w.exec_params("SELECT first_seen FROM install WHERE install_id = $1", str(installId));
         if (r.empty()) return std::nullopt;
@@ -284,38 +374,55 @@ Store::ScoreTry PostgresServerStore::submitScore(std::string_view board, std::st
                                                  std::int64_t score, std::int64_t at,
                                                  std::int64_t since, std::int64_t now, int limit,
                                                  bool allowed) {
-    return run([&](pqxx::work& w) {
-        ScoreTry out;
-        // Two processes counting the same install at once must not both see room.
-        w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
-        w.exec_params("DELETE FROM submission WHERE install_id = $1 AND at < $2", str(installId),
-                      since);
-        const bool tooMany = w.exec_params("SELECT COUNT(*) FROM submission WHERE install_id = $1",
-                                           str(installId))[0][0]
-                                 .as<int>() >= limit;
-        w.exec_params("INSERT INTO submission (install_id, at) VALUES ($1, $2)", str(installId),
-                      now);
-        if (tooMany) {
-            out.result = ScoreResult::TooMany;
-            return out;
-        }
-        if (!allowed) return out;
-        w.exec_params(
-            "INSERT INTO score (board, install_id, score, at) VALUES ($1, $2, $3, $4)"
-            " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
-            " at = excluded.at WHERE excluded.score > score.score",
-            str(board), str(installId), score, at);
-        pqxx::result r = w.exec_params(
-            "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
-            " WHERE b.board = a.board AND b.score > a.score) + 1"
-            " FROM score a WHERE board = $1 AND install_id = $2",
-            str(board), str(installId));
-        if (!r.empty())
-            out.mine = RankedScore{r[0][0].as<std::string>(), r[0][1].as<std::int64_t>(),
-                                   r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
-        out.result = ScoreResult::Taken;
+    ScoreTry out;
+    writes_->run(
+        [&](pqxx::transaction_base& w) {
+            out = storeSubmission(w, board, installId, score, at, since, now, limit, allowed);
+        },
+        std::string(installId));
+    return out;
+}
+
+Store::ScoreTry PostgresServerStore::storeSubmission(pqxx::transaction_base& w,
+                                                     std::string_view board,
+                                                     std::string_view installId, std::int64_t score,
+                                                     std::int64_t at, std::int64_t since,
+                                                     std::int64_t now, int limit, bool allowed) {
+    ScoreTry out;
+    // Two processes counting the same install at once must not both see room: the lock comes
+    // before the statement that counts, so that statement's snapshot has the other's rows.
+    w.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", str(installId));
+    // The rest in one round trip. Its parts see the rows as they were when it began (the
+    // transaction's earlier writes included): the count is of the tries in the window (needing
+    // no more than `limit` rows), the score is kept only under the limit, and the best is the
+    // one just kept or, when the kept one was higher, the kept one.
+    pqxx::result r = w.exec_params(
+        "WITH pruned AS (DELETE FROM submission WHERE install_id = $1 AND at < $2),"
+        " counted AS (SELECT COUNT(*) AS n FROM (SELECT 1 FROM submission"
+        "  WHERE install_id = $1 AND at >= $2 LIMIT $3::bigint) s),"
+        " added AS (INSERT INTO submission (install_id, at) VALUES ($1, $4::bigint)),"
+        " put AS (INSERT INTO score (board, install_id, score, at)"
+        "  SELECT $5::text, $1::text, $6::bigint, $7::bigint"
+        "  WHERE $8::boolean AND (SELECT n FROM counted) < $3::bigint"
+        "  ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+        "  at = excluded.at WHERE excluded.score > score.score RETURNING score, at),"
+        " best AS (SELECT score, at FROM put UNION ALL SELECT score, at FROM score"
+        "  WHERE board = $5 AND install_id = $1 AND NOT EXISTS (SELECT 1 FROM put))"
+        " SELECT (SELECT n FROM counted), b.score, b.at, (SELECT COUNT(*) FROM score o"
+        "  WHERE o.board = $5 AND o.score > b.score) + 1"
+        " FROM (SELECT 1) one LEFT JOIN best b ON true",
+        str(installId), since, static_cast<std::int64_t>(limit), now, str(board), score, at,
+        allowed);
+    if (r[0][0].as<std::int64_t>() >= limit) {
+        out.result = ScoreResult::TooMany;
         return out;
-    });
+    }
+    if (!allowed) return out;
+    if (!r[0][1].is_null())
+        out.mine = RankedScore{std::string(installId), r[0][1].as<std::int64_t>(),
+                               r[0][2].as<std::int64_t>(), r[0][3].as<int>()};
+    out.result = ScoreResult::Taken;
+    return out;
 }
 
 std::vector<RankedScore> PostgresServerStore::topScores(std::string_view board, int count) {
@@ -349,19 +456,36 @@ std::optional<RankedScore> PostgresServerStore::scoreOf(std::string_view board,
 bool PostgresServerStore::addAnalyticsBatch(std::string_view key, std::string_view installId,
                                             const std::vector<std::string>& lines,
                                             std::int64_t now) {
-    return run([&](pqxx::work& w) {
-        bool fresh = w.exec_params(
-                          "INSERT INTO analytics_batch (batch_key, install_id,"
-                          " received_at, events) VALUES ($1, $2, $3, $4)"
-                          " ON CONFLICT (batch_key) DO NOTHING",
-                          str(key), str(installId), now, static_cast<std::int64_t>(lines.size()))
-                         .affected_rows() == 1;
-        if (!fresh) return false;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            w.exec_params("INSERT INTO analytics_event (batch_key, seq, line) VALUES ($1, $2, $3)",
-                          str(key), static_cast<std::int64_t>(i), lines[i]);
-        return true;
-    });
+    bool fresh = false;
+    writes_->run(
+        [&](pqxx::transaction_base& w) { fresh = storeBatch(w, key, installId, lines, now); },
+        std::string(key));
+    return fresh;
+}
+
+bool PostgresServerStore::storeBatch(pqxx::transaction_base& w, std::string_view key,
+                                     std::string_view installId,
+                                     const std::vector<std::string>& lines, std::int64_t now) {
+    bool fresh = w.exec_params(
+                      "INSERT INTO analytics_batch (batch_key, install_id,"
+                      " received_at, events) VALUES ($1, $2, $3, $4)"
+                      " ON CONFLICT (batch_key) DO NOTHING",
+                      str(key), str(installId), now, static_cast<std::int64_t>(lines.size()))
+                     .affected_rows() == 1;
+    if (!fresh) return false;
+    // Every line in one statement (one round trip): the key once, each line a parameter, the
+    // numbers written in (they are ours, not the request's).
+    std::string sql = "INSERT INTO analytics_event (batch_key, seq, line) VALUES ";
+    std::vector<std::string> params;
+    params.reserve(lines.size() + 1);
+    params.emplace_back(key);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) sql += ", ";
+        sql += "($1, " + std::to_string(i) + ", $" + std::to_string(i + 2) + ")";
+        params.push_back(lines[i]);
+    }
+    w.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
+    return true;
 }
 
 std::int64_t PostgresServerStore::analyticsEventCount() {

@@ -1,19 +1,29 @@
 // The server's store in PostgreSQL (libpqxx), for several processes behind a load balancer:
-// the same schema steps as SQLite, one connection per process behind a lock.
+// the same schema steps as SQLite, a small pool of connections per process.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/store.h"
 
+namespace pqxx {
+class transaction_base;
+}
+
 namespace tb::server {
+
+template <class Context>
+class GroupCommit;
 
 class PostgresServerStore : public Store {
   public:
-    // `connection` is a libpq connection string or URI; throws StoreError.
-    explicit PostgresServerStore(const std::string& connection);
+    // `connection` is a libpq connection string or URI; at most `connections` are open at
+    // once (each request holds one for its transaction). Throws StoreError.
+    explicit PostgresServerStore(const std::string& connection, int connections = 4);
     ~PostgresServerStore() override;
 
     int schemaVersion() override;
@@ -56,11 +66,31 @@ class PostgresServerStore : public Store {
   private:
     template <class F>
     auto run(F&& body);
+    // One statement that only reads, outside a transaction.
+    template <class F>
+    auto readAlone(F&& body);
+    template <class Tx, class F>
+    auto runAs(F&& body);
     void migrate();
 
     struct Connection;  // the libpqxx connection, kept out of this header
-    std::mutex mutex_;
-    std::unique_ptr<Connection> db_;
+    std::unique_ptr<Connection> lease(bool fresh);
+    void giveBack(std::unique_ptr<Connection> c);
+    // The grouped writes: each runs inside a transaction shared with others.
+    void startGroupCommits();
+    bool storeBatch(pqxx::transaction_base& w, std::string_view key, std::string_view installId,
+                    const std::vector<std::string>& lines, std::int64_t now);
+    ScoreTry storeSubmission(pqxx::transaction_base& w, std::string_view board,
+                             std::string_view installId, std::int64_t score, std::int64_t at,
+                             std::int64_t since, std::int64_t now, int limit, bool allowed);
+
+    std::string text_;  // the connection string
+    int most_;
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    int open_ = 0;  // idle and leased
+    std::unique_ptr<GroupCommit<pqxx::transaction_base>> writes_;
 };
 
 }  // namespace tb::server

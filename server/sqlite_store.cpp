@@ -6,18 +6,28 @@
 #include <utility>
 
 #include "server/crypto.h"
+#include "server/group_commit.h"
 #include "server/migrations.h"
 
 namespace tb::server {
 
-// One prepared statement, finalised when it goes out of scope.
+// One prepared statement, finalised when it goes out of scope; or one the store keeps prepared
+// (the hot writes'), only reset then.
 class SqliteServerStore::Statement {
   public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(sqlite3* db, sqlite3_stmt* kept) : db_(db), stmt_(kept), kept_(true) {}
+    ~Statement() {
+        if (!kept_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -57,7 +67,21 @@ class SqliteServerStore::Statement {
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = false;
 };
+
+// The grouped writes run the same few statements thousands of times a second: parsed once.
+SqliteServerStore::Statement SqliteServerStore::kept(const char* sql) {
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        it = kept_.emplace(sql, stmt).first;
+    }
+    return Statement(db_, it->second);
+}
 
 SqliteServerStore::SqliteServerStore(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db_,
@@ -74,6 +98,7 @@ SqliteServerStore::SqliteServerStore(const std::string& path) {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA foreign_keys=ON");
         migrate();
+        startGroupCommits();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -88,6 +113,7 @@ void SqliteServerStore::limitPages(std::int64_t pages) {
 }
 
 SqliteServerStore::~SqliteServerStore() {
+    for (auto& [sql, stmt] : kept_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
 }
 
@@ -211,6 +237,18 @@ auto SqliteServerStore::transaction(F&& body) {
     }
 }
 
+// The ingest's and the scores' writes: many requests' rows in one transaction, one sync.
+void SqliteServerStore::startGroupCommits() {
+    writes_ =
+        std::make_unique<GroupCommit<sqlite3*>>([this](const std::function<void(sqlite3*&)>& body) {
+            std::lock_guard lock(mutex_);
+            transaction([&] {
+                body(db_);
+                return 0;
+            });
+        });
+}
+
 std::string SqliteServerStore::serverKey() {
     std::lock_guard lock(mutex_);
     {
@@ -273,37 +311,48 @@ Store::ScoreTry SqliteServerStore::submitScore(std::string_view board, std::stri
                                                std::int64_t score, std::int64_t at,
                                                std::int64_t since, std::int64_t now, int limit,
                                                bool allowed) {
-    std::lock_guard lock(mutex_);
-    return transaction([&] {
-        ScoreTry out;
-        Statement prune(db_, "DELETE FROM submission WHERE install_id = ? AND at < ?");
-        prune.bind(1, installId).bind(2, since).step();
-        Statement count(db_, "SELECT COUNT(*) FROM submission WHERE install_id = ?");
-        count.bind(1, installId).step();
-        const bool tooMany = count.integer(0) >= limit;
-        Statement add(db_, "INSERT INTO submission (install_id, at) VALUES (?, ?)");
-        add.bind(1, installId).bind(2, now).step();
-        if (tooMany) {
-            out.result = ScoreResult::TooMany;
-            return out;
-        }
-        if (!allowed) return out;
-        Statement put(db_,
-                      "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
-                      " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
-                      " at = excluded.at WHERE excluded.score > score.score");
-        put.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
-        Statement mine(db_,
-                       "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
-                       " WHERE b.board = a.board AND b.score > a.score) + 1"
-                       " FROM score a WHERE board = ? AND install_id = ?");
-        mine.bind(1, board).bind(2, installId);
-        if (mine.step())
-            out.mine = RankedScore{mine.text(0), mine.integer(1), mine.integer(2),
-                                   static_cast<int>(mine.integer(3))};
-        out.result = ScoreResult::Taken;
-        return out;
+    ScoreTry out;
+    writes_->run([&](sqlite3*&) {
+        out = storeSubmission(board, installId, score, at, since, now, limit, allowed);
     });
+    return out;
+}
+
+Store::ScoreTry SqliteServerStore::storeSubmission(std::string_view board,
+                                                   std::string_view installId, std::int64_t score,
+                                                   std::int64_t at, std::int64_t since,
+                                                   std::int64_t now, int limit, bool allowed) {
+    ScoreTry out;
+    Statement prune = kept("DELETE FROM submission WHERE install_id = ? AND at < ?");
+    prune.bind(1, installId).bind(2, since).step();
+    // Whether the limit is reached needs no more than `limit` rows counted.
+    Statement count = kept(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM submission WHERE install_id = ?"
+        " LIMIT ?)");
+    count.bind(1, installId).bind(2, static_cast<std::int64_t>(limit)).step();
+    const bool tooMany = count.integer(0) >= limit;
+    Statement add = kept("INSERT INTO submission (install_id, at) VALUES (?, ?)");
+    add.bind(1, installId).bind(2, now).step();
+    if (tooMany) {
+        out.result = ScoreResult::TooMany;
+        return out;
+    }
+    if (!allowed) return out;
+    Statement put = kept(
+        "INSERT INTO score (board, install_id, score, at) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (board, install_id) DO UPDATE SET score = excluded.score,"
+        " at = excluded.at WHERE excluded.score > score.score");
+    put.bind(1, board).bind(2, installId).bind(3, score).bind(4, at).step();
+    Statement mine = kept(
+        "SELECT install_id, score, at, (SELECT COUNT(*) FROM score b"
+        " WHERE b.board = a.board AND b.score > a.score) + 1"
+        " FROM score a WHERE board = ? AND install_id = ?");
+    mine.bind(1, board).bind(2, installId);
+    if (mine.step())
+        out.mine = RankedScore{mine.text(0), mine.integer(1), mine.integer(2),
+                               static_cast<int>(mine.integer(3))};
+    out.result = ScoreResult::Taken;
+    return out;
 }
 
 std::vector<RankedScore> SqliteServerStore::topScores(std::string_view board, int count) {
@@ -333,24 +382,28 @@ std::optional<RankedScore> SqliteServerStore::scoreOf(std::string_view board,
 
 bool SqliteServerStore::addAnalyticsBatch(std::string_view key, std::string_view installId,
                                           const std::vector<std::string>& lines, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    return transaction([&] {
-        Statement batch(db_,
-                        "INSERT INTO analytics_batch (batch_key, install_id, received_at,"
-                        " events) VALUES (?, ?, ?, ?) ON CONFLICT (batch_key) DO NOTHING");
-        batch.bind(1, key)
-            .bind(2, installId)
-            .bind(3, now)
-            .bind(4, static_cast<std::int64_t>(lines.size()))
-            .step();
-        if (sqlite3_changes(db_) != 1) return false;
-        Statement line(db_, "INSERT INTO analytics_event (batch_key, seq, line) VALUES (?, ?, ?)");
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            sqlite3_reset(line.raw());
-            line.bind(1, key).bind(2, static_cast<std::int64_t>(i)).bind(3, lines[i]).step();
-        }
-        return true;
-    });
+    bool fresh = false;
+    writes_->run([&](sqlite3*&) { fresh = storeBatch(key, installId, lines, now); });
+    return fresh;
+}
+
+bool SqliteServerStore::storeBatch(std::string_view key, std::string_view installId,
+                                   const std::vector<std::string>& lines, std::int64_t now) {
+    Statement batch = kept(
+        "INSERT INTO analytics_batch (batch_key, install_id, received_at,"
+        " events) VALUES (?, ?, ?, ?) ON CONFLICT (batch_key) DO NOTHING");
+    batch.bind(1, key)
+        .bind(2, installId)
+        .bind(3, now)
+        .bind(4, static_cast<std::int64_t>(lines.size()))
+        .step();
+    if (sqlite3_changes(db_) != 1) return false;
+    Statement line = kept("INSERT INTO analytics_event (batch_key, seq, line) VALUES (?, ?, ?)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        sqlite3_reset(line.raw());
+        line.bind(1, key).bind(2, static_cast<std::int64_t>(i)).bind(3, lines[i]).step();
+    }
+    return true;
 }
 
 std::int64_t SqliteServerStore::analyticsEventCount() {

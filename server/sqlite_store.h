@@ -1,14 +1,20 @@
 // The server's store in one SQLite file (WAL), migrated on open; one connection behind a lock.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "server/store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tb::server {
+
+template <class Context>
+class GroupCommit;
 
 class SqliteServerStore : public Store {
   public:
@@ -64,9 +70,20 @@ class SqliteServerStore : public Store {
     // Runs `body` in one immediate transaction, rolled back when it throws.
     template <class F>
     auto transaction(F&& body);
+    // The grouped writes: each runs inside a transaction shared with others, under the lock.
+    void startGroupCommits();
+    bool storeBatch(std::string_view key, std::string_view installId,
+                    const std::vector<std::string>& lines, std::int64_t now);
+    ScoreTry storeSubmission(std::string_view board, std::string_view installId, std::int64_t score,
+                             std::int64_t at, std::int64_t since, std::int64_t now, int limit,
+                             bool allowed);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<GroupCommit<sqlite3*>> writes_;
+    // Kept prepared by their text's address (each a literal of this file); under the lock.
+    Statement kept(const char* sql);
+    std::unordered_map<const char*, sqlite3_stmt*> kept_;
 };
 
 }  // namespace tb::server

@@ -28,12 +28,24 @@ for _ in $(seq 50); do grep -q 'serving at' "$data/out" 2>/dev/null && break; sl
 url=$(grep -o 'http://[0-9.:]*' "$data/out" | head -1)
 [[ -n $url ]] || { cat "$data/err" >&2; exit 1; }
 
-# One install and one signed body: the score is the same each time, so every answer is a 200.
-install=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
-secret=$(curl -sf -X POST -d "{\"installId\":\"$install\"}" "$url/tipbox/installs" |
-  python3 -c 'import json,sys; print(json.load(sys.stdin)["secret"])')
-body="{\"at\":1,\"installId\":\"$install\",\"leaderboard\":\"tipbox_iq\",\"score\":10}"
-signature=$(python3 -c 'import hmac,hashlib,sys; print(hmac.new(sys.argv[1].encode(), sys.argv[2].encode(), hashlib.sha256).hexdigest())' "$secret" "$body")
+# Installs and their signed bodies, one a line (body, a tab, the signature): players submit
+# from many installs, so each request counts a short history of its own install.
+# SCORE_INSTALLS (default 256; 1 gives the old single-install run) sets how many.
+installs=${SCORE_INSTALLS:-256}
+python3 - "$url" "$installs" >"$data/scores.tsv" <<'PY'
+import hashlib, hmac, json, secrets, sys, urllib.request
+url, count = sys.argv[1], int(sys.argv[2])
+for _ in range(count):
+    install = secrets.token_hex(16)
+    req = urllib.request.Request(url + "/tipbox/installs", method="POST",
+                                 data=json.dumps({"installId": install}).encode())
+    secret = json.load(urllib.request.urlopen(req))["secret"]
+    body = json.dumps({"at": 1, "installId": install, "leaderboard": "tipbox_iq", "score": 10},
+                      separators=(",", ":"))
+    sig = hmac.new(secret.encode(), body.encode(), hashlib.sha256).hexdigest()
+    print(body + "\t" + sig)
+PY
+install=$(head -1 "$data/scores.tsv" | python3 -c 'import json,sys; print(json.loads(sys.stdin.read().split("\t")[0])["installId"])')
 
 events() {
   if [[ -n ${STORE:-} ]]; then
@@ -59,7 +71,7 @@ for run in $(seq "$runs"); do
   after=$(events)
   echo "events stored: $((after - before)), $(( (after - before) / seconds ))/s"
   echo "--- run $run: signed score submissions"
-  BODY=$body SIGNATURE=$signature w -t2 -c32 -d"${seconds}s" --latency -s "$here/scores.lua" \
+  SCORES=$data/scores.tsv w -t2 -c32 -d"${seconds}s" --latency -s "$here/scores.lua" \
     "$url/tipbox/scores" | grep -E 'Requests/sec|99%|Non-2xx'
 done
 echo "--- 1000 kept-alive connections on the settings document"
