@@ -14,6 +14,7 @@
 #include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/aids/DailyCard.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
@@ -137,6 +138,7 @@ long long frameCapOf(const std::vector<ScriptStep>& script) {
                 break;
             case ScriptStep::Kind::Tap:
             case ScriptStep::Kind::Tile:
+            case ScriptStep::Kind::Daily:
                 cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
                 break;
             case ScriptStep::Kind::Key:
@@ -196,7 +198,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
     std::optional<BlockWatch> watch;
-    Subscription goldLoads, hintShown, aidUsed;
+    Subscription goldLoads, hintShown, aidUsed, dailyReady, dailyPlayed, dailyPassed;
     bool loadPending = false;
     auto watchScene = [&] {
         pc = nullptr;
@@ -221,6 +223,28 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
                     tracer.emit(what,
                                 {{"level", pc && pc->game ? pc->game->CurrentLevelNumber() : 0}});
                 });
+        dailyReady = Subscription();
+        dailyPlayed = Subscription();
+        dailyPassed = Subscription();
+        if (GameObject* root = world.findAny("DailyCardRoot"))
+            if (auto* daily = root->getComponent<content::DailyCard>()) {
+                dailyReady = daily->ReadyEvent.subscribe([&tracer, daily](const std::string& date,
+                                                                          const std::string& code) {
+                    tracer.emit("daily_ready", {{"date", date},
+                                                {"code", code},
+                                                {"par", daily->level() ? daily->level()->par : 0}});
+                });
+                dailyPlayed = daily->PlayedEvent.subscribe(
+                    [&tracer](const std::string& date, const std::string& code) {
+                        tracer.emit("daily", {{"date", date}, {"code", code}});
+                    });
+                dailyPassed = daily->PassedEvent.subscribe(
+                    [&tracer](const std::string& date, int moves, int best, int streak) {
+                        tracer.emit(
+                            "daily_pass",
+                            {{"date", date}, {"moves", moves}, {"best", best}, {"streak", streak}});
+                    });
+            }
     };
     // The gold controller has no music: its board builds mark the loads (it exists once the
     // build has ended).

@@ -17,7 +17,9 @@ class ShareLevelButton : public Component {
     // is shared alone, in the text.
     static constexpr const char* kLinkBaseSetting = "levelLinkBase";
 
-    static ShareLevelButton& build(World& world, GameObject& passPanel, Game& game);
+    // On a panel's "Card" (the panel itself when it has none), under `buttonName`.
+    static ShareLevelButton& build(World& world, GameObject& passPanel, Game& game,
+                                   const std::string& buttonName = "ShareLevelBtn");
 
     // The text and the link the button shares for the level on the board (empty when none).
     std::string Text() const;
