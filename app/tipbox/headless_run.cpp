@@ -71,8 +71,16 @@ class BlockWatch {
         track(kRollNames, rolling_, rollFrom_, "roll_start", "roll_finish", true);
         track(kWobbleNames, wobbling_, wobbleFrom_, "wobble_start", "wobble_finish", false);
         if (!falling_ && pc_.isPlayerDie) tracer_.emit("fall", {{"centre", centreOf(pc_)}});
-        if (falling_ && !pc_.isPlayerDie) tracer_.emit("restart", {{"level", level()}});
+        // A fall undone ends without a restart: the undo's own line says what happened.
+        if (falling_ && !pc_.isPlayerDie && !fallUndone_)
+            tracer_.emit("restart", {{"level", level()}});
+        if (!pc_.isPlayerDie) fallUndone_ = false;
         falling_ = pc_.isPlayerDie;
+    }
+
+    // An undo tapped: while the block drops, it takes the fall back instead of the restart.
+    void noteUndo() {
+        if (pc_.isPlayerDie) fallUndone_ = true;
     }
 
     // A roll, wobble, pass or fall is under way (sequences or tweens on the block).
@@ -114,6 +122,7 @@ class BlockWatch {
     int rolling_ = -1, wobbling_ = -1;
     State rollFrom_ = State::Stand, wobbleFrom_ = State::Stand;
     bool falling_ = false;
+    bool fallUndone_ = false;
 };
 
 // The game flow's sequences by name, as they start (the block's rolls have events of their own).
@@ -219,7 +228,8 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         aidUsed = Subscription();
         if (GameObject* root = world.findAny("UndoRestartRoot"))
             if (auto* aids = root->getComponent<content::UndoRestart>())
-                aidUsed = aids->UsedEvent.subscribe([&tracer, &pc](const char* what) {
+                aidUsed = aids->UsedEvent.subscribe([&tracer, &pc, &watch](const char* what) {
+                    if (watch && std::string(what) == "undo") watch->noteUndo();
                     tracer.emit(what,
                                 {{"level", pc && pc->game ? pc->game->CurrentLevelNumber() : 0}});
                 });
