@@ -295,8 +295,11 @@ void DailyCard::onFrame() {
     if (const auto date = ServerDate(); date && *date != date_) StartMaking(*date);
     if (stage_ == Stage::Making && job_ && job_->poll()) TakeMade();
     Show();
-    // Away in the editor and while a guest level (the day's too) is on the board.
-    const bool wanted = game_ && !game_->IsInEditorMode() && !shared_->playing();
+    // Away in the editor, while a guest level (the day's too) is on the board, and while a
+    // tip of the tutorial or of a new feature takes its place on the screen.
+    auto up = [](const GameObject* tip) { return tip && tip->shown(); };
+    const bool wanted = game_ && !game_->IsInEditorMode() && !shared_->playing() &&
+                        !up(game_->TipsUI) && !up(game_->SkinTipsUI) && !up(game_->IQTipsUI);
     if (card_->shown() != wanted) card_->setShown(wanted);
 }
 

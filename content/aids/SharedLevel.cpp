@@ -29,14 +29,14 @@ SharedLevel& SharedLevel::build(World& world, GameObject& canvas, Game& game,
         &label(world, "SharedResultText", &card, kCentre, {0, 60}, {780, 90}, "", 56, kInk, true);
     shared.extra_ =
         &label(world, "SharedExtraText", &card, kCentre, {0, -30}, {780, 70}, "", 44, kInk);
-    Button& back = button(world, "BackToLevelBtn", &card, kBottom, {0, 150}, {640, 170}, kGreen,
+    Button& back = button(world, "BackToLevelBtn", &card, kBottom, {-70, 150}, {600, 170}, kGreen,
                           "Back to level 1", 56);
     back.gameObject().addComponent<BackButton>();
     shared.backText_ = back.gameObject().getComponentInChildren<Text>();
     back.onClick.add([&shared] { shared.BackToOwnLevel(); }, &shared);
     shared.panel_ = &panel;
     // The level on the board can be passed on from here too (a shared one, a replay, the day's).
-    ShareLevelButton::build(world, panel, game, "SharedShareBtn");
+    ShareLevelButton::build(world, panel, game, "SharedShareBtn", kBottom, {335, 150});
     panel.hide();
 
     // The notice of a refused code, over everything for a few seconds.
