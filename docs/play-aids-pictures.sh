@@ -43,3 +43,9 @@ today=$(date -u +%Y-%m-%d)
 way=$(./build/default/app/tipbox-levels/tipbox-levels daily "$today" | cut -d' ' -f3)
 # shellcheck disable=SC2086
 shot daily-won 540 960 1200 10 "wait 1.5; daily; wait 1; $way; wait 3" $online
+
+# The editor's share button, tapped on level 9.
+data=$(mktemp -d)
+"$B" --data-dir "$data" --editor --level 9 --script "wait 0.5; tap EditorShareBtn" --frames 60 \
+    --width 540 --height 960 --screenshot docs/play-aids-editor-share.png
+rm -rf "$data"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "bench/support/bench_world.h"
 #include "content/aids/DailyCard.h"
@@ -73,7 +74,8 @@ BENCHMARK(BM_OpenLevelMap)->Unit(benchmark::kMicrosecond);
 
 // The day's level made after the server's date comes, frames going on meanwhile: on the worker
 // (the desktop) and in slices of frames (the page without threads). Each round a new date.
-// The counters: the longest frame while it was made, and how many frames it took.
+// The counters: the longest frame while it was made (and the 99th percentile: the longest
+// alone on a shared machine is mostly the scheduler's), and how many frames it took.
 void BM_DailyLevelMade(benchmark::State& state) {
     const bool onWorker = state.range(0) != 0;
     BenchWorld b(kMainSceneName, {{"UIShowLevelCount", 20}});
@@ -82,7 +84,7 @@ void BM_DailyLevelMade(benchmark::State& state) {
     card.makeOnWorker = onWorker;
     tb::MyDailyRewards& time = *Ads::instance->myDailyRewards;
     int day = 0;
-    double longest = 0, frames = 0;
+    std::vector<double> took;  // each frame's time, µs
     for (auto _ : state) {
         time.NowDateTime = *tb::DateTime::fromCivil(2027, 1 + day / 28, 1 + day % 28, 9, 0, 0);
         time.isInitialized = true;
@@ -90,14 +92,16 @@ void BM_DailyLevelMade(benchmark::State& state) {
         do {
             const auto start = std::chrono::steady_clock::now();
             b.world->frame(kFrame);
-            const std::chrono::duration<double, std::micro> took =
+            const std::chrono::duration<double, std::micro> frame =
                 std::chrono::steady_clock::now() - start;
-            longest = std::max(longest, took.count());
-            ++frames;
+            took.push_back(frame.count());
         } while (card.stage() != tb::content::DailyCard::Stage::Ready);
     }
-    state.counters["longest_frame_us"] = longest;
-    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    std::sort(took.begin(), took.end());
+    state.counters["longest_frame_us"] = took.back();
+    state.counters["p99_frame_us"] = took[took.size() * 99 / 100];
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(took.size()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DailyLevelMade)
     ->ArgName("worker")

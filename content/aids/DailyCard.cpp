@@ -174,14 +174,24 @@ std::optional<std::string> DailyCard::ServerDate() const {
 void DailyCard::StartMaking(const std::string& date) {
     date_ = date;
     level_.reset();
+    stopSequence("MakeDailyLevel");
     job_.reset();
     const auto day = dayOf(date);
     if (!day) {
         stage_ = Stage::NoLevel;
         return;
     }
-    job_ = std::make_unique<Job>(*day, makeOnWorker);
+    job_ = std::make_shared<Job>(*day, makeOnWorker);
     stage_ = Stage::Making;
+    // Waited on by a sequence, so the frames keep coming while it is made (an idle page or
+    // desktop draws none, and the slices need them).
+    startSequence("MakeDailyLevel", Making(job_));
+}
+
+Sequence DailyCard::Making(std::shared_ptr<Job> job) {
+    Job* pending = job.get();
+    co_await until([pending] { return pending->poll(); });
+    if (job_ == job) TakeMade();
 }
 
 std::string DailyCard::Code() const {
@@ -284,6 +294,7 @@ void DailyCard::TakeMade() {
 
 bool DailyCard::FinishMaking() {
     if (stage_ == Stage::Making && job_) {
+        stopSequence("MakeDailyLevel");
         job_->finish();
         TakeMade();
     }
@@ -293,7 +304,6 @@ bool DailyCard::FinishMaking() {
 void DailyCard::onFrame() {
     // The first date, or a later fetch's new day.
     if (const auto date = ServerDate(); date && *date != date_) StartMaking(*date);
-    if (stage_ == Stage::Making && job_ && job_->poll()) TakeMade();
     Show();
     // Away in the editor, while a guest level (the day's too) is on the board, and while a
     // tip of the tutorial or of a new feature takes its place on the screen.

@@ -8,6 +8,7 @@
 
 #include "platform/event.h"
 #include "platform/scene.h"
+#include "platform/sequence.h"
 #include "platform/ui.h"
 #include "tools/daily_level.h"
 
@@ -76,6 +77,7 @@ class DailyCard : public Component {
     std::optional<std::string> ServerDate() const;
     void StartMaking(const std::string& date);
     void TakeMade();
+    Sequence Making(std::shared_ptr<Job> job);
     std::string OnDailyPass();
     void Show();
 
@@ -91,7 +93,7 @@ class DailyCard : public Component {
     std::string date_;
     std::string playingDate_;  // the day of the level on the board
     std::optional<levels::DailyLevel> level_;
-    std::unique_ptr<Job> job_;
+    std::shared_ptr<Job> job_;
     std::string shownKey_;  // what the card's texts were last drawn from
 };
 
