@@ -154,6 +154,8 @@ DailyCard& DailyCard::build(World& world, GameObject& hud, Game& game, MoveCount
     daily.playBtn_ = &play.gameObject();
     daily.playBtn_->hide();
     daily.card_ = &card;
+    // A load puts the tips up: the card steps aside in that frame, not the next.
+    daily.loads_ = game.LevelLoadedEvent.subscribe([&daily] { daily.Place(); });
     return daily;
 }
 
@@ -305,6 +307,10 @@ void DailyCard::onFrame() {
     // The first date, or a later fetch's new day.
     if (const auto date = ServerDate(); date && *date != date_) StartMaking(*date);
     Show();
+    Place();
+}
+
+void DailyCard::Place() {
     // Away in the editor, while a guest level (the day's too) is on the board, and while a
     // tip of the tutorial or of a new feature takes its place on the screen.
     auto up = [](const GameObject* tip) { return tip && tip->shown(); };

@@ -77,6 +77,7 @@ class DailyCard : public Component {
     std::optional<std::string> ServerDate() const;
     void StartMaking(const std::string& date);
     void TakeMade();
+    void Place();
     Sequence Making(std::shared_ptr<Job> job);
     std::string OnDailyPass();
     void Show();
@@ -95,6 +96,7 @@ class DailyCard : public Component {
     std::optional<levels::DailyLevel> level_;
     std::shared_ptr<Job> job_;
     std::string shownKey_;  // what the card's texts were last drawn from
+    Subscription loads_;
 };
 
 }  // namespace tb::content

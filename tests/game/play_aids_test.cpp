@@ -1011,3 +1011,27 @@ TEST(UndoAndRestart, StarsTakenOnARewardLevelStayTakenAfterAnUndo) {
     w.Seconds(1);
     EXPECT_EQ(w.game().starCount, taken);
 }
+
+// The card steps aside for the tutorial's tip (levels 1 and 2) and for a new feature's tip
+// (the skin and IQ buttons' first showing): they take its place on the screen.
+TEST(DailyPuzzle, TheCardStepsAsideForTheTips) {
+    struct Case {
+        int level;
+        const char* feature;  // a stored "has..." of 1: its tip is up; "" none
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, "", false}, {2, "", false}, {3, "", true}, {7, "hasSkin", false}, {13, "hasIQ", false},
+    };
+    for (const Case& c : cases) {
+        GameWorld::Options o = AtLevel(c.level);
+        const std::string feature = c.feature;
+        o.store = [feature](tb::Store& s) {
+            if (!feature.empty()) s.setInt(feature, 1);
+        };
+        GameWorld w(o);
+        w.Frames(2);
+        EXPECT_EQ(w.world().findAny("DailyCard")->shown(), c.shown)
+            << "level " << c.level << " " << c.feature;
+    }
+}
