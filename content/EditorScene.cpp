@@ -4,6 +4,7 @@
 
 #include "content/LevelEditor.h"
 #include "content/MainScene.h"
+#include "content/aids/EditorShare.h"
 #include "content/panels/EditorPanel.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
@@ -29,6 +30,7 @@ void buildEditorScene(World& w, const EditorSceneOptions& options) {
         editor.levelFile = options.levelFile;
         if (GameObject* cam = w.findAny("Main Camera")) editor.camera = cam->getComponent<Camera>();
         editor.AttachPanel(content::EditorPanelView::build(w, *canvas));
+        content::EditorShare::build(w, *canvas, editor);
         // The black screen of each load stays the topmost.
         if (GameObject* cover = canvas->findChild("BlackScreen")) cover->setAsLastSibling();
     }

@@ -46,11 +46,12 @@ class LevelEditor : public Component {
     // The lattice board of the codes (unknown codes count as the tile's current look).
     levels::Board board() const;
     int optimalMoves() const { return optimal_; }  // -1 when not solvable
+    // The message line under the board, in its colour (the solver's verdict, a save, a share).
+    void Message(const std::string& text, Color color);
 
   private:
     void Apply();    // the codes onto the board, the block on the start
     void Analyse();  // solver verdict into the panel
-    void Message(const std::string& text, Color color);
     void PlaceTargets();
     bool Shown(int index) const;
 

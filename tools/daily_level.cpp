@@ -2,7 +2,9 @@
 // between kDailyMinMoves and kDailyMaxMoves moves.
 #include "tools/daily_level.h"
 
-#include "tools/generator.h"
+#include <climits>
+#include <iterator>
+
 #include "tools/solver.h"
 
 namespace tb::levels {
@@ -30,22 +32,59 @@ std::uint64_t dailySeed(int year, int month, int day) {
     return (0x7D41ull << 48) ^ date;
 }
 
-std::optional<DailyLevel> dailyLevel(int year, int month, int day) {
-    if (!calendarDay(year, month, day)) return std::nullopt;
-    // The pool comes easiest first; the hardest boards of a small pool reach the range.
-    for (int size : {24, 64}) {
-        const std::vector<GeneratedLevel> pool = generatePool(dailySeed(year, month, day), size);
-        for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
-            const Solution s = solve(it->board);  // checked again, as every shared level is
-            if (!s.solvable || s.length < kDailyMinMoves || s.length > kDailyMaxMoves) continue;
-            DailyLevel d;
-            d.board = it->board;
-            d.par = s.length;
-            d.dateKey = std::to_string(year) + "-" + two(month) + "-" + two(day);
-            return d;
+namespace {
+// The pool comes easiest first; the hardest boards of a small pool reach the range.
+constexpr int kPoolSizes[] = {24, 64};
+// What checking one board again costs, in the pool's units (a solve against a climb's step).
+constexpr long kCheckUnits = 4;
+}  // namespace
+
+DailyLevelMaker::DailyLevelMaker(int year, int month, int day)
+    : year_(year), month_(month), day_(day) {
+    if (!calendarDay(year, month, day)) done_ = true;
+}
+
+bool DailyLevelMaker::work(long budget) {
+    while (!done_ && budget > 0) {
+        if (!pool_ && made_.empty()) {
+            if (round_ >= static_cast<int>(std::size(kPoolSizes))) {
+                done_ = true;  // no board of the day fits the range
+                break;
+            }
+            pool_.emplace(dailySeed(year_, month_, day_), kPoolSizes[round_++]);
+            checked_ = 0;
         }
+        if (pool_) {
+            const bool complete = pool_->work(budget);
+            budget = complete ? budget - 1 : 0;
+            if (!complete) break;
+            made_ = pool_->take();
+            pool_.reset();
+            if (made_.empty()) continue;
+        }
+        // From the hardest down, each checked again, as every shared level is.
+        const GeneratedLevel& g = made_[made_.size() - 1 - checked_];
+        ++checked_;
+        budget -= kCheckUnits;
+        const Solution s = solve(g.board);
+        if (s.solvable && s.length >= kDailyMinMoves && s.length <= kDailyMaxMoves) {
+            DailyLevel d;
+            d.board = g.board;
+            d.par = s.length;
+            d.dateKey = std::to_string(year_) + "-" + two(month_) + "-" + two(day_);
+            result_ = std::move(d);
+            done_ = true;
+            break;
+        }
+        if (checked_ >= made_.size()) made_.clear();
     }
-    return std::nullopt;
+    return done_;
+}
+
+std::optional<DailyLevel> dailyLevel(int year, int month, int day) {
+    DailyLevelMaker maker(year, month, day);
+    maker.work(LONG_MAX);
+    return maker.result();
 }
 
 }  // namespace tb::levels

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -137,36 +139,56 @@ bool keep(const Analysis& a) {
            s.length - a.directLength >= 2 && a.tiles >= 8;
 }
 
-GeneratedLevel climb(Rng& rng) {
-    // A quarter of the climbs aim short, for the special levels and the gentle start.
-    const int target = rng.chance(25) ? rng.between(kMinPoolLength, 12) : rng.between(10, 44);
-    // Long ways need room; short ones read better on a small board.
-    Box box;
-    box.rows = rng.between(target > 24 ? 7 : 5, kRows);
-    box.columns = rng.between(target > 24 ? 5 : 4, kColumns);
-    box.row = rng.below(kRows - box.rows + 1);
-    box.column = rng.below(kColumns - box.columns + 1);
-    const int density = rng.between(45, 80);
-    // Long solutions are rare among boards, so the climb gets longer with its aim.
-    const int steps = 150 + target * target;
-
-    Board best = randomBoard(rng, box, density);
-    int bestScore = objective(analyse(best), target);
-    for (int i = 0; i < steps; ++i) {
-        Board next = mutate(best, rng, box);
-        if (rng.chance(30)) next = mutate(next, rng, box);
-        const int score = objective(analyse(next), target);
-        // Equal scores are taken too, so the climb wanders across plateaus.
-        if (score >= bestScore) {
-            best = next;
-            bestScore = score;
-        }
+// One hill climb, a step at a time, so the pool can be made in slices. The draws come in the
+// order of a climb made in one go.
+class Climb {
+  public:
+    explicit Climb(Rng& rng) : rng_(rng) {
+        // A quarter of the climbs aim short, for the special levels and the gentle start.
+        target_ = rng.chance(25) ? rng.between(kMinPoolLength, 12) : rng.between(10, 44);
+        // Long ways need room; short ones read better on a small board.
+        box_.rows = rng.between(target_ > 24 ? 7 : 5, kRows);
+        box_.columns = rng.between(target_ > 24 ? 5 : 4, kColumns);
+        box_.row = rng.below(kRows - box_.rows + 1);
+        box_.column = rng.below(kColumns - box_.columns + 1);
+        const int density = rng.between(45, 80);
+        // Long solutions are rare among boards, so the climb gets longer with its aim.
+        steps_ = 150 + target_ * target_;
+        best_ = randomBoard(rng, box_, density);
+        bestScore_ = objective(analyse(best_), target_);
     }
-    GeneratedLevel level;
-    level.board = centred(pruned(best));
-    level.analysis = analyse(level.board);
-    return level;
-}
+
+    // One step of the climb; false once it has taken them all.
+    bool step() {
+        if (done_ >= steps_) return false;
+        ++done_;
+        Board next = mutate(best_, rng_, box_);
+        if (rng_.chance(30)) next = mutate(next, rng_, box_);
+        const int score = objective(analyse(next), target_);
+        // Equal scores are taken too, so the climb wanders across plateaus.
+        if (score >= bestScore_) {
+            best_ = next;
+            bestScore_ = score;
+        }
+        return true;
+    }
+
+    GeneratedLevel result() const {
+        GeneratedLevel level;
+        level.board = centred(pruned(best_));
+        level.analysis = analyse(level.board);
+        return level;
+    }
+
+  private:
+    Rng& rng_;
+    int target_ = 0;
+    Box box_;
+    int steps_ = 0;
+    int done_ = 0;
+    Board best_;
+    int bestScore_ = 0;
+};
 
 Board transformed(const Board& b, bool flipColumns, bool flipRows, int rowShift, int columnShift) {
     Board out;
@@ -269,21 +291,64 @@ std::vector<Board> tutorialLevels() {
     return out;
 }
 
-std::vector<GeneratedLevel> generatePool(std::uint64_t seed, int size) {
-    Rng rng(seed);
+struct PoolMaker::State {
+    explicit State(std::uint64_t seed) : rng(seed) {}
+    Rng rng;
+    std::optional<Climb> climb;
     std::vector<GeneratedLevel> pool;
     std::set<std::string> keys;
-    // Every climb draws from the one engine, so the pool is fixed by the seed; the attempt
-    // bound only guards against a pool that cannot fill.
-    for (int attempt = 0; static_cast<int>(pool.size()) < size && attempt < 40 * size + 100;
-         ++attempt) {
-        GeneratedLevel level = climb(rng);
+    int attempt = 0;
+    bool done = false;
+};
+
+PoolMaker::PoolMaker(std::uint64_t seed, int size)
+    : state_(std::make_unique<State>(seed)), size_(size) {}
+PoolMaker::~PoolMaker() = default;
+PoolMaker::PoolMaker(PoolMaker&&) noexcept = default;
+PoolMaker& PoolMaker::operator=(PoolMaker&&) noexcept = default;
+
+bool PoolMaker::done() const {
+    return state_->done;
+}
+
+bool PoolMaker::work(long budget) {
+    State& s = *state_;
+    while (!s.done && budget > 0) {
+        // Every climb draws from the one engine, so the pool is fixed by the seed; the attempt
+        // bound only guards against a pool that cannot fill.
+        if (!s.climb) {
+            if (static_cast<int>(s.pool.size()) >= size_ || s.attempt >= 40 * size_ + 100) {
+                std::sort(s.pool.begin(), s.pool.end(), easierFirst);
+                s.done = true;
+                break;
+            }
+            ++s.attempt;
+            s.climb.emplace(s.rng);
+            --budget;
+            continue;
+        }
+        if (s.climb->step()) {
+            --budget;
+            continue;
+        }
+        GeneratedLevel level = s.climb->result();
+        s.climb.reset();
+        --budget;
         if (!keep(level.analysis)) continue;
-        if (!keys.insert(canonicalKey(level.board)).second) continue;
-        pool.push_back(std::move(level));
+        if (!s.keys.insert(canonicalKey(level.board)).second) continue;
+        s.pool.push_back(std::move(level));
     }
-    std::sort(pool.begin(), pool.end(), easierFirst);
-    return pool;
+    return s.done;
+}
+
+std::vector<GeneratedLevel> PoolMaker::take() {
+    return std::move(state_->pool);
+}
+
+std::vector<GeneratedLevel> generatePool(std::uint64_t seed, int size) {
+    PoolMaker maker(seed, size);
+    maker.work(LONG_MAX);
+    return maker.take();
 }
 
 std::vector<Board> generateCampaign(int count, std::uint64_t seed, LevelFormat format) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,28 @@ struct GeneratedLevel {
 // The same seed gives the same pool on every platform.
 inline constexpr int kMinPoolLength = 7;
 std::vector<GeneratedLevel> generatePool(std::uint64_t seed, int size);
+
+// The same pool made a little at a time, for a caller that must not wait for all of it at
+// once (a frame's slice): the same seed and size give generatePool's pool.
+class PoolMaker {
+  public:
+    PoolMaker(std::uint64_t seed, int size);
+    ~PoolMaker();
+    PoolMaker(PoolMaker&&) noexcept;
+    PoolMaker& operator=(PoolMaker&&) noexcept;
+
+    // Goes on for about `budget` units of work (a unit: one board judged by the solver);
+    // true once the pool is complete.
+    bool work(long budget);
+    bool done() const;
+    // Once done: the pool, easiest first.
+    std::vector<GeneratedLevel> take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int size_ = 0;
+};
 
 // A whole level list of `count` levels: the tutorial, then generated levels rising in
 // difficulty; in the main text every sixth level is special and kept short.

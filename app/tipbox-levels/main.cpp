@@ -1,4 +1,4 @@
-// tipbox-levels: checks, solves and generates the game's level texts.
+// tipbox-levels: checks, solves and generates the game's level texts; prints a daily level.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/check.h"
+#include "tools/daily_level.h"
 #include "tools/generator.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     int count = 0;
     std::uint64_t seed = 0;
     std::string output;
+    std::string date;
+    auto* daily = app.add_subcommand("daily", "Print a day's daily level: its code, par and way");
+    daily->add_option("DATE", date, "the day, YYYY-MM-DD")->required();
+
     auto* generate = app.add_subcommand("generate", "Generate a level text from a seed");
     generate->add_option("--count", count, "number of levels")
         ->required()
@@ -123,6 +128,24 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << (code ? encodeLevelCode(*level.board) : s.moves) << "\n";
+        return 0;
+    }
+
+    if (daily->parsed()) {
+        int y = 0, m = 0, d = 0;
+        char tail = 0;
+        if (date.size() != 10 ||
+            std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) {
+            std::cerr << "tipbox-levels: expected a date like 2026-12-31, not " << date << "\n";
+            return 1;
+        }
+        const auto level = dailyLevel(y, m, d);
+        if (!level) {
+            std::cerr << "tipbox-levels: no daily level for " << date << "\n";
+            return 1;
+        }
+        std::cout << encodeLevelCode(level->board) << " " << level->par << " "
+                  << solve(level->board).moves << "\n";
         return 0;
     }
 

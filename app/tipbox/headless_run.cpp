@@ -14,6 +14,7 @@
 #include "content/EditorScene.h"
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/aids/DailyCard.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
@@ -70,8 +71,16 @@ class BlockWatch {
         track(kRollNames, rolling_, rollFrom_, "roll_start", "roll_finish", true);
         track(kWobbleNames, wobbling_, wobbleFrom_, "wobble_start", "wobble_finish", false);
         if (!falling_ && pc_.isPlayerDie) tracer_.emit("fall", {{"centre", centreOf(pc_)}});
-        if (falling_ && !pc_.isPlayerDie) tracer_.emit("restart", {{"level", level()}});
+        // A fall undone ends without a restart: the undo's own line says what happened.
+        if (falling_ && !pc_.isPlayerDie && !fallUndone_)
+            tracer_.emit("restart", {{"level", level()}});
+        if (!pc_.isPlayerDie) fallUndone_ = false;
         falling_ = pc_.isPlayerDie;
+    }
+
+    // An undo tapped: while the block drops, it takes the fall back instead of the restart.
+    void noteUndo() {
+        if (pc_.isPlayerDie) fallUndone_ = true;
     }
 
     // A roll, wobble, pass or fall is under way (sequences or tweens on the block).
@@ -113,6 +122,7 @@ class BlockWatch {
     int rolling_ = -1, wobbling_ = -1;
     State rollFrom_ = State::Stand, wobbleFrom_ = State::Stand;
     bool falling_ = false;
+    bool fallUndone_ = false;
 };
 
 // The game flow's sequences by name, as they start (the block's rolls have events of their own).
@@ -137,6 +147,7 @@ long long frameCapOf(const std::vector<ScriptStep>& script) {
                 break;
             case ScriptStep::Kind::Tap:
             case ScriptStep::Kind::Tile:
+            case ScriptStep::Kind::Daily:
                 cap += static_cast<long long>(ScriptRunner::kTapGraceSeconds * 60) + 2;
                 break;
             case ScriptStep::Kind::Key:
@@ -196,7 +207,7 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
     // and back) gets the new scene's block, its pass and its loads watched in turn.
     PlayerControl* pc = nullptr;
     std::optional<BlockWatch> watch;
-    Subscription goldLoads, hintShown, aidUsed;
+    Subscription goldLoads, hintShown, aidUsed, dailyReady, dailyPlayed, dailyPassed;
     bool loadPending = false;
     auto watchScene = [&] {
         pc = nullptr;
@@ -217,10 +228,33 @@ int runHeadless(Host& host, const HeadlessOptions& options, std::ostream& out, s
         aidUsed = Subscription();
         if (GameObject* root = world.findAny("UndoRestartRoot"))
             if (auto* aids = root->getComponent<content::UndoRestart>())
-                aidUsed = aids->UsedEvent.subscribe([&tracer, &pc](const char* what) {
+                aidUsed = aids->UsedEvent.subscribe([&tracer, &pc, &watch](const char* what) {
+                    if (watch && std::string(what) == "undo") watch->noteUndo();
                     tracer.emit(what,
                                 {{"level", pc && pc->game ? pc->game->CurrentLevelNumber() : 0}});
                 });
+        dailyReady = Subscription();
+        dailyPlayed = Subscription();
+        dailyPassed = Subscription();
+        if (GameObject* root = world.findAny("DailyCardRoot"))
+            if (auto* daily = root->getComponent<content::DailyCard>()) {
+                dailyReady = daily->ReadyEvent.subscribe([&tracer, daily](const std::string& date,
+                                                                          const std::string& code) {
+                    tracer.emit("daily_ready", {{"date", date},
+                                                {"code", code},
+                                                {"par", daily->level() ? daily->level()->par : 0}});
+                });
+                dailyPlayed = daily->PlayedEvent.subscribe(
+                    [&tracer](const std::string& date, const std::string& code) {
+                        tracer.emit("daily", {{"date", date}, {"code", code}});
+                    });
+                dailyPassed = daily->PassedEvent.subscribe(
+                    [&tracer](const std::string& date, int moves, int best, int streak) {
+                        tracer.emit(
+                            "daily_pass",
+                            {{"date", date}, {"moves", moves}, {"best", best}, {"streak", streak}});
+                    });
+            }
     };
     // The gold controller has no music: its board builds mark the loads (it exists once the
     // build has ended).

@@ -1,12 +1,15 @@
 // Script steps read from untrusted text, and the runner that plays them into a world.
 #include "app/tipbox/script.h"
 
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "app/tipbox/trace.h"
 #include "content/EditorScene.h"
+#include "content/aids/DailyCard.h"
 #include "content/aids/SharedLevel.h"
 #include "core/PlayerControl.h"
 #include "platform/scene.h"
@@ -153,6 +156,9 @@ ScriptParse parseScript(std::string_view text) {
         if (const char* button = playAidButton(raw)) {
             step.kind = ScriptStep::Kind::Tap;
             step.name = button;
+        } else if (raw == "daily") {
+            step.kind = ScriptStep::Kind::Daily;
+            step.name = "DailyPlayBtn";
         } else if (splitWord(raw, "play", rest)) {
             // The code is checked when the step runs, as the game checks a link's.
             if (rest.empty() || rest.size() > 64 || !validName(rest))
@@ -189,7 +195,7 @@ ScriptParse parseScript(std::string_view text) {
         } else {
             return fail(
                 "not moves (R, L, U, D), 'tap NAME', 'wait SECONDS', 'tile K', 'key NAME', 'hint', "
-                "'undo' or 'restart'");
+                "'undo', 'restart', 'map', 'play CODE' or 'daily'");
         }
         out.steps.push_back(std::move(step));
     }
@@ -214,10 +220,10 @@ void ScriptRunner::beforeFrame() {
     if (world_.frameCount() == 0) return;
     while (!finished()) {
         ScriptStep& step = steps_[next_];
-        const bool tapped = step.kind == ScriptStep::Kind::Tap ||
-                            step.kind == ScriptStep::Kind::Tile ||
-                            step.kind == ScriptStep::Kind::Key ||
-                            step.kind == ScriptStep::Kind::Play;
+        const bool tapped =
+            step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Tile ||
+            step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Play ||
+            step.kind == ScriptStep::Kind::Daily;
         if (!runStep(step)) return;
         ++next_;
         entered_ = false;
@@ -249,6 +255,8 @@ bool ScriptRunner::runStep(ScriptStep& step) {
             return true;
         case ScriptStep::Kind::Play:
             return playCode(step);
+        case ScriptStep::Kind::Daily:
+            return playDaily(step);
         case ScriptStep::Kind::Moves:
             break;
     }
@@ -284,6 +292,32 @@ bool ScriptRunner::playCode(const ScriptStep& step) {
         tracer_->emit("play",
                       {{"code", step.name}, {"taken", taken}, {"refusal", shared->refusal()}});
     return true;
+}
+
+bool ScriptRunner::playDaily(const ScriptStep& step) {
+    GameObject* root = world_.findAny("DailyCardRoot");
+    auto* card = root ? root->getComponent<content::DailyCard>() : nullptr;
+    if (!card) {
+        error_ = "script step '" + step.text + "': this scene has no daily card";
+        return false;
+    }
+    using Stage = content::DailyCard::Stage;
+    // The run waits for the worker here, so the script's frames do not race it.
+    if (card->stage() == Stage::Making) card->FinishMaking();
+    if (card->stage() == Stage::WaitingForDate) {
+        if (world_.timeMicros() >= until_) {
+            error_ = "script step '" + step.text + "': the server's date did not come (offline?)";
+            return false;
+        }
+        // The date comes over the web in real time: the waiting frames keep about its pace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        return false;
+    }
+    if (card->stage() == Stage::NoLevel) {
+        error_ = "script step '" + step.text + "': no daily level for " + card->date();
+        return false;
+    }
+    return tapNamed(step.name, step, "the daily card's Play is not shown (a guest level on?)");
 }
 
 bool ScriptRunner::tapNamed(const std::string& name, const ScriptStep& step,

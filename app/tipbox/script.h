@@ -23,7 +23,7 @@ class PlayerControl;
 namespace tb {
 
 struct ScriptStep {
-    enum class Kind { Moves, Tap, Wait, Tile, Key, Play };
+    enum class Kind { Moves, Tap, Wait, Tile, Key, Play, Daily };
     Kind kind = Kind::Moves;
     std::vector<SwipeDirection> moves;  // Moves
     std::string name;                   // Tap: the button's object name; Play: the code
@@ -48,9 +48,10 @@ inline constexpr int kScriptTiles = tb::levels::kCells;
 // Steps are separated by ';' or line feeds; blank steps are skipped. A step is a move string
 // (R, L, U, D), "tap NAME", "wait SECONDS" (a decimal number, at most an hour) or "tile K"
 // (1..54), "key NAME" (Up, Down, Left, Right, Enter, Space, Escape, Tab, ShiftTab: a key press
-// as the keyboard makes it, one a frame), "hint", "undo", "restart" (taps of the play aids'
-// buttons) or "play CODE" (a shared level's code). Untrusted text: a bad step gives an error
-// naming it, never a crash.
+// as the keyboard makes it, one a frame), "hint", "undo", "restart", "map" (taps of the play
+// aids' buttons), "play CODE" (a shared level's code) or "daily" (the daily card's "Play",
+// once the server's date has come and the day's level is made). Untrusted text: a bad step gives an
+// error naming it, never a crash.
 ScriptParse parseScript(std::string_view text);
 
 // What the runner needs to know of the block (the run's own rules for it).
@@ -93,6 +94,7 @@ class ScriptRunner {
     bool tapNamed(const std::string& name, const ScriptStep& step, const std::string& missing);
     void pressKeyStep(const ScriptStep& step);
     bool playCode(const ScriptStep& step);
+    bool playDaily(const ScriptStep& step);
 
     World& world_;
     std::vector<ScriptStep> steps_;

@@ -1,13 +1,22 @@
 // The play aids' costs in the real main scene: a hint's tap (the solver from the block's pose
-// and the arrow put down), a level code's check and play, the move counter's work at a load.
+// and the arrow put down), a level code's check and play, the level map's opening, and the
+// day's level made while frames go on.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "bench/support/bench_world.h"
+#include "content/aids/DailyCard.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/LevelMap.h"
 #include "content/aids/SharedLevel.h"
 #include "flow/Game.h"
 #include "platform/tween.h"
+#include "services/Ads.h"
+#include "time/DateTime.h"
+#include "time/MyDailyRewards.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
 
@@ -62,6 +71,45 @@ void BM_OpenLevelMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenLevelMap)->Unit(benchmark::kMicrosecond);
+
+// The day's level made after the server's date comes, frames going on meanwhile: on the worker
+// (the desktop) and in slices of frames (the page without threads). Each round a new date.
+// The counters: the longest frame while it was made (and the 99th percentile: the longest
+// alone on a shared machine is mostly the scheduler's), and how many frames it took.
+void BM_DailyLevelMade(benchmark::State& state) {
+    const bool onWorker = state.range(0) != 0;
+    BenchWorld b(kMainSceneName, {{"UIShowLevelCount", 20}});
+    for (int i = 0; i < 60; ++i) b.world->frame(kFrame);
+    auto& card = *b.world->findAny("DailyCardRoot")->getComponent<tb::content::DailyCard>();
+    card.makeOnWorker = onWorker;
+    tb::MyDailyRewards& time = *Ads::instance->myDailyRewards;
+    int day = 0;
+    std::vector<double> took;  // each frame's time, µs
+    for (auto _ : state) {
+        time.NowDateTime = *tb::DateTime::fromCivil(2027, 1 + day / 28, 1 + day % 28, 9, 0, 0);
+        time.isInitialized = true;
+        day = (day + 1) % (12 * 28);
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            b.world->frame(kFrame);
+            const std::chrono::duration<double, std::micro> frame =
+                std::chrono::steady_clock::now() - start;
+            took.push_back(frame.count());
+        } while (card.stage() != tb::content::DailyCard::Stage::Ready);
+    }
+    std::sort(took.begin(), took.end());
+    state.counters["longest_frame_us"] = took.back();
+    state.counters["p99_frame_us"] = took[took.size() * 99 / 100];
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(took.size()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DailyLevelMade)
+    ->ArgName("worker")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Builds the play aids and wires them to each other.
 #include "content/aids/PlayAids.h"
 
+#include "content/aids/DailyCard.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/LevelMap.h"
 #include "content/aids/MoveCounter.h"
@@ -25,6 +26,7 @@ void buildPlayAids(World& world, GameObject& hud, Game& game) {
     if (canvas) {
         SharedLevel& shared = SharedLevel::build(world, *canvas, game, counter);
         LevelMap::build(world, hud, *canvas, game, counter, shared);
+        DailyCard::build(world, hud, game, counter, shared);
     }
 }
 

@@ -11,15 +11,16 @@
 
 namespace tb::content {
 
-ShareLevelButton& ShareLevelButton::build(World& world, GameObject& passPanel, Game& game) {
+ShareLevelButton& ShareLevelButton::build(World& world, GameObject& passPanel, Game& game,
+                                          const std::string& buttonName, Vec2 anchor,
+                                          Vec2 position) {
     GameObject* card = &passPanel;
     for (GameObject* child : passPanel.children())
         if (child->name() == "Card") card = child;
     auto& share = passPanel.addComponent<ShareLevelButton>();
     share.game_ = &game;
     // At the card's top right, under its ribbon, clear of the reward and the next button.
-    Button& b = iconButton(world, "ShareLevelBtn", card, kTopRight, {-100, -270}, 120, kBlue,
-                           aidIcons().share);
+    Button& b = iconButton(world, buttonName, card, anchor, position, 120, kBlue, aidIcons().share);
     b.onClick.add([&share] { share.Share(); }, &share);
     return share;
 }

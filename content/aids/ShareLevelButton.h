@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -17,7 +18,12 @@ class ShareLevelButton : public Component {
     // is shared alone, in the text.
     static constexpr const char* kLinkBaseSetting = "levelLinkBase";
 
-    static ShareLevelButton& build(World& world, GameObject& passPanel, Game& game);
+    // On a panel's "Card" (the panel itself when it has none), under `buttonName`, at the
+    // card's top right unless told where.
+    static ShareLevelButton& build(World& world, GameObject& passPanel, Game& game,
+                                   const std::string& buttonName = "ShareLevelBtn",
+                                   Vec2 anchor = ui::builders::kTopRight,
+                                   Vec2 position = {-100, -270});
 
     // The text and the link the button shares for the level on the board (empty when none).
     std::string Text() const;

@@ -3,6 +3,7 @@
 
 #include "content/SceneHelpers.h"
 #include "content/aids/MoveCounter.h"
+#include "content/aids/ShareLevelButton.h"
 #include "flow/Game.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
@@ -26,12 +27,16 @@ SharedLevel& SharedLevel::build(World& world, GameObject& canvas, Game& game,
     shared.title_ = &caption(world, ribbon.gameObject(), "Shared level won!", 72);
     shared.result_ =
         &label(world, "SharedResultText", &card, kCentre, {0, 60}, {780, 90}, "", 56, kInk, true);
-    Button& back = button(world, "BackToLevelBtn", &card, kBottom, {0, 150}, {640, 170}, kGreen,
+    shared.extra_ =
+        &label(world, "SharedExtraText", &card, kCentre, {0, -30}, {780, 70}, "", 44, kInk);
+    Button& back = button(world, "BackToLevelBtn", &card, kBottom, {-70, 150}, {600, 170}, kGreen,
                           "Back to level 1", 56);
     back.gameObject().addComponent<BackButton>();
     shared.backText_ = back.gameObject().getComponentInChildren<Text>();
     back.onClick.add([&shared] { shared.BackToOwnLevel(); }, &shared);
     shared.panel_ = &panel;
+    // The level on the board can be passed on from here too (a shared one, a replay, the day's).
+    ShareLevelButton::build(world, panel, game, "SharedShareBtn", kBottom, {335, 150});
     panel.hide();
 
     // The notice of a refused code, over everything for a few seconds.
@@ -64,6 +69,7 @@ bool SharedLevel::PlayCode(std::string_view code) {
     }
     refusal_.clear();
     replayLevel_ = 0;
+    onDailyPass_ = nullptr;
     counter_->SetGuestLevel(0);
     panel_->hide();
     game_->guestLevelLine = levels::writeLevelLine(*r.board);
@@ -76,6 +82,7 @@ bool SharedLevel::Replay(int level) {
     if (!game_ || level < 1 || level > static_cast<int>(game_->Levels.size())) return false;
     refusal_.clear();
     replayLevel_ = level;
+    onDailyPass_ = nullptr;
     counter_->SetGuestLevel(level);
     panel_->hide();
     game_->guestLevelLine = game_->Levels[static_cast<std::size_t>(level - 1)];
@@ -83,13 +90,34 @@ bool SharedLevel::Replay(int level) {
     return true;
 }
 
+bool SharedLevel::PlayDaily(const levels::Board& board, std::string title,
+                            std::function<std::string()> onPass) {
+    if (!game_ || !onPass) return false;
+    refusal_.clear();
+    replayLevel_ = 0;
+    dailyTitle_ = std::move(title);
+    onDailyPass_ = std::move(onPass);
+    counter_->SetGuestLevel(0);  // the day's best is the card's, not a level's
+    panel_->hide();
+    game_->guestLevelLine = levels::writeLevelLine(board);
+    game_->LoadLevel(game_->UIShowLevelCount);
+    return true;
+}
+
 void SharedLevel::OnLoaded() {
     if (!playing()) return;
+    // The six-level row is the road through the player's own levels to the next special one;
+    // a guest level is not on it and its pass moves nothing there, so the row stays away.
+    World& world = game_->world();
+    for (const char* row : {"NormalLevelRootObj", "SpecialLevelRootObj"})
+        if (GameObject* o = world.findAny(row)) o->hide();
     // The HUD's caption, found by its name as the other aids find theirs.
-    GameObject* caption = game_->world().findAny("LevelCount");
+    GameObject* caption = world.findAny("LevelCount");
     Text* text = caption ? caption->getComponent<Text>() : nullptr;
     if (!text) return;
-    text->text = replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) : std::string("Shared");
+    text->text = onDailyPass_       ? std::string("Daily")
+                 : replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_)
+                                    : std::string("Shared");
 }
 
 void SharedLevel::OnGuestPass() {
@@ -99,9 +127,11 @@ void SharedLevel::OnGuestPass() {
         if (pass->par > 0) line += "  \xC2\xB7  par " + std::to_string(pass->par);
     }
     result_->text = line;
+    extra_->text = onDailyPass_ ? onDailyPass_() : std::string();
     if (title_)
-        title_->text = replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) + " won again!"
-                                        : std::string("Shared level won!");
+        title_->text = onDailyPass_       ? dailyTitle_
+                       : replayLevel_ > 0 ? "Level " + std::to_string(replayLevel_) + " won again!"
+                                          : std::string("Shared level won!");
     if (backText_) backText_->text = "Back to level " + std::to_string(game_->UIShowLevelCount);
     panel_->show();
 }
@@ -110,6 +140,7 @@ void SharedLevel::BackToOwnLevel() {
     panel_->hide();
     game_->guestLevelLine.clear();
     replayLevel_ = 0;
+    onDailyPass_ = nullptr;
     game_->LoadLevel(game_->UIShowLevelCount);
 }
 

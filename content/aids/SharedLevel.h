@@ -2,6 +2,7 @@
 // panel with the way back; a refused code is told in a notice and changes nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "tools/board.h"
 
 class Game;
 
@@ -28,6 +30,11 @@ class SharedLevel : public Component {
     // level's number kept for its best.
     bool Replay(int level);
     int replayLevel() const { return replayLevel_; }
+    // Plays the day's level (the daily card's "Play"): the same guest play, titled by the day;
+    // at its pass `onPass` keeps the day's best and streak and gives the panel's line of them.
+    bool PlayDaily(const levels::Board& board, std::string title,
+                   std::function<std::string()> onPass);
+    bool playingDaily() const { return playing() && onDailyPass_ != nullptr; }
     // Back to the player's own level (the pass panel's button).
     void BackToOwnLevel();
     bool playing() const;
@@ -45,6 +52,9 @@ class SharedLevel : public Component {
     Text* title_ = nullptr;
     Text* result_ = nullptr;
     Text* backText_ = nullptr;
+    Text* extra_ = nullptr;  // the daily's best and streak
+    std::string dailyTitle_;
+    std::function<std::string()> onDailyPass_;
     GameObject* notice_ = nullptr;
     Text* noticeText_ = nullptr;
     TweenHandle noticeHide_;

@@ -1,16 +1,20 @@
 // The level editor on the real scene: taps on its tile targets cycle the codes, the verdict
 // follows every change, the hint wins the level, a fall brings the edit back, and the save
-// refuses a level without start or hole and otherwise lands in the level file.
+// refuses a level without start or hole and otherwise lands in the level file; the share
+// button offers only a level the solver can win.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/EditorScene.h"
 #include "content/LevelEditor.h"
+#include "content/aids/EditorShare.h"
+#include "content/aids/ShareLevelButton.h"
 #include "core/CubeSet.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
@@ -18,6 +22,7 @@
 #include "kits/sqlite_store.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/temp_dir.h"
+#include "tools/level_code.h"
 
 using namespace tb;
 
@@ -196,4 +201,39 @@ TEST_F(LevelEditorTest, SavesOnlyAPlayableLevelIntoTheFile) {
     EXPECT_EQ(text("EditorMessage"), "Saved as level 3; the old one is 4");
     EXPECT_EQ(game.Levels[2].substr(0, 1), "1");
     EXPECT_EQ(game.Levels[3].substr(0, 1), "0");
+}
+
+// The share button: a level the solver cannot win, or one not playable yet, is refused with a
+// message and nothing is shared; a winnable one is shared as the code of the board edited.
+TEST_F(LevelEditorTest, TheShareButtonOffersOnlyALevelTheSolverCanWin) {
+    open(4);  // a blank board
+    hw_->settings().set(content::ShareLevelButton::kLinkBaseSetting, "https://example.org/t/");
+    auto* share = hw_->world().findAny("Canvas")->getComponent<content::EditorShare>();
+    ASSERT_NE(share, nullptr);
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, int>> taps;  // tile, times
+        bool shared;
+        const char* says;
+    };
+    const Step steps[] = {
+        {"a blank board", {}, false, "not playable yet"},
+        {"a start alone", {{25, 2}}, false, "not playable yet"},
+        {"a hole with nothing between", {{28, 3}}, false, "no way to win"},
+        {"two tiles between: R R", {{26, 1}, {27, 1}}, true, "Shared as code"},
+    };
+    for (const Step& s : steps) {
+        for (auto [k, times] : s.taps) tile(k, times);
+        hw_->stepFrames(1);
+        tap("EditorShareBtn");
+        const std::string message = text("EditorMessage");
+        EXPECT_NE(message.find(s.says), std::string::npos) << s.what << ": " << message;
+        EXPECT_EQ(share->Text().empty(), !s.shared) << s.what;
+        if (!s.shared) continue;
+        const std::string code = levels::encodeLevelCode(editor_->board());
+        EXPECT_NE(message.find(code), std::string::npos) << message;
+        EXPECT_NE(share->Text().find(code), std::string::npos) << share->Text();
+        EXPECT_EQ(share->Link(), "https://example.org/t/#level=" + code);
+        EXPECT_EQ(*levels::decodeWinnableLevelCode(code).board, editor_->board());
+    }
 }

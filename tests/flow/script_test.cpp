@@ -2,6 +2,7 @@
 // and in an offscreen window: a level made in the editor, saved, then won in the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,9 +12,14 @@
 #include <vector>
 
 #include "app/tipbox/script.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_tipbox.h"
 #include "tests/support/temp_dir.h"
+#include "tools/daily_level.h"
+#include "tools/level_code.h"
+#include "tools/level_text.h"
+#include "tools/solver.h"
 
 using nlohmann::json;
 using namespace tb;
@@ -92,6 +98,11 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         EXPECT_EQ(aids.steps[i].kind, ScriptStep::Kind::Tap);
         EXPECT_EQ(aids.steps[i].name, buttons[i]);
     }
+    // The daily card's step waits for the day's level before it taps "Play".
+    ScriptParse daily = parseScript("daily");
+    ASSERT_TRUE(daily) << daily.error;
+    EXPECT_EQ(daily.steps.at(0).kind, ScriptStep::Kind::Daily);
+    EXPECT_EQ(daily.steps.at(0).name, "DailyPlayBtn");
 
     struct Bad {
         const char* script;
@@ -112,6 +123,7 @@ TEST(ScriptReader, ReadsStepsAndRefusesJunk) {
         {"tap Next\x01Btn", "step 1"},
         {"tapNextLevelBtn", "not moves"},
         {"hint 2", "not moves"},
+        {"daily 2", "'daily'"},
         {"play", "not moves"},
         {"play a b", "level code"},
         {"\xff\xfe", "not moves"},
@@ -293,6 +305,98 @@ TEST(ScriptedRun, TheHintStepIsTracedWithItsMove) {
     for (const auto& e : Named(events, "hint")) hinted += e["move"].get<std::string>();
     EXPECT_EQ(hinted, "RDLURRDLL") << run.out;  // none once the pass is under way
     EXPECT_EQ(Named(events, "pass").size(), 1u) << run.out;
+}
+
+// A whole game with every aid step, the server's date from a loopback server: on level 9 a
+// hint, an undo, a restart and a fall undone while the block drops (traced as the undo, no
+// restart follows: the level is not loaded again); level 8 replayed from the map, level 5's
+// code played, the day's level played and won; then level 9 itself won.
+TEST(ScriptedRun, AWholeGameWithEveryAidStepIsTraced) {
+    TempDir dir{"tipbox-script"};
+    LoopbackServer time;
+    time.on("/time",
+            LoopbackReply::answer("ok").withHeader("Date", "Thu, 31 Dec 2026 08:00:00 GMT"));
+    const std::string text = Slurp(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+    const auto shipped = levels::readLevels(text, levels::LevelFormat::LevelText);
+    ASSERT_GE(shipped.size(), 9u);
+    ASSERT_TRUE(shipped[4].board);
+    const std::string five = levels::encodeLevelCode(*shipped[4].board);
+    const auto day = levels::dailyLevel(2026, 12, 31);
+    ASSERT_TRUE(day);
+    const std::string dayWay = levels::solve(day->board).moves;
+    const std::string script =
+        "wait 1; hint; R; undo; RD; restart; "
+        "key Left; wait 0.4; undo; wait 3; "  // the fall undone
+        "map; tap MapCard8; wait 1; DDLURUU; wait 3; tap BackToLevelBtn; wait 1; "  // a replay
+        "play " +
+        five +
+        "; wait 1; RRDDLL; wait 3; tap BackToLevelBtn; wait 1; "  // a code
+        "daily; wait 1; " +
+        dayWay +
+        "; wait 3; tap SharedShareBtn; tap BackToLevelBtn; wait 1; "
+        "RDLURRDLL; wait 3";
+    TipboxRun run = runTipbox(dir,
+                              {"--headless", "--online", "--set", "netTimeURL=" + time.url("/time"),
+                               "--set", "levelLinkBase=https://example.org/tipbox/", "--data-dir",
+                               dir.file("data"), "--level", "9", "--script", script, "--trace"},
+                              {{"TZ", "UTC"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const auto events = Events(run.out);
+
+    // The order of the aids' events and the passes, and what each carries.
+    std::vector<std::string> order;
+    for (const auto& e : events) {
+        const std::string event = e.value("event", "");
+        if (event == "hint" || event == "undo" || event == "restart" || event == "fall" ||
+            event == "play" || event == "daily_ready" || event == "daily" ||
+            event == "daily_pass" || event == "pass" || event == "clipboard")
+            order.push_back(event);
+    }
+    const std::vector<std::string> expected = {
+        "hint", "undo",        "restart", "fall", "undo",       "pass",      "play",
+        "pass", "daily_ready", "daily",   "pass", "daily_pass", "clipboard", "pass"};
+    // The day's level may be ready before the map's replay or after it: only its place before
+    // the daily step is fixed.
+    std::vector<std::string> ready = order, want = expected;
+    auto drop = [](std::vector<std::string>& v) {
+        v.erase(std::remove(v.begin(), v.end(), "daily_ready"), v.end());
+    };
+    drop(ready);
+    drop(want);
+    EXPECT_EQ(ready, want) << run.out;
+    const auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_LT(at("daily_ready"), at("daily")) << run.out;
+
+    EXPECT_EQ(Named(events, "hint").at(0)["move"], "R");
+    const auto passes = Named(events, "pass");
+    ASSERT_EQ(passes.size(), 4u) << run.out;
+    EXPECT_EQ(passes[3]["level"], 9);  // the player's own level, won at the end
+    const auto played = Named(events, "play").at(0);
+    EXPECT_EQ(played["code"], five);
+    EXPECT_EQ(played["taken"], true);
+    const std::string code = levels::encodeLevelCode(day->board);
+    for (const char* name : {"daily_ready", "daily"}) {
+        const auto e = Named(events, name).at(0);
+        EXPECT_EQ(e["date"], "2026-12-31") << e;
+        EXPECT_EQ(e["code"], code) << e;
+    }
+    EXPECT_EQ(Named(events, "daily_ready").at(0)["par"], day->par);
+    const auto won = Named(events, "daily_pass").at(0);
+    EXPECT_EQ(won["moves"], day->par);
+    EXPECT_EQ(won["best"], day->par);
+    EXPECT_EQ(won["streak"], 1);
+    // The daily's panel shared its code and link.
+    const std::string shared = Named(events, "clipboard").at(0)["text"];
+    EXPECT_NE(shared.find(code), std::string::npos) << shared;
+    EXPECT_NE(shared.find("https://example.org/tipbox/#level=" + code), std::string::npos)
+        << shared;
+    // The guest levels' passes stored nothing of the progress: the level moved on once.
+    int storedLevel = 0;
+    for (const auto& e : Named(events, "store_write"))
+        if (e["key"] == "UIShowLevelCount") storedLevel = e["value"].get<int>();
+    EXPECT_EQ(storedLevel, 10);
 }
 
 TEST(ScriptedRun, LevelsOneToThirteenKeepEveryWinAndEverySwipeInItsPlace) {

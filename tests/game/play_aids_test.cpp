@@ -1,15 +1,21 @@
 // The play aids on the real main scene: the free hint from any resting pose of the shipped
-// levels, its arrow, when it is refused, and its setting.
+// levels, its arrow, when it is refused, and its setting; par and best, undo and restart,
+// shared levels, the level map and the daily puzzle's card.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "content/SceneHelpers.h"
 #include "content/aids/BlockPose.h"
+#include "content/aids/DailyCard.h"
 #include "content/aids/HintButton.h"
 #include "content/aids/LevelMap.h"
 #include "content/aids/MoveCounter.h"
@@ -18,9 +24,14 @@
 #include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
+#include "flow/progress/Progress.h"
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
+#include "services/Ads.h"
 #include "tests/game/game_world.h"
+#include "time/DateTime.h"
+#include "time/MyDailyRewards.h"
+#include "tools/daily_level.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
@@ -686,4 +697,341 @@ TEST(LevelMapTest, OpensOnThePageOfTheCurrentLevel) {
     EXPECT_FALSE(w.world().findAny("MapPrevBtn")->shown());
     map.OnCard(44 % 20);  // the current level's card only closes the map
     EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
+}
+
+namespace {
+
+using tb::content::DailyCard;
+
+DailyCard& DailyOf(GameWorld& w) {
+    tb::GameObject* root = w.world().findAny("DailyCardRoot");
+    EXPECT_NE(root, nullptr);
+    return *root->getComponent<DailyCard>();
+}
+
+// The server time the game learns its date from (the ad manager's), as a fetch that worked
+// leaves it: the headless world has no web, so without this no date ever comes.
+tb::MyDailyRewards& ServerTime() {
+    EXPECT_NE(Ads::instance, nullptr);
+    return *Ads::instance->myDailyRewards;
+}
+
+void ServerDate(int year, int month, int day) {
+    tb::MyDailyRewards& time = ServerTime();
+    time.NowDateTime = *tb::DateTime::fromCivil(year, month, day, 9, 30, 0);
+    time.isInitialized = true;
+}
+
+std::string TextOf(GameWorld& w, const char* name) {
+    return w.world().findAny(name)->getComponent<tb::Text>()->text;
+}
+
+// Frames (and real time, for the worker) until the card has the day's level.
+int UntilReady(GameWorld& w, DailyCard& card) {
+    int frames = 0;
+    for (; card.stage() == DailyCard::Stage::Making && frames < 60 * 120; ++frames) {
+        w.Frames(1);
+        if (card.makeOnWorker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return frames;
+}
+
+// The day's level played by its best way, up to its panel.
+void WinDaily(GameWorld& w, DailyCard& card, const std::string& detour = "") {
+    ASSERT_TRUE(card.Play());
+    Settle(w);
+    Play(w, detour + lv::solve(card.level()->board).moves);
+    w.Seconds(3.5);
+    ASSERT_TRUE(w.world().findAny("SharedLevelUI")->shown());
+}
+
+}  // namespace
+
+// No date, a device clock's date and the minimum date a header that did not read leaves are
+// all no date: the card waits. A server's date makes the day's level off the frame (on the
+// worker, and in slices of frames as on the page without threads), then offers it.
+TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
+    const auto expected = lv::dailyLevel(2026, 12, 31);
+    ASSERT_TRUE(expected);
+    for (bool onWorker : {true, false}) {
+        GameWorld w(AtLevel(20));
+        Settle(w);
+        DailyCard& card = DailyOf(w);
+        card.makeOnWorker = onWorker;
+        tb::MyDailyRewards& time = ServerTime();
+        struct NoDate {
+            const char* what;
+            bool useNetTime, initialized;
+            tb::DateTime now;
+        };
+        const NoDate none[] = {
+            {"no fetch has come back", true, false, tb::DateTime::minValue()},
+            {"the header did not read", true, true, tb::DateTime::minValue()},
+            {"the device's clock", false, true, *tb::DateTime::fromCivil(2026, 12, 31, 9, 0, 0)},
+        };
+        for (const NoDate& c : none) {
+            time.useNetTime = c.useNetTime;
+            time.isInitialized = c.initialized;
+            time.NowDateTime = c.now;
+            w.Seconds(1);
+            EXPECT_EQ(card.stage(), DailyCard::Stage::WaitingForDate) << c.what;
+            EXPECT_TRUE(card.date().empty()) << c.what;
+            EXPECT_TRUE(w.world().findAny("DailyCard")->shownInTree()) << c.what;
+            EXPECT_EQ(TextOf(w, "DailyStateText"), "Waiting for the date") << c.what;
+            EXPECT_TRUE(w.world().findAny("DailyStateText")->shown()) << c.what;
+            EXPECT_FALSE(w.world().findAny("DailyPlayBtn")->shown()) << c.what;
+            EXPECT_FALSE(card.Play()) << c.what;
+        }
+        time.useNetTime = true;
+        ServerDate(2026, 12, 31);
+        w.Frames(1);
+        EXPECT_EQ(card.stage(), DailyCard::Stage::Making) << "not made within the frame";
+        EXPECT_EQ(TextOf(w, "DailyDateText"), "31 Dec 2026");
+        const int frames = UntilReady(w, card);
+        ASSERT_EQ(card.stage(), DailyCard::Stage::Ready) << "worker " << onWorker;
+        EXPECT_GT(frames, 1) << "made over several frames, worker " << onWorker;
+        EXPECT_EQ(card.date(), "2026-12-31");
+        EXPECT_EQ(card.level()->board, expected->board);
+        EXPECT_EQ(card.Code(), lv::encodeLevelCode(expected->board));
+        EXPECT_TRUE(w.world().findAny("DailyPlayBtn")->shown());
+        EXPECT_FALSE(w.world().findAny("DailyStateText")->shown());
+        EXPECT_EQ(TextOf(w, "DailyStatsText"), "Best -  \xC2\xB7  Streak 0");
+
+        // Played: a guest level of its own, the card away meanwhile.
+        ASSERT_TRUE(card.Play());
+        Settle(w);
+        EXPECT_EQ(*tb::content::boardOnScreen(w.game()), expected->board);
+        EXPECT_EQ(w.LabelText("LevelCount"), "Daily");
+        EXPECT_EQ(CounterOf(w).par(), expected->par);
+        EXPECT_FALSE(w.world().findAny("DailyCard")->shown());
+    }
+}
+
+// Two runs on the same date make the same level; the next day's fetch brings another.
+TEST(DailyPuzzle, TheSameDateGivesTheSameLevelAndTheNextDayAnother) {
+    std::string codes[2];
+    for (std::string& code : codes) {
+        GameWorld w(AtLevel(7));
+        Settle(w);
+        ServerDate(2027, 3, 14);
+        w.Frames(1);
+        ASSERT_TRUE(DailyOf(w).FinishMaking());
+        code = DailyOf(w).Code();
+    }
+    EXPECT_EQ(codes[0], codes[1]);
+    GameWorld w(AtLevel(7));
+    Settle(w);
+    ServerDate(2027, 3, 14);
+    w.Frames(1);
+    ASSERT_TRUE(DailyOf(w).FinishMaking());
+    ServerDate(2027, 3, 15);  // a later fetch, after midnight
+    w.Frames(1);
+    EXPECT_EQ(DailyOf(w).date(), "2027-03-15");
+    ASSERT_TRUE(DailyOf(w).FinishMaking());
+    EXPECT_NE(DailyOf(w).Code(), codes[0]);
+    EXPECT_EQ(DailyOf(w).level()->board, lv::dailyLevel(2027, 3, 15)->board);
+    EXPECT_EQ(TextOf(w, "DailyDateText"), "15 Mar 2027");
+}
+
+// The day's best and the streak: stored under our own keys, shown on the card and on the
+// panel; the day after the last solved adds one, the same day counts once, a missed day
+// breaks the streak (on the card at once, and the next pass starts again at one).
+TEST(DailyPuzzle, BestAndStreakAreStoredShownAndAMissedDayBreaksTheStreak) {
+    struct Case {
+        const char* what;
+        const char* lastSolved;  // stored before; "" none
+        int storedStreak;
+        int y, m, d;  // today
+        int shownBefore, after;
+    };
+    const Case cases[] = {
+        {"a first day", "", 0, 2026, 12, 31, 0, 1},
+        {"the day after", "2026-12-30", 4, 2026, 12, 31, 4, 5},
+        {"across the year's end", "2026-12-31", 2, 2027, 1, 1, 2, 3},
+        {"a day missed", "2026-12-29", 4, 2026, 12, 31, 0, 1},
+        {"solved already today", "2026-12-31", 5, 2026, 12, 31, 5, 5},
+        {"a stored day that does not read", "yesterday", 9, 2026, 12, 31, 0, 1},
+    };
+    for (const Case& c : cases) {
+        GameWorld w(AtLevel(20));
+        Settle(w);
+        tb::Store& store = w.store();
+        if (*c.lastSolved) store.setString(DailyCard::kLastSolvedKey, c.lastSolved);
+        store.setInt(DailyCard::kStreakKey, c.storedStreak);
+        DailyCard& card = DailyOf(w);
+        ServerDate(c.y, c.m, c.d);
+        w.Frames(1);
+        ASSERT_TRUE(card.FinishMaking()) << c.what;
+        w.Frames(1);
+        EXPECT_EQ(card.Streak(), c.shownBefore) << c.what;
+        EXPECT_EQ(TextOf(w, "DailyStatsText"),
+                  "Best -  \xC2\xB7  Streak " + std::to_string(c.shownBefore))
+            << c.what;
+
+        const int par = card.level()->par;
+        const std::string detour = Detour(card.level()->board);
+        WinDaily(w, card, detour);
+        const int first = par + static_cast<int>(detour.size());
+        EXPECT_EQ(store.getInt(DailyCard::kBestKey, 0), first) << c.what;
+        EXPECT_EQ(store.getString(DailyCard::kBestDateKey), card.date()) << c.what;
+        EXPECT_EQ(store.getInt(DailyCard::kStreakKey, 0), c.after) << c.what;
+        EXPECT_EQ(store.getString(DailyCard::kLastSolvedKey), card.date()) << c.what;
+        EXPECT_EQ(TextOf(w, "SharedExtraText"),
+                  "Best " + std::to_string(first) + "  \xC2\xB7  " + std::to_string(c.after) +
+                      (c.after == 1 ? " day in a row" : " days in a row"))
+            << c.what;
+
+        // Again at par the same day: a better best, the streak counted once.
+        SharedOf(w).BackToOwnLevel();
+        Settle(w);
+        WinDaily(w, card);
+        EXPECT_EQ(card.Best(), par) << c.what;
+        EXPECT_EQ(store.getInt(DailyCard::kStreakKey, 0), c.after) << c.what;
+        SharedOf(w).BackToOwnLevel();
+        Settle(w);
+        EXPECT_EQ(TextOf(w, "DailyStatsText"),
+                  "Best " + std::to_string(par) + "  \xC2\xB7  Streak " + std::to_string(c.after))
+            << c.what;
+    }
+
+    // Solved on the 31st; the date of the 2nd of January: a day was missed.
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    w.store().setString(DailyCard::kLastSolvedKey, "2026-12-31");
+    w.store().setInt(DailyCard::kStreakKey, 6);
+    w.store().setString(DailyCard::kBestDateKey, "2026-12-31");
+    w.store().setInt(DailyCard::kBestKey, 14);
+    ServerDate(2027, 1, 2);
+    w.Frames(1);
+    ASSERT_TRUE(DailyOf(w).FinishMaking());
+    w.Frames(1);
+    EXPECT_EQ(DailyOf(w).Streak(), 0);
+    EXPECT_EQ(DailyOf(w).Best(), 0) << "the best was another day's";
+    EXPECT_EQ(TextOf(w, "DailyStatsText"), "Best -  \xC2\xB7  Streak 0");
+}
+
+// A daily pass moves nothing of the player's own progress: not the level, the stars, the
+// tasks' counts but the moves made, the boxes, the levels' bests; its panel leads back.
+TEST(DailyPuzzle, APassChangesNothingOfTheMainProgress) {
+    GameWorld w(AtLevel(20));
+    Settle(w);
+    auto progress = [&] {
+        std::vector<std::pair<std::string, int>> values;
+        for (int i = 0; i < Progress::kIntCount; ++i) {
+            const Progress::IntRow& row = Progress::kInts[i];
+            if (std::string(row.key) != "task2CompleteStepCount")  // moves made are moves
+                values.emplace_back(row.key, w.store().getInt(row.key, row.fallback));
+        }
+        for (int level = 1; level <= 25; ++level)
+            values.emplace_back(tb::content::MoveCounter::BestKey(level),
+                                w.store().getInt(tb::content::MoveCounter::BestKey(level), -1));
+        values.emplace_back("pending", w.game().starCount);
+        return values;
+    };
+    const auto before = progress();
+    DailyCard& card = DailyOf(w);
+    ServerDate(2026, 12, 31);
+    w.Frames(1);
+    ASSERT_TRUE(card.FinishMaking());
+    WinDaily(w, card);
+    EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
+    EXPECT_EQ(
+        w.world().findAny("SharedLevelUI")->findInTree("Caption")->getComponent<tb::Text>()->text,
+        "Daily puzzle solved!");
+    EXPECT_EQ(progress(), before);
+    SharedOf(w).BackToOwnLevel();
+    Settle(w);
+    EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
+    EXPECT_EQ(w.LabelText("LevelCount"), "Level 20");
+    EXPECT_TRUE(w.world().findAny("DailyCard")->shown());
+    EXPECT_EQ(progress(), before);
+}
+
+// On a guest level (a shared code, a replay from the map, the day's level) the six-level row
+// of the player's own road is away; back on the own level it shows that level's place again.
+TEST(GuestLevels, TheSixLevelRowIsAwayWhileAGuestLevelIsOn) {
+    GameWorld w(AtLevel(20));  // the second of its six: two marks lit
+    Settle(w);
+    auto row = [&] { return w.Named("NormalLevelRootObj")->shown(); };
+    ASSERT_TRUE(row());
+    ServerDate(2026, 12, 31);
+    w.Frames(1);
+    ASSERT_TRUE(DailyOf(w).FinishMaking());
+    const std::function<bool()> guests[] = {
+        [&] { return SharedOf(w).PlayCode(lv::encodeLevelCode(ShippedBoard(w, 9))); },
+        [&] { return SharedOf(w).Replay(9); },
+        [&] { return DailyOf(w).Play(); },
+    };
+    for (const auto& play : guests) {
+        ASSERT_TRUE(play());
+        Settle(w);
+        EXPECT_FALSE(row());
+        EXPECT_FALSE(w.Named("SpecialLevelRootObj")->shown());
+        AidsOf(w).Restart();  // a reload of the guest level keeps it away
+        w.Frames(2);
+        EXPECT_FALSE(row());
+        SharedOf(w).BackToOwnLevel();
+        Settle(w);
+        EXPECT_TRUE(row());
+        EXPECT_EQ(w.Named("Progress2")->getComponent<tb::Image>()->color, tb::Color::yellow());
+        EXPECT_EQ(w.Named("Progress3")->getComponent<tb::Image>()->color, tb::Color::white());
+    }
+}
+
+// A star taken on a reward level is not given back by an undo: the count keeps it, the star
+// does not come back to its tile.
+TEST(UndoAndRestart, StarsTakenOnARewardLevelStayTakenAfterAnUndo) {
+    GameWorld::Options o = AtLevel(6);
+    o.store = [](tb::Store& s) { s.setInt("specialLevelIsReward", 1); };
+    GameWorld w(o);
+    Settle(w);
+    ASSERT_TRUE(w.game().isSpecialLevel);
+    const auto board = tb::content::boardOnScreen(w.game());
+    ASSERT_TRUE(board);
+    auto starsLeft = [&] { return w.game().StarsRoot->gameObject().children().size(); };
+    const std::size_t laid = starsLeft();
+    ASSERT_GT(laid, 0u);
+    const int before = w.game().starCount;
+    const std::string way = lv::solve(*board).moves;
+    Play(w, way.substr(0, 2));
+    w.Seconds(1);  // the stars' rise and count
+    const int taken = w.game().starCount;
+    const std::size_t left = starsLeft();
+    ASSERT_GT(taken, before);
+    ASSERT_LT(left, laid);
+    ASSERT_TRUE(AidsOf(w).Undo());
+    Rest(w);
+    ASSERT_TRUE(AidsOf(w).Undo());
+    Rest(w);
+    w.Seconds(1);
+    EXPECT_EQ(w.game().starCount, taken);
+    EXPECT_EQ(starsLeft(), left);
+    // Played again over the same tiles, nothing is counted twice.
+    Play(w, way.substr(0, 2));
+    w.Seconds(1);
+    EXPECT_EQ(w.game().starCount, taken);
+}
+
+// The card steps aside for the tutorial's tip (levels 1 and 2) and for a new feature's tip
+// (the skin and IQ buttons' first showing): they take its place on the screen.
+TEST(DailyPuzzle, TheCardStepsAsideForTheTips) {
+    struct Case {
+        int level;
+        const char* feature;  // a stored "has..." of 1: its tip is up; "" none
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, "", false}, {2, "", false}, {3, "", true}, {7, "hasSkin", false}, {13, "hasIQ", false},
+    };
+    for (const Case& c : cases) {
+        GameWorld::Options o = AtLevel(c.level);
+        const std::string feature = c.feature;
+        o.store = [feature](tb::Store& s) {
+            if (!feature.empty()) s.setInt(feature, 1);
+        };
+        GameWorld w(o);
+        w.Frames(2);
+        EXPECT_EQ(w.world().findAny("DailyCard")->shown(), c.shown)
+            << "level " << c.level << " " << c.feature;
+    }
 }

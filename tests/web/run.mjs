@@ -25,6 +25,7 @@ const chineseShotPath = option('--screenshot-zh', '');
 const narrowShotPath = option('--screenshot-narrow', '');
 const landscapeShotPath = option('--screenshot-landscape', '');
 const sharedShotPath = option('--screenshot-shared', '');
+const dailyShotPath = option('--screenshot-daily', '');
 
 // The phone: an iPhone-sized portrait viewport at three device pixels per CSS pixel.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
@@ -524,6 +525,21 @@ try {
       await page.waitForTimeout(300);
       const still = await state(page);
       expect(still.level === 5, `a damaged code: the page shows level ${still.level}`);
+    });
+
+  await check('the daily card offers the day\'s level once the page\'s date is known; Play opens it',
+    async () => {
+      // The date comes from the page's own server (its Date header); the page has no threads,
+      // so the level is made a little in each frame's time before the card offers it.
+      await open(page, `${base}?test-level=5`);
+      const at = await waitForButton(page, 'DailyPlayBtn', 60000);
+      measured.dailyMadeFrameWorkMs = stats(await page.evaluate(() => window.tipbox.frameMs));
+      if (dailyShotPath) fs.writeFileSync(dailyShotPath, await page.screenshot());
+      await touchTap(cdp, await canvasToPage(page, at.x, at.yFromTop));
+      await waitFor(page, 'the day\'s level', (s) => s.level === 0 && s.takesInput);
+      await open(page, `${base}`);
+      const after = await state(page);
+      expect(after.level === 5, `after the daily level the saved level is ${after.level}`);
     });
 
   await check('the Share button goes to the browser\'s share sheet with the store link', async () => {
