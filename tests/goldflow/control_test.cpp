@@ -18,7 +18,7 @@
 #include "platform/random.h"
 #include "platform/share.h"
 #include "presentation/SoundManager.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 #include "tools/level_text.h"
 
 using namespace tb;

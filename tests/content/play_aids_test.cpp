@@ -20,7 +20,7 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
