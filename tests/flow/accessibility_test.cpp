@@ -8,7 +8,7 @@
 #include "content/ProceduralArt.h"
 #include "content/panels/PanelArt.h"
 #include "platform/coinfly.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 using namespace tb;
 using flowtest::FlowWorld;

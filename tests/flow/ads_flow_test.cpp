@@ -9,8 +9,8 @@
 #include "flow/shared/MyData.h"
 #include "kits/test_ad_network.h"
 #include "services/Ads.h"
-#include "tests/flow/flow_world.h"
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
+#include "tests/support/flow_world.h"
 
 using flowtest::FlowWorld;
 using flowtest::StoreSeed;

@@ -14,7 +14,7 @@
 #include "platform/coinfly.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 #include "tests/support/paths.h"
 
 using flowtest::FlowWorld;

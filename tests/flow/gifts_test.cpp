@@ -9,7 +9,7 @@
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
 #include "services/Ads.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 using flowtest::FlowWorld;
 using flowtest::StoreSeed;

@@ -14,7 +14,7 @@
 #include "flow/Game.h"
 #include "frontends/desktop/desktop.h"
 #include "kits/sqlite_store.h"
-#include "tests/flow/home_rig.h"
+#include "tests/support/home_rig.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
 #include "time/MyDailyRewards.h"

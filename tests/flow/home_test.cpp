@@ -15,7 +15,7 @@
 #include "kits/sqlite_store.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
-#include "tests/flow/home_rig.h"
+#include "tests/support/home_rig.h"
 
 using namespace flowtest;
 

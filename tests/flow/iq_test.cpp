@@ -12,7 +12,7 @@
 #include "flow/shared/MyData.h"
 #include "kits/local_game_services.h"
 #include "kits/sqlite_store.h"
-#include "tests/flow/home_rig.h"
+#include "tests/support/home_rig.h"
 #include "time/MyDailyRewards.h"
 
 using namespace flowtest;

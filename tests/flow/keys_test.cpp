@@ -17,7 +17,7 @@
 #include "kits/test_ad_network.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 #include "tests/support/headless_world.h"
 
 using namespace tb;

@@ -19,8 +19,8 @@
 #include "kits/test_ad_network.h"
 #include "platform/coinfly.h"
 #include "presentation/ColourVision.h"
-#include "tests/flow/flow_world.h"
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
+#include "tests/support/flow_world.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 using flowtest::FlowWorld;
 using flowtest::StoreSeed;

@@ -7,7 +7,7 @@
 
 #include "core/TypeId.h"
 #include "flow/progress/Progress.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 using flowtest::FlowWorld;
 using flowtest::StoreSeed;

@@ -7,7 +7,7 @@
 
 #include "core/CubeSet.h"
 #include "flow/shared/MyData.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 using flowtest::FlowWorld;
 

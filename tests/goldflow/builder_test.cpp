@@ -9,7 +9,7 @@
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/SetLevels.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 
 using namespace tb;
 using tbtest::GoldWorld;

@@ -19,7 +19,7 @@
 #include "platform/share.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 #include "tools/level_text.h"
 
 using namespace tb;

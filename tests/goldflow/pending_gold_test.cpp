@@ -10,7 +10,7 @@
 #include "goldflow/GameControl.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 
 using namespace tb;
 using tbtest::GoldWorld;

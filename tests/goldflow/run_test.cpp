@@ -10,7 +10,7 @@
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
 #include "platform/store.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 
 using tbtest::GoldWorld;
 

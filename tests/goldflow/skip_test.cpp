@@ -7,7 +7,7 @@
 #include "goldflow/GameControl.h"
 #include "kits/test_ad_network.h"
 #include "services/Ads.h"
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 
 using namespace tb;
 using tbtest::GoldWorld;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
 
 using namespace tb;
 

@@ -13,7 +13,7 @@
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
 #include "services/VeskNativeShare.h"
-#include "tests/services/service_world.h"
+#include "tests/support/service_world.h"
 
 using namespace tb;
 

@@ -15,7 +15,7 @@
 #include "platform/ui.h"
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
-#include "tests/services/service_world.h"
+#include "tests/support/service_world.h"
 
 using namespace tb;
 

@@ -4,7 +4,7 @@
 
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
 
 using namespace tb;
 

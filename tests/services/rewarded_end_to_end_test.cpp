@@ -14,7 +14,7 @@
 #include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "platform/ui.h"
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
 #include "tests/support/loopback_server.h"
 
 using namespace tb;

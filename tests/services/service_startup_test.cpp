@@ -9,7 +9,7 @@
 #include "kits/local_game_services.h"
 #include "kits/share_social.h"
 #include "platform/ui.h"
-#include "tests/services/ads_rig.h"
+#include "tests/support/ads_rig.h"
 
 using namespace tb;
 

@@ -32,9 +32,9 @@
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
-#include "tests/services/service_world.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/paths.h"
+#include "tests/support/service_world.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tb;

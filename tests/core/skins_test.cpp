@@ -8,7 +8,7 @@
 #include "core/TypeId.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 using namespace tbtest;
 

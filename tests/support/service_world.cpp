@@ -1,5 +1,5 @@
 // The cross-promotion tests' world: kits on a loopback server, and a review service on a script.
-#include "tests/services/service_world.h"
+#include "tests/support/service_world.h"
 
 #include <chrono>
 #include <fstream>

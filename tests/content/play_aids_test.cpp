@@ -28,7 +28,7 @@
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
 #include "services/Ads.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 #include "time/DateTime.h"
 #include "time/MyDailyRewards.h"
 #include "tools/daily_level.h"

@@ -1,5 +1,5 @@
 // The gold scene in a headless world, and playing its levels by their solutions.
-#include "tests/goldflow/gold_world.h"
+#include "tests/support/gold_world.h"
 
 #include <filesystem>
 #include <fstream>

@@ -12,7 +12,7 @@
 #include "kits/remote_settings_http.h"
 #include "kits/test_ad_network.h"
 #include "platform/ui.h"
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 #include "tests/support/loopback_server.h"
 
 namespace tb {

@@ -8,7 +8,7 @@
 #include "flow/shared/MyData.h"
 #include "platform/audio.h"
 #include "presentation/SoundManager.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 using namespace tbtest;
 

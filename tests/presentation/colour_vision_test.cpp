@@ -18,7 +18,7 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "presentation/ColourVision.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 using namespace tbtest;
 using namespace tb;

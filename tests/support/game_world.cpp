@@ -1,5 +1,5 @@
 // The real main scene in a headless world, with a level file of the test's own.
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 #include <filesystem>
 #include <fstream>

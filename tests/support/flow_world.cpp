@@ -1,5 +1,5 @@
 // The game-flow fixture: the main scene on a seeded store, taps by name, solved boards.
-#include "tests/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 #include <memory>
 #include "content/MainScene.h"

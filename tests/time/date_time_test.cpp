@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/fake_device.h"
-#include "tests/time/DateTimePrint.h"
-#include "tests/time/ScopedTz.h"
+#include "tests/time/date_time_print.h"
+#include "tests/time/scoped_tz.h"
 
 namespace tb {
 namespace {

@@ -1,5 +1,5 @@
 // The look of the game held still: the binary's screenshots compared pixel by pixel with
-// pictures the renderer made before its speed work (tests/render/reference/make.sh).
+// pictures the renderer made before its speed work (tests/frontends/reference/make.sh).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -64,7 +64,7 @@ struct Case {
 };
 
 TEST(Pixels, ScreenshotsMatchTheReferencePictures) {
-    // Keep these and tests/render/reference/make.sh the same.
+    // Keep these and tests/frontends/reference/make.sh the same.
     const std::vector<Case> cases = {
         {"level1_rest.png", {"--level", "1", "--frames", "60"}},  // the HUD and a hint
         {"level3_roll.png", {"--level", "3", "--moves", "RL", "--frames", "24"}},  // mid-roll
@@ -86,7 +86,7 @@ TEST(Pixels, ScreenshotsMatchTheReferencePictures) {
 
         Picture got, want;
         ASSERT_TRUE(got.load(shot));
-        ASSERT_TRUE(want.load(testpaths::sourceDir() + "/tests/render/reference/" + c.picture));
+        ASSERT_TRUE(want.load(testpaths::sourceDir() + "/tests/frontends/reference/" + c.picture));
         ASSERT_EQ(got.width, want.width);
         ASSERT_EQ(got.height, want.height);
         Difference d = compare(got, want);

@@ -2,7 +2,7 @@
 # Remakes the reference pictures of pixels_test.cpp with the tipbox of a build folder. Run it
 # with the renderer as it was before a change that must not alter the look, never after one.
 #
-#   tests/render/reference/make.sh [build folder]
+#   tests/frontends/reference/make.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")"
 GAME=${1:-../../../build/default}/app/tipbox/tipbox

@@ -1,5 +1,5 @@
 // The IQ and home-screen tests' additions to the flow fixture.
-#include "tests/flow/home_rig.h"
+#include "tests/support/home_rig.h"
 
 #include <chrono>
 #include <thread>

@@ -3,7 +3,7 @@
 
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 using namespace tbtest;
 using State = PlayerControl::PlayerState;

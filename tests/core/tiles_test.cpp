@@ -11,7 +11,7 @@
 #include "flow/shared/MyData.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
-#include "tests/game/game_world.h"
+#include "tests/support/game_world.h"
 
 using namespace tbtest;
 using tb::Color;

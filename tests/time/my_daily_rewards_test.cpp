@@ -19,8 +19,8 @@
 #include "tests/support/fake_device.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/time/DateTimePrint.h"
-#include "tests/time/ScopedTz.h"
+#include "tests/time/date_time_print.h"
+#include "tests/time/scoped_tz.h"
 
 namespace tb {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/fake_device.h"
-#include "tests/time/ScopedTz.h"
+#include "tests/time/scoped_tz.h"
 #include "time/MyDailyRewards.h"
 
 namespace tb {
