@@ -2,6 +2,7 @@
 // the six-level progress row, tips, round buttons at the bottom and sides; then the panels.
 #include <string>
 
+#include "content/LevelEvents.h"
 #include "content/MainSceneParts.h"
 #include "content/ProceduralArt.h"
 #include "content/SceneHelpers.h"
@@ -129,6 +130,8 @@ void buildHud(World& world, Game& game) {
     buildPanels(world, canvas, game);
     // The play aids (content/aids): HUD elements and the pass panel's par line.
     buildPlayAids(world, hud, game);
+    // The funnel's level lines.
+    LevelEvents::build(world, hud, game);
 
     // Last, so it covers everything while a level is put on the board.
     auto& black = fullScreen(world, "BlackScreen", &canvas);

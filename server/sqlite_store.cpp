@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
 
 #include "server/crypto.h"
@@ -44,6 +45,7 @@ class SqliteServerStore::Statement {
                  : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const { return sqlite3_column_double(stmt_, column); }
     sqlite3_stmt* raw() { return stmt_; }
 
   private:
@@ -476,6 +478,78 @@ int SqliteServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now) 
         add.bind(1, now).step();
         return before;
     });
+}
+
+namespace {
+
+// The lines of the plots' days, each with its install and day; ?1 the first batch time, ?2 a
+// JSON array of the days. A line holding an escaped NUL is passed over, as on PostgreSQL,
+// which cannot read one as text.
+constexpr const char* kFigureLines =
+    "WITH raw AS (SELECT b.install_id AS install, b.received_at AS at, e.line AS j"
+    " FROM analytics_batch b JOIN analytics_event e ON e.batch_key = b.batch_key"
+    " WHERE b.received_at >= ?1 AND instr(e.line, '\\u0000') = 0 AND json_valid(e.line)"
+    " AND json_type(e.line) = 'object'),"
+    " dated AS (SELECT install, j, CASE WHEN json_type(j, '$.time') = 'text' AND"
+    " substr(json_extract(j, '$.time'), 1, 10) GLOB"
+    " '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN substr(json_extract(j, '$.time'), 1, 10)"
+    " ELSE date(at, 'unixepoch') END AS day FROM raw),"
+    " line AS (SELECT * FROM dated WHERE day IN (SELECT value FROM json_each(?2))),"
+    " lv AS (SELECT install, j, json_extract(j, '$.level') AS level FROM line"
+    " WHERE json_type(j, '$.kind') = 'text' AND json_extract(j, '$.kind') = 'level'"
+    " AND json_type(j, '$.level') = 'integer' AND json_extract(j, '$.level') BETWEEN 1 AND 100000)";
+
+}  // namespace
+
+AnalyticsFigures SqliteServerStore::analyticsFigures(std::int64_t since,
+                                                     const std::vector<std::string>& days) {
+    std::string dayList = "[";
+    for (const std::string& d : days) dayList += (dayList.size() > 1 ? ",\"" : "\"") + d + "\"";
+    dayList += "]";
+    std::lock_guard lock(mutex_);
+    // One read transaction, so the four figures see the same lines; in WAL mode it holds
+    // no writer back.
+    exec("BEGIN");
+    try {
+        AnalyticsFigures out;
+        auto query = [&](const char* tail) {
+            auto s = std::make_unique<Statement>(db_, (std::string(kFigureLines) + tail).c_str());
+            s->bind(1, since).bind(2, dayList);
+            return s;
+        };
+        for (auto s = query(" SELECT day, COUNT(DISTINCT install) FROM line GROUP BY day");
+             s->step();)
+            out.players.push_back({s->text(0), "", s->integer(1)});
+        for (auto s =
+                 query(" SELECT day, CASE WHEN json_type(j, '$.action') = 'text'"
+                       " THEN substr(json_extract(j, '$.action'), 1, 32) ELSE '?' END AS action,"
+                       " COUNT(*) FROM line WHERE json_type(j, '$.kind') = 'text'"
+                       " AND json_extract(j, '$.kind') = 'ad' GROUP BY day, action");
+             s->step();)
+            out.ads.push_back({s->text(0), s->text(1), s->integer(2)});
+        for (auto s = query(
+                 " SELECT far, COUNT(*) FROM (SELECT MAX(level) AS far FROM lv GROUP BY install)"
+                 " GROUP BY far ORDER BY far");
+             s->step();)
+            out.furthest.push_back({static_cast<int>(s->integer(0)), s->integer(1)});
+        for (auto s = query(
+                 ", pm AS (SELECT level, json_extract(j, '$.moves') AS moves FROM lv"
+                 " WHERE json_type(j, '$.action') = 'text' AND json_extract(j, '$.action') = 'pass'"
+                 " AND json_type(j, '$.moves') = 'integer'"
+                 " AND json_extract(j, '$.moves') BETWEEN 0 AND 2147483647),"
+                 " ranked AS (SELECT level, moves, ROW_NUMBER() OVER (PARTITION BY level"
+                 " ORDER BY moves) AS n, COUNT(*) OVER (PARTITION BY level) AS c FROM pm)"
+                 " SELECT level, AVG(moves), MAX(c) % 2 FROM ranked"
+                 " WHERE n IN ((c + 1) / 2, (c + 2) / 2) GROUP BY level ORDER BY level");
+             s->step();)
+            out.medianMoves.push_back(
+                {static_cast<int>(s->integer(0)), s->real(1), s->integer(2) == 1});
+        exec("COMMIT");
+        return out;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 }  // namespace tb::server
