@@ -162,9 +162,18 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
 
     {
         SCOPED_TRACE("two installs' IQ scores are both on the board");
+        auto onBoard = [&] { return s.store().topScores("tipbox_iq", 10).size(); };
+        std::size_t expected = 0;
         for (const char* data : {"c", "d"}) {
             TipboxRun run = game(data, {"--level", "1", "--script", kThirteenLevels});
             ASSERT_EQ(run.exitCode, 0) << data << ": " << run.err;
+            ++expected;
+            // A headless run ends without waiting for the answer: a score it had no time to
+            // send is sent again from the IQ panel of a later start.
+            for (int i = 0; i < 30 && onBoard() < expected; ++i) {
+                TipboxRun again = game(data, {"--script", "tap IQBtn; tap CloseIQUIBtn; wait 20"});
+                ASSERT_EQ(again.exitCode, 0) << data << ": " << again.err;
+            }
         }
         auto board = s.client().Get(std::string(kLeaderboardPath) + "?board=tipbox_iq&top=10");
         ASSERT_TRUE(board);
@@ -181,15 +190,20 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
             game("e", {"--level", "1", "--script",
                        "RR; tap NextLevelBtn; RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        // The lines go up at the next start, which sends what the last run left.
-        TipboxRun next = game("e", {"--frames", "600"});
-        ASSERT_EQ(next.exitCode, 0) << next.err;
-        auto stats = s.client().Get("/team/stats.json", cookie);
-        ASSERT_TRUE(stats);
-        ASSERT_EQ(stats->status, 200);
-        const nlohmann::json figures = nlohmann::json::parse(stats->body);
+        // The lines go up at the next start, which sends what the last run left (again at a
+        // later one when the run ended before the answer).
+        nlohmann::json figures;
+        for (int i = 0; i < 30 && !(figures.is_object() && figures["funnel"]["levels"].size() >= 3);
+             ++i) {
+            TipboxRun next = game("e", {"--frames", "600"});
+            ASSERT_EQ(next.exitCode, 0) << next.err;
+            auto stats = s.client().Get("/team/stats.json", cookie);
+            ASSERT_TRUE(stats);
+            ASSERT_EQ(stats->status, 200);
+            figures = nlohmann::json::parse(stats->body);
+        }
         const nlohmann::json& funnel = figures["funnel"];
-        ASSERT_GE(funnel["levels"].size(), 3u) << stats->body;
+        ASSERT_GE(funnel["levels"].size(), 3u) << figures.dump();
         for (std::size_t level = 0; level < 3; ++level)
             EXPECT_GE(funnel["reached"][level].get<int>(), 1) << "level " << level + 1;
         // Its passes' moves: RR, RRDD and RDDR (the two IQ installs, if theirs are in by now,
