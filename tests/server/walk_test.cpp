@@ -186,28 +186,37 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
 
     {
         SCOPED_TRACE("a scripted run of levels 1-3 shows in the funnel");
+        auto figuresNow = [&] {
+            auto stats = s.client().Get("/team/stats.json", cookie);
+            EXPECT_TRUE(stats && stats->status == 200);
+            return stats && stats->status == 200 ? nlohmann::json::parse(stats->body)
+                                                 : nlohmann::json::object();
+        };
+        // Installs that reached level 3: the runs above may have sent their lines already.
+        auto atThree = [](const nlohmann::json& f) {
+            return f.is_object() && f["funnel"]["reached"].size() >= 3
+                       ? f["funnel"]["reached"][2].get<int>()
+                       : 0;
+        };
+        const int before = atThree(figuresNow());
         TipboxRun run =
             game("e", {"--level", "1", "--script",
                        "RR; tap NextLevelBtn; RRDD; wait 1.2; tap NextLevelBtn; RDDR; wait 1.2"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         // The lines go up at the next start, which sends what the last run left (again at a
         // later one when the run ended before the answer).
-        nlohmann::json figures;
-        for (int i = 0; i < 30 && !(figures.is_object() && figures["funnel"]["levels"].size() >= 3);
-             ++i) {
+        nlohmann::json figures = figuresNow();
+        for (int i = 0; i < 30 && atThree(figures) <= before; ++i) {
             TipboxRun next = game("e", {"--frames", "600"});
             ASSERT_EQ(next.exitCode, 0) << next.err;
-            auto stats = s.client().Get("/team/stats.json", cookie);
-            ASSERT_TRUE(stats);
-            ASSERT_EQ(stats->status, 200);
-            figures = nlohmann::json::parse(stats->body);
+            figures = figuresNow();
         }
+        EXPECT_EQ(atThree(figures), before + 1) << figures.dump();
         const nlohmann::json& funnel = figures["funnel"];
-        ASSERT_GE(funnel["levels"].size(), 3u) << figures.dump();
         for (std::size_t level = 0; level < 3; ++level)
-            EXPECT_GE(funnel["reached"][level].get<int>(), 1) << "level " << level + 1;
-        // Its passes' moves: RR, RRDD and RDDR (the two IQ installs, if theirs are in by now,
-        // passed the same levels with the same moves).
+            EXPECT_GE(funnel["reached"][level].get<int>(), before + 1) << "level " << level + 1;
+        // Its passes' moves: RR, RRDD and RDDR (the IQ installs passed the same levels with
+        // the same moves).
         EXPECT_EQ(figures["moves"]["median"][0], 2);
         EXPECT_EQ(figures["moves"]["median"][1], 4);
         EXPECT_EQ(figures["moves"]["median"][2], 4);
@@ -215,7 +224,8 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
 
     {
         SCOPED_TRACE("a level text published on the page is played");
-        // The shipped text with a third level of its own, won by RR (the shipped third falls).
+        // The shipped first two levels and a third of its own, won by RR (the shipped third
+        // falls).
         std::string text = std::string(embeddedLevelText());
         std::vector<std::string> lines;
         for (std::size_t from = 0; from < text.size();) {
