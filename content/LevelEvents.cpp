@@ -2,6 +2,7 @@
 #include "content/LevelEvents.h"
 
 #include "content/SceneHelpers.h"
+#include "content/aids/MoveCounter.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "platform/analytics.h"
@@ -15,12 +16,19 @@ LevelEvents& LevelEvents::build(World& world, GameObject& hud, Game& game) {
     auto& events = holder.addComponent<LevelEvents>();
     events.game_ = &game;
     events.block_ = game.playerControl;
+    // The play aids are built before: the pass line counts the moves the player is shown.
+    if (GameObject* counter = hud.findInTree("MoveCounterRoot"))
+        events.counter_ = counter->getComponent<MoveCounter>();
     events.steps_ = game.StepCountedEvent.subscribe([&events] { ++events.moves_; });
     events.loads_ = game.LevelLoadedEvent.subscribe([&events] { events.OnLoaded(); });
     if (game.playerControl)
         events.passes_ =
             game.playerControl->PassLevelEvent.subscribe([&events] { events.OnPass(); });
     return events;
+}
+
+int LevelEvents::moves() const {
+    return counter_ ? counter_->moves() : moves_;
 }
 
 int LevelEvents::CountedLevel() const {
@@ -39,7 +47,7 @@ void LevelEvents::OnLoaded() {
 void LevelEvents::OnPass() {
     if (level_ <= 0 || passed_) return;
     passed_ = true;
-    world().analytics().levelEvent(LevelAction::Pass, level_, moves_);
+    world().analytics().levelEvent(LevelAction::Pass, level_, moves());
 }
 
 void LevelEvents::onFrame() {
@@ -49,7 +57,7 @@ void LevelEvents::onFrame() {
     const bool falling = block_ && block_->isPlayerDie;
     if (falling == falling_) return;
     falling_ = falling;
-    if (falling && level_ > 0) world().analytics().levelEvent(LevelAction::Fail, level_, moves_);
+    if (falling && level_ > 0) world().analytics().levelEvent(LevelAction::Fail, level_, moves());
 }
 
 }  // namespace tb::content

@@ -13,13 +13,17 @@ namespace tb::content {
 // Listens to the controller's loads and counted moves and to the block's pass and fall. Levels
 // played outside the progress (a shared link, a replay from the map) and the editor's test
 // plays send nothing: the funnel is the way through the player's own levels.
+class MoveCounter;
+
 class LevelEvents : public Component {
   public:
     static LevelEvents& build(World& world, GameObject& hud, Game& game);
 
     // The level the lines of this attempt name; 0 while no counted level is on the board.
     int level() const { return level_; }
-    int moves() const { return moves_; }
+    // The moves of the attempt: the HUD's count when there is one (an undo takes a move back),
+    // else the moves made since the load.
+    int moves() const;
 
     void onFrame() override;
 
@@ -30,6 +34,7 @@ class LevelEvents : public Component {
 
     Game* game_ = nullptr;
     PlayerControl* block_ = nullptr;
+    const MoveCounter* counter_ = nullptr;
     int level_ = 0;
     int moves_ = 0;
     bool passed_ = false;   // this load's pass is sent

@@ -8,6 +8,7 @@
 
 #include "content/aids/BlockPose.h"
 #include "content/aids/SharedLevel.h"
+#include "content/aids/UndoRestart.h"
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "platform/analytics.h"
@@ -76,6 +77,19 @@ TEST(LevelEvents, APassSendsItsMovesAndTheNextLevelStarts) {
     p.w->Seconds(2.0);
     EXPECT_EQ(p.analytics.lines,
               (std::vector<LevelLine>{{A::Start, 1, 0}, {A::Pass, 1, 2}, {A::Start, 2, 0}}));
+}
+
+// The pass counts the moves the player is shown: an undone move is not one of them.
+TEST(LevelEvents, AnUndoneMoveIsNotCountedInThePass) {
+    Played p(1);
+    tb::GameObject* root = p.w->world().findAny("UndoRestartRoot");
+    ASSERT_NE(root, nullptr);
+    p.Moves("R");
+    ASSERT_TRUE(root->getComponent<tb::content::UndoRestart>()->Undo());
+    p.w->Seconds(0.5);
+    p.Moves("RR");
+    p.w->Seconds(3.0);
+    EXPECT_EQ(p.analytics.lines, (std::vector<LevelLine>{{A::Start, 1, 0}, {A::Pass, 1, 2}}));
 }
 
 TEST(LevelEvents, AFallIsAFailWithItsMovesAndTheRestartStartsAgain) {
