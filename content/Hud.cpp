@@ -1,6 +1,7 @@
 // The main scene's canvas in drawing order: the HUD, the home buttons, the IQ and rate panels,
 // the panels of the game flow, the play aids, and the cover of a load over all of them.
 #include "content/HudView.h"
+#include "content/LevelEvents.h"
 #include "content/MainSceneParts.h"
 #include "content/aids/PlayAids.h"
 #include "content/panels/HomePanels.h"
@@ -28,6 +29,8 @@ HudView& buildHud(World& world, Game& game) {
     buildPanels(world, canvas, game);
     // The play aids (content/aids): HUD elements and the pass panel's par line.
     buildPlayAids(world, hud.gameObject(), game);
+    // The funnel's level lines.
+    LevelEvents::build(world, hud.gameObject(), game);
 
     // Last, so it covers everything while a level is put on the board.
     hud.buildCover(world, canvas);

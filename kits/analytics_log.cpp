@@ -169,6 +169,15 @@ void AnalyticsLog::adEvent(AdAction action, AdType type, const std::string& netw
     append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+void AnalyticsLog::levelEvent(LevelAction action, int level, int moves) {
+    nlohmann::json j{{"time", stamp()},
+                     {"kind", "level"},
+                     {"action", levelActionName(action)},
+                     {"level", level}};
+    if (action != LevelAction::Start) j["moves"] = moves;
+    append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 void AnalyticsLog::append(const std::string& line) {
     if (folder_.empty()) return;
     const std::string path = logPath();

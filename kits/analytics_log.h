@@ -37,6 +37,8 @@ class AnalyticsLog : public GameAnalytics {
     void designEvent(const std::string& name) override;
     void adEvent(AdAction action, AdType type, const std::string& network,
                  const std::string& placement) override;
+    // {"kind":"level","action":"start"|"pass"|"fail","level":N}, with "moves" but at a start.
+    void levelEvent(LevelAction action, int level, int moves) override;
     Event<>& remoteConfigsUpdated() override { return updated_; }
     std::optional<std::string> remoteConfigValue(std::string_view key) const override;
 

@@ -41,12 +41,30 @@ inline const char* adTypeName(AdType type) {
     return "Unknown";
 }
 
+// What happened to a level of the player's own progress: the team's funnel and moves plots.
+enum class LevelAction { Start, Pass, Fail };
+
+inline const char* levelActionName(LevelAction action) {
+    switch (action) {
+        case LevelAction::Start:
+            return "start";
+        case LevelAction::Pass:
+            return "pass";
+        case LevelAction::Fail:
+            return "fail";
+    }
+    return "unknown";
+}
+
 class GameAnalytics : public WorldKit {
   public:
     virtual void initialize() = 0;
     virtual void designEvent(const std::string& name) = 0;
     virtual void adEvent(AdAction action, AdType type, const std::string& network,
                          const std::string& placement) = 0;
+    // A level started, passed (with its moves) or failed; analytics without level lines
+    // leave it out.
+    virtual void levelEvent(LevelAction /*action*/, int /*level*/, int /*moves*/) {}
     // Raised on the game loop each time fresh remote values have been taken in.
     virtual Event<>& remoteConfigsUpdated() = 0;
     // A remote value as text; none when the key is missing.

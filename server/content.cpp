@@ -328,22 +328,46 @@ void keepFirstState(Store& store, std::string_view document, std::int64_t now) {
 
 }  // namespace
 
+std::variant<std::vector<SettingEntry>, std::string> checkSettingPairs(
+    std::string_view document, const std::vector<std::string>& pairs) {
+    std::vector<SettingEntry> out;
+    for (const std::string& pair : pairs) {
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string::npos) return "expected key=value in '" + pair + "'";
+        std::string why;
+        std::optional<SettingEntry> entry =
+            typedSetting(document, std::string_view(pair).substr(0, eq),
+                         std::string_view(pair).substr(eq + 1), &why);
+        if (!entry) return why + " (in '" + pair + "')";
+        out.push_back(std::move(*entry));
+    }
+    return out;
+}
+
+int saveSettingChanges(Store& store, std::string_view document,
+                       const std::vector<SettingEntry>& changes, std::string_view who,
+                       std::int64_t now) {
+    keepFirstState(store, document, now);
+    std::vector<SettingEntry> entries = store.settings(document);
+    for (const SettingEntry& change : changes) {
+        bool found = false;
+        for (SettingEntry& e : entries)
+            if (e.key == change.key) {
+                e.json = change.json;
+                found = true;
+            }
+        if (!found) entries.push_back(change);
+    }
+    return store.saveSettings(document, entries, settingsBody(entries), who, now);
+}
+
 std::variant<int, std::string> changeSetting(Store& store, std::string_view document,
                                              std::string_view key, std::string_view value,
                                              std::string_view who, std::int64_t now) {
     std::string why;
     std::optional<SettingEntry> entry = typedSetting(document, key, value, &why);
     if (!entry) return why;
-    keepFirstState(store, document, now);
-    std::vector<SettingEntry> entries = store.settings(document);
-    bool found = false;
-    for (SettingEntry& e : entries)
-        if (e.key == entry->key) {
-            e.json = entry->json;
-            found = true;
-        }
-    if (!found) entries.push_back(*entry);
-    return store.saveSettings(document, entries, settingsBody(entries), who, now);
+    return saveSettingChanges(store, document, {*entry}, who, now);
 }
 
 std::variant<int, std::string> restoreSettings(Store& store, std::string_view document, int version,
@@ -358,10 +382,13 @@ std::variant<int, std::string> restoreSettings(Store& store, std::string_view do
 }
 
 std::string putSettingText(Store& store, std::string_view document, std::string_view pair) {
-    std::string why;
-    std::optional<SettingEntry> entry = parseSettingPair(pair, &why);
-    if (!entry) return why;
-    store.putSetting(document, *entry);
+    auto checked = checkSettingPairs(document, {std::string(pair)});
+    if (auto* why = std::get_if<std::string>(&checked)) return *why;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    saveSettingChanges(store, document, std::get<std::vector<SettingEntry>>(checked),
+                       kCommandLineWho, now);
     return {};
 }
 

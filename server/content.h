@@ -45,7 +45,10 @@ std::string probeVideoFile(const std::string& path);
 // "key=value" as an entry: true/false and numbers as they are, anything else as text. Keys
 // are letters, digits, '.', '_' and '-' (1..64 of them). None (and `why`) when malformed.
 std::optional<SettingEntry> parseSettingPair(std::string_view pair, std::string* why);
-// The same, put into a document; the error, or empty.
+// Who a change made by tipbox-server's own flags is kept under.
+inline constexpr std::string_view kCommandLineWho = "(command line)";
+// One "key=value" checked as the team's page checks it and kept as the document's next
+// version; the refusal, or empty.
 std::string putSettingText(Store& store, std::string_view document, std::string_view pair);
 bool validSettingKey(std::string_view key);
 
@@ -64,6 +67,14 @@ std::optional<std::vector<SettingEntry>> settingsFromBody(std::string_view body)
 std::variant<int, std::string> changeSetting(Store& store, std::string_view document,
                                              std::string_view key, std::string_view value,
                                              std::string_view who, std::int64_t now);
+// "key=value" changes checked as the team's page checks them (typedSetting); the entries, or
+// the first refusal naming its pair.
+std::variant<std::vector<SettingEntry>, std::string> checkSettingPairs(
+    std::string_view document, const std::vector<std::string>& pairs);
+// Checked changes kept together as the document's next version; its number.
+int saveSettingChanges(Store& store, std::string_view document,
+                       const std::vector<SettingEntry>& changes, std::string_view who,
+                       std::int64_t now);
 // Puts an earlier version back, as a new version.
 std::variant<int, std::string> restoreSettings(Store& store, std::string_view document, int version,
                                                std::string_view who, std::int64_t now);

@@ -85,7 +85,28 @@ class CrowdServer : public httplib::Server {
 
 LiveServer::LiveServer(Store& store, ServerOptions options)
     : store_(store), options_(std::move(options)), http_(std::make_unique<CrowdServer>()) {
+    for (const std::string& entry : options_.trustedProxies) {
+        std::string why;
+        if (!proxies_.add(entry, &why)) error_ = "--trusted-proxy: " + why;
+    }
     routes();
+}
+
+std::string LiveServer::clientOf(const httplib::Request& req) const {
+    return clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), proxies_);
+}
+
+bool LiveServer::withinAddressLimit(const httplib::Request& req, httplib::Response& res,
+                                    std::string_view kind, int limit, int windowSeconds) {
+    const AddressLimits::Verdict v =
+        addressLimits_.take(kind, clientOf(req), limit, windowSeconds, now());
+    if (v.allowed) return true;
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(v.retryAfterSeconds));
+    res.set_content(
+        nlohmann::json{{"error", "too many requests from this address; try later"}}.dump(),
+        "application/json");
+    return false;
 }
 
 LiveServer::~LiveServer() {
@@ -395,6 +416,9 @@ void LiveServer::liveRoutes() {
     });
 
     http.Post(kScoresPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        // Counted before anything is read, so a flood of bad tries is held back too.
+        if (!withinAddressLimit(req, res, "scores", options_.maxScoresPerAddressPerHour, 3600))
+            return;
         std::string why;
         auto score = parseScoreSubmission(req.body, &why);
         if (!score) return json(res, 400, {{"error", why}});
@@ -451,6 +475,9 @@ void LiveServer::liveRoutes() {
     // A batch is stored once under its key: a retry of a batch that arrived answers as a success
     // and stores nothing more.
     http.Post(kAnalyticsPath, [this, json](const httplib::Request& req, httplib::Response& res) {
+        if (!withinAddressLimit(req, res, "analytics", options_.maxAnalyticsPerAddressPerMinute,
+                                60))
+            return;
         const std::string key = req.get_header_value(kBatchKeyHeader);
         const std::string install = req.get_header_value(kInstallHeader);
         if (!validBatchKey(key)) return json(res, 400, {{"error", "no valid Idempotency-Key"}});

@@ -7,12 +7,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "server/client_address.h"
 #include "server/store.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace tb::server {
 
@@ -45,6 +49,13 @@ struct ServerOptions {
     bool logRequests = true;              // one line per request on stderr (method, path, status)
     int maxScoresPerHour = 30;            // per install
     int maxRegistrationsPerMinute = 600;  // new installs, from everyone together
+    // Per client address (counted by each process; 0: no limit). Generous: many players may
+    // share one address behind a carrier's or a school's NAT.
+    int maxScoresPerAddressPerHour = 600;
+    int maxAnalyticsPerAddressPerMinute = 600;  // batches
+    // Peers whose X-Forwarded-For names the client (addresses or networks, "10.0.0.0/8");
+    // from any other peer the header is ignored.
+    std::vector<std::string> trustedProxies;
     // Threads serving connections; a kept-alive connection holds one while it is open.
     int threads = 64;
     // No install began before the game was out: a claimed first start earlier is taken as this.
@@ -78,6 +89,12 @@ class LiveServer {
     void liveRoutes();
     void teamRoutes();
     std::string installSecret(const std::string& installId);
+    // The request's client address (see clientAddress).
+    std::string clientOf(const httplib::Request& req) const;
+    // Counts the request against its address's limit; false (429 and Retry-After set) when
+    // it is past it.
+    bool withinAddressLimit(const httplib::Request& req, httplib::Response& res,
+                            std::string_view kind, int limit, int windowSeconds);
     std::int64_t now() const;
 
     Store& store_;
@@ -94,6 +111,8 @@ class LiveServer {
     CachedDocument documents_[2];  // remote settings, analytics values
     std::string documentBody(CachedDocument& cache, std::string_view name);
     void forgetDocuments();
+    TrustedProxies proxies_;
+    AddressLimits addressLimits_;
     std::once_flag serverKeyOnce_;
     std::string serverKey_;
 };

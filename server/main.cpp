@@ -89,6 +89,18 @@ int main(int argc, char** argv) {
                    "Score submissions an install may make in an hour")
         ->check(CLI::Range(1, 100000000))
         ->capture_default_str();
+    app.add_option("--max-scores-per-address-per-hour", options.maxScoresPerAddressPerHour,
+                   "Score submissions one client address may make in an hour (0: no limit)")
+        ->check(CLI::Range(0, 100000000))
+        ->capture_default_str();
+    app.add_option("--max-analytics-per-address-per-minute",
+                   options.maxAnalyticsPerAddressPerMinute,
+                   "Analytics batches one client address may send in a minute (0: no limit)")
+        ->check(CLI::Range(0, 100000000))
+        ->capture_default_str();
+    app.add_option("--trusted-proxy", options.trustedProxies,
+                   "A proxy (address or network) whose X-Forwarded-For names the client "
+                   "(repeatable)");
     // httplib gives each kept-alive connection a thread of its own: enough for a thousand.
     options.threads = 1024;
     app.add_option("--threads", options.threads,
@@ -135,6 +147,21 @@ int main(int argc, char** argv) {
 
         // Content commands change the store and end; the server is not started.
         bool command = false;
+        // Every value is checked, as the team's page checks it, before anything is kept: a
+        // refused one changes nothing.
+        std::vector<std::pair<std::string_view, std::vector<tb::server::SettingEntry>>> changes;
+        for (auto [document, pairs] : {std::pair{tb::server::kRemoteDocument, &setRemote},
+                                       std::pair{tb::server::kAnalyticsDocument, &setAnalytics}}) {
+            if (pairs->empty()) continue;
+            command = true;
+            auto checked = tb::server::checkSettingPairs(document, *pairs);
+            if (auto* why = std::get_if<std::string>(&checked)) {
+                std::cerr << "tipbox-server: refused, nothing changed: " << *why << "\n";
+                return 2;
+            }
+            changes.emplace_back(document,
+                                 std::get<std::vector<tb::server::SettingEntry>>(checked));
+        }
         if (!addLevels.empty()) {
             command = true;
             auto text = readFile(addLevels);
@@ -164,16 +191,10 @@ int main(int argc, char** argv) {
             std::cout << tb::server::kVideosPath << std::get<tb::server::VideoInfo>(added).name
                       << "\n";
         }
-        for (auto [document, pairs] : {std::pair{tb::server::kRemoteDocument, &setRemote},
-                                       std::pair{tb::server::kAnalyticsDocument, &setAnalytics}}) {
-            for (const std::string& pair : *pairs) {
-                command = true;
-                std::string why = tb::server::putSettingText(store, document, pair);
-                if (!why.empty()) {
-                    std::cerr << "tipbox-server: " << why << " in '" << pair << "'\n";
-                    return 2;
-                }
-            }
+        for (const auto& [document, entries] : changes) {
+            const int version = tb::server::saveSettingChanges(
+                store, document, entries, tb::server::kCommandLineWho, unixNow());
+            std::cout << document << " settings version " << version << "\n";
         }
         if (setAdminPassword) {
             command = true;

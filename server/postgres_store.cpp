@@ -566,4 +566,77 @@ int PostgresServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now
     });
 }
 
+namespace {
+
+// The plots' figures in one statement ($1 the first batch time, $2 the days joined by commas),
+// each line's values taken by one json_to_record and kept as their JSON text (json, not jsonb:
+// it reads faster here and converts no number); rows tagged p (players of a day), a (ad events
+// of a day by action), f (installs whose furthest level it is) and m (a level's median moves).
+// A whole number is told by its text, which a string's quotes or an object's brace never
+// match. A line holding an escaped NUL, which PostgreSQL cannot turn into text, is passed over
+// before it is read.
+constexpr const char* kFigures =
+    "WITH raw AS (SELECT b.install_id AS install, b.received_at AS at, e.line::json AS j"
+    " FROM analytics_batch b JOIN analytics_event e ON e.batch_key = b.batch_key"
+    " WHERE b.received_at >= $1 AND strpos(e.line, '\\u0000') = 0),"
+    " fields AS (SELECT r.install, r.at, x.* FROM raw r, json_to_record(r.j) AS"
+    " x(\"time\" json, kind json, action json, level json, moves json)"
+    " WHERE json_typeof(r.j) = 'object'),"
+    " dated AS (SELECT install, kind::text AS kind, action, level, moves,"
+    " CASE WHEN json_typeof(\"time\") = 'string' AND \"time\"::text ~ "
+    "'^\"[0-9]{4}-[0-9]{2}-[0-9]{2}'"
+    " THEN substr(\"time\"::text, 2, 10)"
+    " ELSE to_char(to_timestamp(at) AT TIME ZONE 'UTC', 'YYYY-MM-DD') END AS day FROM fields),"
+    " base AS MATERIALIZED (SELECT install, day, kind,"
+    " CASE WHEN kind = '\"ad\"' THEN CASE WHEN json_typeof(action) = 'string'"
+    " THEN substr(action #>> '{}', 1, 32) ELSE '?' END"
+    " WHEN kind = '\"level\"' AND json_typeof(action) = 'string' THEN action #>> '{}' END"
+    " AS action,"
+    " CASE WHEN kind = '\"level\"' AND level::text ~ '^-?[0-9]{1,18}$'"
+    " THEN level::text::bigint END AS level,"
+    " CASE WHEN kind = '\"level\"' AND moves::text ~ '^-?[0-9]{1,18}$'"
+    " THEN moves::text::bigint END AS moves"
+    " FROM dated WHERE day = ANY (string_to_array($2, ','))),"
+    " lv AS (SELECT * FROM base WHERE level BETWEEN 1 AND 100000)"
+    " SELECT 'p', day, '', COUNT(DISTINCT install), 0::float8, 0 FROM base GROUP BY day"
+    " UNION ALL SELECT 'a', day, action, COUNT(*), 0::float8, 0 FROM base"
+    " WHERE kind = '\"ad\"' GROUP BY day, action"
+    " UNION ALL SELECT 'f', '', '', far, COUNT(*)::float8, 0 FROM"
+    " (SELECT MAX(level) AS far FROM lv GROUP BY install) f GROUP BY far"
+    " UNION ALL SELECT 'm', '', '', level, AVG(moves)::float8, (MAX(c) % 2)::int FROM"
+    " (SELECT level, moves, ROW_NUMBER() OVER (PARTITION BY level ORDER BY moves) AS n,"
+    " COUNT(*) OVER (PARTITION BY level) AS c FROM lv"
+    " WHERE action = 'pass' AND moves BETWEEN 0 AND 2147483647) m"
+    " WHERE n IN ((c + 1) / 2, (c + 2) / 2) GROUP BY level";
+
+}  // namespace
+
+AnalyticsFigures PostgresServerStore::analyticsFigures(std::int64_t since,
+                                                       const std::vector<std::string>& days) {
+    std::string dayList;
+    for (const std::string& d : days) dayList += (dayList.empty() ? "" : ",") + d;
+    return run([&](pqxx::work& w) {
+        AnalyticsFigures out;
+        for (const auto& row : w.exec_params(kFigures, since, dayList)) {
+            const std::string tag = row[0].as<std::string>();
+            if (tag == "p")
+                out.players.push_back({row[1].as<std::string>(), "", row[3].as<std::int64_t>()});
+            else if (tag == "a")
+                out.ads.push_back({row[1].as<std::string>(), row[2].as<std::string>(),
+                                   row[3].as<std::int64_t>()});
+            else if (tag == "f")
+                out.furthest.push_back(
+                    {row[3].as<int>(), static_cast<std::int64_t>(row[4].as<double>())});
+            else
+                out.medianMoves.push_back(
+                    {row[3].as<int>(), row[4].as<double>(), row[5].as<int>() == 1});
+        }
+        std::sort(out.furthest.begin(), out.furthest.end(),
+                  [](const auto& x, const auto& y) { return x.level < y.level; });
+        std::sort(out.medianMoves.begin(), out.medianMoves.end(),
+                  [](const auto& x, const auto& y) { return x.level < y.level; });
+        return out;
+    });
+}
+
 }  // namespace tb::server

@@ -52,6 +52,8 @@ class PostgresServerStore : public Store {
                            const std::vector<std::string>& lines, std::int64_t now) override;
     std::int64_t analyticsEventCount() override;
     void forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) override;
+    AnalyticsFigures analyticsFigures(std::int64_t since,
+                                      const std::vector<std::string>& days) override;
     std::optional<std::string> adminPasswordHash() override;
     void setAdminPasswordHash(std::string_view hash) override;
     void addSession(std::string_view tokenHash, std::string_view csrf, std::int64_t expiresAt,

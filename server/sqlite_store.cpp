@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "server/crypto.h"
@@ -54,6 +56,7 @@ class SqliteServerStore::Statement {
                  : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const { return sqlite3_column_double(stmt_, column); }
     sqlite3_stmt* raw() { return stmt_; }
 
   private:
@@ -529,6 +532,73 @@ int SqliteServerStore::recordLoginAttempt(std::int64_t since, std::int64_t now) 
         add.bind(1, now).step();
         return before;
     });
+}
+
+namespace {
+
+// The plots' figures in one statement, each line's JSON read once into `base` (?1 the first
+// batch time, ?2 a JSON array of the days); rows tagged p (players of a day), a (ad events of
+// a day by action), f (installs whose furthest level it is) and m (a level's median moves). A
+// line holding an escaped NUL is passed over, as on PostgreSQL, which cannot read one as text.
+constexpr const char* kFigures =
+    "WITH raw AS (SELECT b.install_id AS install, b.received_at AS at, e.line AS j,"
+    " e.line ->> '$.time' AS time, e.line ->> '$.kind' AS kind"
+    " FROM analytics_batch b JOIN analytics_event e ON e.batch_key = b.batch_key"
+    " WHERE b.received_at >= ?1 AND instr(e.line, '\\u0000') = 0 AND json_valid(e.line)"
+    " AND json_type(e.line) = 'object'),"
+    " dated AS (SELECT install, j, kind, CASE WHEN typeof(time) = 'text' AND substr(time, 1, 10)"
+    " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN substr(time, 1, 10)"
+    " ELSE date(at, 'unixepoch') END AS day FROM raw),"
+    " base AS MATERIALIZED (SELECT install, day, kind,"
+    " CASE WHEN kind = 'ad' THEN CASE WHEN json_type(j, '$.action') = 'text'"
+    " THEN substr(j ->> '$.action', 1, 32) ELSE '?' END"
+    " WHEN kind = 'level' AND json_type(j, '$.action') = 'text' THEN j ->> '$.action' END"
+    " AS action,"
+    " CASE WHEN kind = 'level' AND json_type(j, '$.level') = 'integer' THEN j ->> '$.level' END"
+    " AS level,"
+    " CASE WHEN kind = 'level' AND json_type(j, '$.moves') = 'integer' THEN j ->> '$.moves' END"
+    " AS moves"
+    " FROM dated WHERE day IN (SELECT value FROM json_each(?2))),"
+    " lv AS (SELECT * FROM base WHERE level BETWEEN 1 AND 100000)"
+    " SELECT 'p', day, '', COUNT(DISTINCT install), 0, 0 FROM base GROUP BY day"
+    " UNION ALL SELECT 'a', day, action, COUNT(*), 0, 0 FROM base WHERE kind = 'ad'"
+    " GROUP BY day, action"
+    " UNION ALL SELECT 'f', '', '', far, COUNT(*), 0 FROM"
+    " (SELECT MAX(level) AS far FROM lv GROUP BY install) GROUP BY far"
+    " UNION ALL SELECT 'm', '', '', level, AVG(moves), MAX(c) % 2 FROM"
+    " (SELECT level, moves, ROW_NUMBER() OVER (PARTITION BY level ORDER BY moves) AS n,"
+    " COUNT(*) OVER (PARTITION BY level) AS c FROM lv"
+    " WHERE action = 'pass' AND moves BETWEEN 0 AND 2147483647)"
+    " WHERE n IN ((c + 1) / 2, (c + 2) / 2) GROUP BY level";
+
+}  // namespace
+
+AnalyticsFigures SqliteServerStore::analyticsFigures(std::int64_t since,
+                                                     const std::vector<std::string>& days) {
+    std::string dayList = "[";
+    for (const std::string& d : days) dayList += (dayList.size() > 1 ? ",\"" : "\"") + d + "\"";
+    dayList += "]";
+    std::lock_guard lock(mutex_);
+    AnalyticsFigures out;
+    Statement s(db_, kFigures);
+    s.bind(1, since).bind(2, dayList);
+    while (s.step()) {
+        const std::string tag = s.text(0);
+        if (tag == "p")
+            out.players.push_back({s.text(1), "", s.integer(3)});
+        else if (tag == "a")
+            out.ads.push_back({s.text(1), s.text(2), s.integer(3)});
+        else if (tag == "f")
+            out.furthest.push_back({static_cast<int>(s.integer(3)), s.integer(4)});
+        else
+            out.medianMoves.push_back(
+                {static_cast<int>(s.integer(3)), s.real(4), s.integer(5) == 1});
+    }
+    std::sort(out.furthest.begin(), out.furthest.end(),
+              [](const auto& x, const auto& y) { return x.level < y.level; });
+    std::sort(out.medianMoves.begin(), out.medianMoves.end(),
+              [](const auto& x, const auto& y) { return x.level < y.level; });
+    return out;
 }
 
 }  // namespace tb::server

@@ -60,6 +60,28 @@ struct RankedScore {
     int rank = 0;         // 1 + the number of better scores: equal scores share a place
 };
 
+// The team's plots' figures, worked out by the store from the stored analytics lines.
+struct AnalyticsFigures {
+    struct DayCount {
+        std::string day;   // YYYY-MM-DD
+        std::string what;  // an ad event's action; empty for players
+        std::int64_t count = 0;
+    };
+    std::vector<DayCount> players;  // installs with a line that day
+    std::vector<DayCount> ads;      // ad lines that day, by action
+    struct Furthest {
+        int level = 0;
+        std::int64_t installs = 0;  // installs whose furthest level it is
+    };
+    std::vector<Furthest> furthest;
+    struct Median {
+        int level = 0;
+        double moves = 0;
+        bool whole = true;  // an odd number of passes: the middle one, else the mean of two
+    };
+    std::vector<Median> medianMoves;  // of the passes of each level
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -126,6 +148,13 @@ class Store {
     using AnalyticsVisitor = std::function<void(std::string_view installId, std::int64_t receivedAt,
                                                 std::string_view line)>;
     virtual void forEachAnalyticsLine(std::int64_t since, const AnalyticsVisitor& visit) = 0;
+    // The figures of the lines of batches received at `since` or later whose day (the line's
+    // "time" when it starts with a date, else the batch's UTC day) is one of `days`. A line
+    // counts when it is a JSON object without an escaped NUL; "kind" "ad" lines by their "action"
+    // (text, at most 32 characters; "?" when it is not text), "kind" "level" lines with a whole
+    // "level" of 1 to 100000, and their "pass" lines' whole "moves" of 0 or more.
+    virtual AnalyticsFigures analyticsFigures(std::int64_t since,
+                                              const std::vector<std::string>& days) = 0;
 
     // The team's page: the admin password's Argon2id hash (libsodium's string form), sessions
     // by the SHA-256 of their token, and login attempts for the limit.

@@ -1,4 +1,4 @@
-// The team's plots' figures: one pass over the stored lines of the last days.
+// The team's plots' figures: the store works them out, this puts them in the page's form.
 #include "server/team_stats.h"
 
 #include <nlohmann/json.hpp>
@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "server/content.h"
@@ -24,107 +23,67 @@ std::string dayOf(std::int64_t unixSeconds) {
     return buf;
 }
 
-bool looksLikeDay(const std::string& s) {
-    if (s.size() < 10) return false;
-    for (int i = 0; i < 10; ++i) {
-        bool dash = i == 4 || i == 7;
-        if (dash ? s[i] != '-' : (s[i] < '0' || s[i] > '9')) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string teamStats(Store& store, std::int64_t now, int days) {
     days = std::clamp(days, 1, 366);
     std::vector<std::string> dayList;
-    std::map<std::string, int> dayIndex;
+    std::map<std::string, std::size_t> dayIndex;
     for (int i = days - 1; i >= 0; --i) {
-        dayIndex[dayOf(now - std::int64_t(i) * 86400)] = static_cast<int>(dayList.size());
+        dayIndex[dayOf(now - std::int64_t(i) * 86400)] = dayList.size();
         dayList.push_back(dayOf(now - std::int64_t(i) * 86400));
     }
-    std::vector<std::set<std::string>> players(dayList.size());
-    std::map<std::string, std::vector<int>> ads;  // by action, a count per day
-    std::map<std::string, int> furthest;          // by install
-    std::map<int, std::vector<int>> passMoves;    // by level
-
     // Events may come a day late (an offline player): look at batches a day older too.
-    store.forEachAnalyticsLine(
-        now - std::int64_t(days + 1) * 86400,
-        [&](std::string_view install, std::int64_t receivedAt, std::string_view line) {
-            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_object()) return;
-            std::string day = dayOf(receivedAt);
-            if (auto t = j.find("time"); t != j.end() && t->is_string() && looksLikeDay(*t))
-                day = t->get<std::string>().substr(0, 10);
-            auto at = dayIndex.find(day);
-            if (at == dayIndex.end()) return;
-            const std::string installId(install);
-            players[static_cast<std::size_t>(at->second)].insert(installId);
-            const std::string kind = j.value("kind", std::string());
-            if (kind == "ad") {
-                std::string action = j.value("action", std::string("?"));
-                if (action.size() > 32) action.resize(32);
-                auto& counts = ads[action];
-                counts.resize(dayList.size());
-                ++counts[static_cast<std::size_t>(at->second)];
-            } else if (kind == "level") {
-                auto level = j.find("level");
-                if (level == j.end() || !level->is_number_integer()) return;
-                const int n = level->get<int>();
-                if (n < 1 || n > 100000) return;
-                const std::string action = j.value("action", std::string());
-                int& far = furthest[installId];
-                far = std::max(far, n);
-                auto moves = j.find("moves");
-                if (action == "pass" && moves != j.end() && moves->is_number_integer() &&
-                    moves->get<int>() >= 0)
-                    passMoves[n].push_back(moves->get<int>());
-            }
-        });
+    const AnalyticsFigures figures =
+        store.analyticsFigures(now - std::int64_t(days + 1) * 86400, dayList);
 
     nlohmann::json out;
     out["days"] = dayList;
-    nlohmann::json perDay = nlohmann::json::array();
-    for (const auto& p : players) perDay.push_back(p.size());
-    out["players"] = perDay;
+    std::vector<std::int64_t> players(dayList.size());
+    for (const auto& p : figures.players)
+        if (auto at = dayIndex.find(p.day); at != dayIndex.end()) players[at->second] = p.count;
+    out["players"] = players;
+    std::map<std::string, std::vector<std::int64_t>> ads;  // by action, a count per day
+    for (const auto& a : figures.ads)
+        if (auto at = dayIndex.find(a.day); at != dayIndex.end()) {
+            auto& counts = ads[a.what];
+            counts.resize(dayList.size());
+            counts[at->second] += a.count;
+        }
     out["ads"] = nlohmann::json::object();
     for (const auto& [action, counts] : ads) out["ads"][action] = counts;
 
+    // The funnel ends at the furthest level anyone reached: past it everything is nought.
+    int far = 1;
+    for (const auto& f : figures.furthest) far = std::max(far, f.level);
+    std::vector<std::int64_t> reached(static_cast<std::size_t>(far)),
+        stopped(static_cast<std::size_t>(far));
+    for (const auto& f : figures.furthest) {
+        stopped[static_cast<std::size_t>(f.level - 1)] += f.installs;
+        for (int l = 0; l < f.level; ++l) reached[static_cast<std::size_t>(l)] += f.installs;
+    }
+    nlohmann::json funnelLevels = nlohmann::json::array();
+    for (int l = 1; l <= far; ++l) funnelLevels.push_back(l);
+    out["funnel"] = {{"levels", funnelLevels}, {"reached", reached}, {"stopped", stopped}};
+
     const std::vector<int> par = parMoves(store);
     int top = static_cast<int>(par.size());
-    for (const auto& [install, far] : furthest) top = std::max(top, far);
-    std::vector<int> reached(static_cast<std::size_t>(top)), stopped(static_cast<std::size_t>(top));
-    for (const auto& [install, far] : furthest) {
-        ++stopped[static_cast<std::size_t>(far - 1)];
-        for (int l = 0; l < far; ++l) ++reached[static_cast<std::size_t>(l)];
-    }
+    for (const auto& f : figures.furthest) top = std::max(top, f.level);
+    std::map<int, nlohmann::json> medians;
+    for (const auto& m : figures.medianMoves)
+        medians[m.level] =
+            m.whole ? nlohmann::json(static_cast<std::int64_t>(m.moves)) : nlohmann::json(m.moves);
     nlohmann::json levels = nlohmann::json::array(), median = nlohmann::json::array(),
                    parOut = nlohmann::json::array();
     for (int l = 1; l <= top; ++l) {
         levels.push_back(l);
-        auto it = passMoves.find(l);
-        if (it == passMoves.end()) {
-            median.push_back(nullptr);
-        } else {
-            std::vector<int>& m = it->second;
-            std::sort(m.begin(), m.end());
-            const std::size_t n = m.size();
-            median.push_back(n % 2 ? m[n / 2] : (m[n / 2 - 1] + m[n / 2]) / 2.0);
-        }
+        auto it = medians.find(l);
+        median.push_back(it == medians.end() ? nlohmann::json(nullptr) : it->second);
         if (l <= static_cast<int>(par.size()) && par[static_cast<std::size_t>(l - 1)] >= 0)
             parOut.push_back(par[static_cast<std::size_t>(l - 1)]);
         else
             parOut.push_back(nullptr);
     }
-    // The funnel ends at the furthest level anyone reached: past it everything is nought.
-    int far = 1;
-    for (const auto& [install, f] : furthest) far = std::max(far, f);
-    nlohmann::json funnelLevels = nlohmann::json::array();
-    for (int l = 1; l <= far; ++l) funnelLevels.push_back(l);
-    reached.resize(static_cast<std::size_t>(far));
-    stopped.resize(static_cast<std::size_t>(far));
-    out["funnel"] = {{"levels", funnelLevels}, {"reached", reached}, {"stopped", stopped}};
     out["moves"] = {{"levels", levels}, {"median", median}, {"par", parOut}};
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

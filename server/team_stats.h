@@ -1,4 +1,4 @@
-// What the team's plots show, worked out from the stored analytics lines.
+// What the team's plots show, worked out by the store from the stored analytics lines.
 #pragma once
 
 #include <cstdint>

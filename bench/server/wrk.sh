@@ -22,7 +22,8 @@ wrk_cpus=${WRK_CPUS:-2,3}
 store_args=()
 [[ -n ${STORE:-} ]] && store_args=(--store "$STORE")
 taskset -c "$server_cpus" "$server" --data-dir "$data" "${store_args[@]}" --quiet \
-  --max-scores-per-hour 100000000 --threads "${THREADS:-1024}" >"$data/out" 2>"$data/err" &
+  --max-scores-per-hour 100000000 --max-scores-per-address-per-hour 0 \
+  --max-analytics-per-address-per-minute 0 --threads "${THREADS:-1024}" >"$data/out" 2>"$data/err" &
 pid=$!
 for _ in $(seq 50); do grep -q 'serving at' "$data/out" 2>/dev/null && break; sleep 0.1; done
 url=$(grep -o 'http://[0-9.:]*' "$data/out" | head -1)

@@ -39,8 +39,22 @@
       title: title,
       width: width,
       height: 240,
-      scales: { x: { time: !!(opts && opts.time) } },
-      axes: [{ label: opts && opts.xLabel }, { label: opts && opts.yLabel }],
+      // Counts start at nought, so a bar of the smallest count is drawn too.
+      // Levels are whole numbers; half a level (half a day) beside the ends shows their bars whole.
+      scales: {
+        x: opts && opts.levels
+          ? { time: false, range: function (u, min, max) { return [min - 0.5, max + 0.5]; } }
+          : opts && opts.time
+            ? { time: true, range: function (u, min, max) { return [min - 43200, max + 43200]; } }
+            : {},
+        y: opts && opts.counts ? { range: function (u, min, max) { return [0, Math.max(1, max)]; } }
+                               : {},
+      },
+      axes: [
+        opts && opts.levels ? { label: opts.xLabel, incrs: [1, 2, 5, 10, 20, 50, 100, 200, 500] }
+                            : { label: opts && opts.xLabel },
+        { label: opts && opts.yLabel },
+      ],
       series: defs,
     }, data, box);
   }
@@ -53,21 +67,21 @@
       say('');
       var days = s.days.map(function (d) { return Date.parse(d + 'T00:00:00Z') / 1000; });
       plot('plot-players', 'Players per day', days, [{ label: 'players', values: s.players, bars: true }],
-           { time: true, yLabel: 'players' });
+           { time: true, yLabel: 'players', counts: true });
       var levels = s.funnel.levels;
       plot('plot-funnel', 'Level funnel', levels, [
         { label: 'reached', values: s.funnel.reached },
         { label: 'stopped there', values: s.funnel.stopped, bars: true },
-      ], { xLabel: 'level', yLabel: 'players' });
+      ], { xLabel: 'level', yLabel: 'players', counts: true, levels: true });
       plot('plot-moves', 'Median moves per level against par', s.moves.levels, [
         { label: 'median moves', values: s.moves.median },
         { label: 'par', values: s.moves.par },
-      ], { xLabel: 'level', yLabel: 'moves' });
+      ], { xLabel: 'level', yLabel: 'moves', levels: true });
       var actions = Object.keys(s.ads).sort();
       plot('plot-ads', 'Ad events per day', days, actions.length ? actions.map(function (a) {
         return { label: a, values: s.ads[a] };
       }) : [{ label: 'no ad events', values: days.map(function () { return 0; }) }],
-           { time: true, yLabel: 'events' });
+           { time: true, yLabel: 'events', counts: true });
       root.setAttribute('data-ready', 'true');
     })
     .catch(function (e) {

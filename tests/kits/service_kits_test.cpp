@@ -86,6 +86,38 @@ TEST(AnalyticsLog, EventsAreJsonLinesWithOneRotation) {
     EXPECT_NO_THROW(readLines(analytics.logPath()));
 }
 
+TEST(AnalyticsLog, LevelLinesCarryTheActionLevelAndMovesButAtAStart) {
+    AnalyticsLog analytics;
+    Services s;
+    s.analytics = &analytics;
+    KitWorld k(s);
+    analytics.initialize();
+    struct Case {
+        LevelAction action;
+        int level, moves;
+        nlohmann::json line;
+    };
+    const nlohmann::json at = "2026-01-01T00:00:00.000Z";
+    const std::vector<Case> cases = {
+        {LevelAction::Start,
+         1,
+         0,
+         {{"time", at}, {"kind", "level"}, {"action", "start"}, {"level", 1}}},
+        {LevelAction::Pass,
+         1,
+         2,
+         {{"time", at}, {"kind", "level"}, {"action", "pass"}, {"level", 1}, {"moves", 2}}},
+        {LevelAction::Fail,
+         12,
+         0,
+         {{"time", at}, {"kind", "level"}, {"action", "fail"}, {"level", 12}, {"moves", 0}}},
+    };
+    for (const Case& c : cases) analytics.levelEvent(c.action, c.level, c.moves);
+    auto lines = readLines(analytics.logPath());
+    ASSERT_EQ(lines.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[i], cases[i].line) << i;
+}
+
 TEST(AnalyticsLog, RemoteValuesAreAnObjectReadAsText) {
     struct Case {
         std::string text;

@@ -50,6 +50,9 @@ struct OwnServer {
         ServerOptions options;
         options.dataDir = dataDir;
         options.logRequests = false;
+        // The load comes from one address as fast as it is answered: no per-address limit.
+        options.maxAnalyticsPerAddressPerMinute = 0;
+        options.maxScoresPerAddressPerHour = 0;
         live = std::make_unique<LiveServer>(store, options);
         port = live->bind("127.0.0.1", 0);
         thread = std::thread([this] { live->run(); });

@@ -120,7 +120,8 @@ TEST(Server, AChangeInTheStoreIsServedAtOnceByEveryProcessOnIt) {
     json doc = remoteDocument(b);
     EXPECT_EQ(doc["showAd1"], true);
     EXPECT_EQ(doc["version"], "0.2.0");
-    EXPECT_EQ(json::parse(b.client().Get(kAnalyticsConfigPath)->body)["adsRate"], 45);
+    // Checked as the team's page checks it: kept as text, as the shipped default is.
+    EXPECT_EQ(json::parse(b.client().Get(kAnalyticsConfigPath)->body)["adsRate"], "45");
 }
 
 TEST(Server, TheLevelTextIsTheCurrentVersionWithAnEtag) {

@@ -434,6 +434,82 @@ TEST(TeamPage, ThePlotsFiguresComeFromTheStoredAnalytics) {
     EXPECT_NE(script->body.find("data-stats"), std::string::npos);
 }
 
+// Lines the plots cannot use are passed over one by one and never fail the page; the rules
+// are the store's, on either store.
+TEST(TeamPage, ThePlotsFiguresPassOverLinesTheyCannotUse) {
+    Team t;
+    auto [token, csrf] = t.session();
+    const std::int64_t today = t.s.clock.load();
+    auto day = [&](int back) {
+        std::time_t at = static_cast<std::time_t>(today - back * 86400);
+        std::tm tm{};
+        gmtime_r(&at, &tm);
+        char buf[48];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT10:00:00.000Z", &tm);
+        return std::string(buf);
+    };
+    int batches = 0;
+    auto send = [&](const std::string& install, const std::vector<std::string>& lines) {
+        std::string body;
+        for (const std::string& l : lines) body += l + "\n";
+        auto res = t.s.client().Post(
+            kAnalyticsPath,
+            {{kInstallHeader, install},
+             {kBatchKeyHeader, "tricky-batch-" + std::to_string(100000 + ++batches)}},
+            body, "application/x-ndjson");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    };
+    const std::string a(32, 'a'), b(32, 'b'), c(32, 'c'), d(32, 'd'), e(32, 'e');
+    const std::string now = "\"time\":\"" + day(0) + "\",";
+    // Forty days ago, as the batch's time too: outside every figure.
+    t.s.clock = today - 40 * 86400;
+    send(e, {"{\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":99}"});
+    t.s.clock = today;
+    send(a, {
+                "{" + now + "\"kind\":5}",
+                "{" + now + "\"kind\":\"ad\",\"action\":7}",
+                "{" + now + "\"kind\":\"ad\",\"action\":null}",
+                "{" + now + "\"kind\":\"ad\"}",
+                "{" + now + "\"kind\":\"ad\",\"action\":\"" + std::string(40, 'x') + "\"}",
+                "{" + now + "\"kind\":\"ad\",\"action\":\"Show\\u0000\"}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":4}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":2.0,\"moves\":3}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":\"3\",\"moves\":3}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":100001}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":0}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"start\",\"level\":-2}",
+            });
+    send(b, {
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":5}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":-1}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":1.5}",
+                "{" + now + "\"kind\":\"level\",\"action\":\"pass\",\"level\":1,\"moves\":\"2\"}",
+            });
+    // A date that is no day of the plots drops the line; a time that is no date takes the
+    // batch's day.
+    send(c, {"{\"time\":\"2026-13-45T00:00:00Z\",\"kind\":\"ad\",\"action\":\"Show\"}"});
+    send(d, {"{\"time\":\"soon\",\"kind\":\"ad\",\"action\":\"Request\"}",
+             "{\"time\":\"\\u0000\",\"kind\":\"ad\",\"action\":\"Request\"}"});
+
+    auto res = t.s.client().Get("/team/stats.json", t.with(token));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    nlohmann::json s = nlohmann::json::parse(res->body);
+    EXPECT_EQ(s["players"][29], 3) << "a, b and d; c's one line has no day of the plots";
+    EXPECT_EQ(s["players"][0], 0);
+    EXPECT_EQ(s["ads"]["?"][29], 3) << "an action that is no text, or none";
+    EXPECT_EQ(s["ads"][std::string(32, 'x')][29], 1);
+    EXPECT_EQ(s["ads"]["Request"][29], 1) << "a line holding a NUL is passed over";
+    EXPECT_FALSE(s["ads"].contains("Show"));
+    // Only the two whole levels of 1 count: both installs stopped there.
+    EXPECT_EQ(s["funnel"]["levels"], nlohmann::json::array({1}));
+    EXPECT_EQ(s["funnel"]["reached"], nlohmann::json::array({2}));
+    EXPECT_EQ(s["funnel"]["stopped"], nlohmann::json::array({2}));
+    EXPECT_EQ(s["moves"]["median"][0], 4.5);  // of 4 and 5
+    EXPECT_TRUE(s["moves"]["median"][1].is_null());
+}
+
 // The usual web faults, one row each: what an attacker does and what must hold.
 TEST(TeamPage, TheUsualWebFaultsAreClosed) {
     ServerOptions options;

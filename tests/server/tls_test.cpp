@@ -88,6 +88,8 @@ TEST(ServerTls, BehindNginxTheGameTrustsOnlyAVerifiedCertificate) {
     const int port = freePort();
     ServerOptions options;
     options.publicUrl = "https://127.0.0.1:" + std::to_string(port);
+    options.trustedProxies = {"127.0.0.1"};
+    options.maxAnalyticsPerAddressPerMinute = 2;
     RunningServer s(options);
     s.store().setAdminPasswordHash(hashPassword("a long team password"));
 
@@ -136,6 +138,21 @@ TEST(ServerTls, BehindNginxTheGameTrustsOnlyAVerifiedCertificate) {
          "password=a+long+team+password", options.publicUrl + "/team/login"},
         &headers);
     EXPECT_NE(headers.find("; Secure"), std::string::npos) << headers;
+
+    // Behind nginx each client has its own count: the server reads the address nginx appends
+    // to X-Forwarded-For (here the clients are told apart by the entry in front, as the test's
+    // clients are all on loopback, which is trusted).
+    auto post = [&](const std::string& client) {
+        std::string status;
+        run({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", "--cacert", cert, "-H",
+             "X-Forwarded-For: " + client, "--data", "", options.publicUrl + kAnalyticsPath},
+            &status);
+        return status;
+    };
+    EXPECT_EQ(post("203.0.113.1"), "400");
+    EXPECT_EQ(post("203.0.113.1"), "400");
+    EXPECT_EQ(post("203.0.113.1"), "429");
+    EXPECT_EQ(post("203.0.113.2"), "400");
 
     // The game's curl kit checks the peer: a certificate nobody vouches for is refused.
     CurlWeb web;

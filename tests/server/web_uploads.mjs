@@ -1,5 +1,6 @@
 // The browser page served by tipbox-server (--web-root, opened with ?server) sends its
-// analytics to the server like the desktop: the events it logs arrive in the store.
+// analytics and its scores to the server like the desktop: the events it logs arrive in the
+// store, and the IQ its panel reports is stored, signed by the page's install.
 // Usage: node tests/server/web_uploads.mjs SERVER_BINARY PAGE_DIR   (77: skipped)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -66,6 +67,38 @@ try {
   }
   if (players !== 1) throw new Error('no batch from the page reached the server');
   console.log('web-uploads: ok, the page\'s analytics reached the server');
+
+  // The IQ panel reports the player's IQ when it opens: the page's scores kit registers the
+  // install, signs the score and sends it.
+  await page.evaluate(() => localStorage.setItem('tipbox:hasIQ', 'i:2'));
+  await page.goto(origin + '/?server');
+  let iq = null;
+  for (let i = 0; i < 200 && !iq; ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    iq = await page.evaluate(() => window.tipbox && window.tipbox.button ? window.tipbox.button('IQBtn') : null);
+  }
+  if (!iq) throw new Error('no IQ button on the page');
+  const at = await page.evaluate(([x, yFromTop]) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const c = (window.tipbox && window.tipbox.canvas) || { width: 1080, height: 1920 };
+    const scale = Math.min(r.width / c.width, r.height / c.height);
+    return { x: r.left + (r.width - c.width * scale) / 2 + x * scale,
+      y: r.top + (r.height - c.height * scale) / 2 + yFromTop * scale };
+  }, [iq.x, iq.yFromTop]);
+  await page.mouse.click(at.x, at.y);
+  const board = async () => (await fetch(origin + '/tipbox/leaderboard?board=tipbox_iq')).json();
+  let top = [];
+  for (let i = 0; i < 120 && top.length === 0; ++i) {
+    await new Promise((r) => setTimeout(r, 250));
+    top = (await board()).top;
+  }
+  if (top.length !== 1) throw new Error('no score from the page reached the server');
+  // The stored score is the install's own: the page's id finds it as its place.
+  const install = await page.evaluate(() => (localStorage.getItem('tipbox:Install.id') || '').slice(2));
+  const mine = await (await fetch(origin + '/tipbox/leaderboard?board=tipbox_iq&install=' + install)).json();
+  if (!mine.you || mine.you.score !== top[0].score || mine.you.score < 10)
+    throw new Error('the stored score is not the page\'s: ' + JSON.stringify(mine));
+  console.log('web-uploads: ok, the page\'s IQ ' + mine.you.score + ' is stored on the server');
 } catch (e) {
   failed = true;
   console.error('web-uploads: FAILED: ' + e.message);

@@ -26,7 +26,8 @@ struct Rig {
     AnalyticsLog analytics;
     AdsRig ads;
 
-    // The analytics file as short texts, the same form the recording kit uses.
+    // The analytics file's design and ad lines as short texts, the same form the recording
+    // kit uses (the level lines of the funnel are not looked at here).
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         std::ifstream in(analytics.logPath());
@@ -35,7 +36,7 @@ struct Rig {
             EXPECT_TRUE(j.contains("time"));
             if (j["kind"] == "design")
                 out.push_back(j["name"]);
-            else
+            else if (j["kind"] == "ad")
                 out.push_back(j["action"].get<std::string>() + " " + j["type"].get<std::string>() +
                               " " + j["network"].get<std::string>() + " " +
                               j["placement"].get<std::string>());

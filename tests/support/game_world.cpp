@@ -55,6 +55,7 @@ GameWorld::GameWorld(Options options) {
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.seed = options.seed;
+    o.kits = options.kits;
     if (options.levelText) {
         // The app's data folder with only the level file: the game reads it as it reads the
         // shipped one.

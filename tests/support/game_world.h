@@ -40,6 +40,8 @@ class GameWorld {
         // Further store keys, set before the scene reads them.
         std::function<void(tb::Store&)> store;
         std::uint64_t seed = 7;
+        // Service kits of the test's own (analytics, ...); the rest are the quiet stand-ins.
+        tb::Services kits;
     };
     explicit GameWorld(Options options);
     // The level text at a stored level (1 is what a fresh store starts on), with further keys.
