@@ -35,9 +35,9 @@ trap 'kill $server' EXIT
 sleep 1
 online="--online --set netTimeURL=http://127.0.0.1:$port/"
 # shellcheck disable=SC2086
-shot daily 1080 1920 120 10 "wait 1.5" $online
+shot daily 1080 1920 400 10 "wait 1.5" $online
 # shellcheck disable=SC2086
-shot daily-540 540 960 120 10 "wait 1.5" $online
+shot daily-540 540 960 400 10 "wait 1.5" $online
 # The day's level won (its way from tipbox-levels daily), and its panel with best and streak.
 today=$(date -u +%Y-%m-%d)
 way=$(./build/default/app/tipbox-levels/tipbox-levels daily "$today" | cut -d' ' -f3)
