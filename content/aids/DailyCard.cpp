@@ -3,16 +3,14 @@
 #include "content/aids/DailyCard.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "content/SceneHelpers.h"
 #include "content/aids/MoveCounter.h"
 #include "content/aids/SharedLevel.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
+#include "platform/stepped_job.h"
 #include "platform/store.h"
 #include "services/Ads.h"
 #include "time/DateTime.h"
@@ -62,69 +60,25 @@ const char* const kDot = "  \xC2\xB7  ";
 
 }  // namespace
 
-// The day's level made away from the frame: on a worker thread, or a little at a time in the
-// frames' own time. Dropping it stops the worker within a few boards.
+// The day's level made away from the frame (tb::SteppedJob): on a worker thread, or a little at
+// a time in the frames' own time. Dropping it stops the worker within a few boards.
 class DailyCard::Job {
   public:
-    // The share of a frame the making may take where it runs on the game loop.
-    static constexpr std::chrono::microseconds kFrameBudget{2000};
-
-    Job(const Day& d, bool onWorker) : maker_(d.year, d.month, d.day) {
-        if (maker_.done()) {
-            done_ = true;
-            return;
-        }
-        if (onWorker) {
-            try {
-                worker_ = std::thread([this] {
-                    while (!stop_.load(std::memory_order_relaxed) && !maker_.work(32)) {
-                    }
-                    done_.store(true, std::memory_order_release);
-                });
-            } catch (...) {
-                // No thread to be had: the frames make it instead.
-            }
-        }
-    }
-    ~Job() {
-        stop_ = true;
-        if (worker_.joinable()) worker_.join();
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
+    Job(const Day& d, bool onWorker)
+        : maker_(d.year, d.month, d.day),
+          work_([this](int boards) { return maker_.work(boards); }, onWorker && !maker_.done(), 32,
+                1) {}
 
     // Asked once a frame: true once the level is made.
-    bool poll() {
-        if (worker_.joinable()) {
-            if (!done_.load(std::memory_order_acquire)) return false;
-            worker_.join();
-            return true;
-        }
-        if (done_) return true;
-        const auto end = std::chrono::steady_clock::now() + kFrameBudget;
-        while (!maker_.work(1))
-            if (std::chrono::steady_clock::now() >= end) return false;
-        done_ = true;
-        return true;
-    }
+    bool poll() { return work_.poll(); }
     // Waits for the worker, or makes the rest at once.
-    void finish() {
-        if (worker_.joinable()) {
-            worker_.join();
-        } else {
-            while (!maker_.work(1 << 20)) {
-            }
-        }
-        done_ = true;
-    }
+    void finish() { work_.finish(); }
     // Once poll() has said so.
     const std::optional<levels::DailyLevel>& result() const { return maker_.result(); }
 
   private:
-    levels::DailyLevelMaker maker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::thread worker_;
+    levels::DailyLevelMaker maker_;  // before the job, which works on it
+    SteppedJob work_;
 };
 
 DailyCard& DailyCard::build(World& world, GameObject& hud, Game& game, MoveCounter& counter,

@@ -1,12 +1,9 @@
 // Which level text the list is built from, the fetched level text and its cache, and the
 // editor's save into the project's level file.
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "flow/Game.h"
@@ -16,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/sequence.h"
 #include "platform/settings.h"
+#include "platform/stepped_job.h"
 #include "platform/web.h"
 
 using namespace tb;
@@ -44,51 +42,18 @@ std::string MarkOf(const std::string& text) {
     return std::to_string(text.size()) + " " + digest + "\n";
 }
 
-// A level text checked away from the frame: on a worker thread, or a few lines at a time in
-// the frames' own time. Dropping it stops the worker at its next few lines.
+// A level text checked away from the frame (tb::SteppedJob): on a worker thread, or a few lines
+// at a time in the frames' own time. Dropping it stops the worker at its next few lines.
 class LevelCheckJob {
   public:
-    // The share of a frame the check may take where it runs on the game loop.
-    static constexpr std::chrono::microseconds kFrameBudget{2000};
-
-    LevelCheckJob(std::string text, bool onWorker) : text_(std::move(text)), checker_(text_) {
-        if (checker_.done()) {
-            done_ = true;
-            return;
-        }
-        if (onWorker) {
-            try {
-                worker_ = std::thread([this] {
-                    while (!stop_.load(std::memory_order_relaxed) && !checker_.step(64)) {
-                    }
-                    done_.store(true, std::memory_order_release);
-                });
-            } catch (...) {
-                // No thread to be had: the frames check it instead.
-            }
-        }
-    }
-    ~LevelCheckJob() {
-        stop_ = true;
-        if (worker_.joinable()) worker_.join();
-    }
-    LevelCheckJob(const LevelCheckJob&) = delete;
-    LevelCheckJob& operator=(const LevelCheckJob&) = delete;
+    LevelCheckJob(std::string text, bool onWorker)
+        : text_(std::move(text)),
+          checker_(text_),
+          work_([this](int lines) { return checker_.step(lines); }, onWorker && !checker_.done(),
+                64, 8) {}
 
     // Asked once a frame: true once the check is over.
-    bool poll() {
-        if (worker_.joinable()) {
-            if (!done_.load(std::memory_order_acquire)) return false;
-            worker_.join();
-            return true;
-        }
-        if (done_) return true;
-        const auto end = std::chrono::steady_clock::now() + kFrameBudget;
-        while (!checker_.step(8))
-            if (std::chrono::steady_clock::now() >= end) return false;
-        done_ = true;
-        return true;
-    }
+    bool poll() { return work_.poll(); }
     // Once poll() has said so.
     const LevelTextCheck::Result& result() const { return checker_.result(); }
     std::string takeText() { return std::move(text_); }
@@ -96,9 +61,7 @@ class LevelCheckJob {
   private:
     std::string text_;  // before the checker, which reads it in place
     LevelTextCheck::Checker checker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::thread worker_;
+    SteppedJob work_;  // last: it works on the checker
 };
 
 }  // namespace
