@@ -1,16 +1,11 @@
 // A single byte range by hand: the HTTP library's own range handling trusts ranges past the
 // end of a streamed body and announces a wrong length.
 #include "server/byte_range.h"
+#include "server/requests.h"
 
 namespace tb::server {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Decimal digits only, at most 18 of them, so no overflow.
 bool number(std::string_view s, std::uint64_t& out) {
@@ -27,15 +22,15 @@ bool number(std::string_view s, std::uint64_t& out) {
 
 ByteRange parseByteRange(std::string_view header, std::uint64_t size) {
     ByteRange whole;
-    header = trim(header);
+    header = trimBlanks(header);
     constexpr std::string_view unit = "bytes=";
     if (header.substr(0, unit.size()) != unit) return whole;
-    std::string_view wanted = trim(header.substr(unit.size()));
+    std::string_view wanted = trimBlanks(header.substr(unit.size()));
     if (wanted.find(',') != std::string_view::npos) return whole;  // several: the whole file
     std::size_t dash = wanted.find('-');
     if (dash == std::string_view::npos) return whole;
-    std::string_view a = trim(wanted.substr(0, dash));
-    std::string_view b = trim(wanted.substr(dash + 1));
+    std::string_view a = trimBlanks(wanted.substr(0, dash));
+    std::string_view b = trimBlanks(wanted.substr(dash + 1));
     ByteRange r;
     r.kind = ByteRange::Kind::Part;
     std::uint64_t x = 0, y = 0;

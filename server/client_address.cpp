@@ -1,5 +1,6 @@
 // Client addresses behind trusted proxies and the per-address request counts.
 #include "server/client_address.h"
+#include "server/requests.h"
 
 #include <arpa/inet.h>
 
@@ -10,15 +11,9 @@ namespace tb::server {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // An address as 16 bytes (IPv4 as IPv6-mapped); none when it is not one.
 std::optional<std::array<unsigned char, 16>> parseAddress(std::string_view text) {
-    text = trim(text);
+    text = trimBlanks(text);
     // "[::1]" as some proxies write it.
     if (text.size() > 2 && text.front() == '[' && text.back() == ']')
         text = text.substr(1, text.size() - 2);
@@ -48,7 +43,7 @@ bool mappedV4(const std::array<unsigned char, 16>& a) {
 }  // namespace
 
 bool TrustedProxies::add(std::string_view entry, std::string* why) {
-    entry = trim(entry);
+    entry = trimBlanks(entry);
     std::string_view address = entry;
     int bits = -1;
     if (std::size_t slash = entry.find('/'); slash != std::string_view::npos) {
@@ -94,13 +89,13 @@ bool TrustedProxies::contains(std::string_view address) const {
 
 std::string clientAddress(std::string_view peer, std::string_view forwardedFor,
                           const TrustedProxies& proxies) {
-    if (proxies.empty() || !proxies.contains(peer) || trim(forwardedFor).empty())
+    if (proxies.empty() || !proxies.contains(peer) || trimBlanks(forwardedFor).empty())
         return std::string(peer);
     std::string_view rest = forwardedFor;
     while (!rest.empty()) {
         const std::size_t comma = rest.rfind(',');
         std::string_view hop =
-            trim(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
+            trimBlanks(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
         if (!parseAddress(hop)) return std::string(peer);  // not a list a proxy of ours wrote
         if (!proxies.contains(hop)) {
@@ -110,7 +105,7 @@ std::string clientAddress(std::string_view peer, std::string_view forwardedFor,
     }
     // Proxies all the way: the first one is as near the client as the list goes.
     const std::size_t comma = forwardedFor.find(',');
-    return std::string(trim(forwardedFor.substr(0, comma)));
+    return std::string(trimBlanks(forwardedFor.substr(0, comma)));
 }
 
 std::optional<std::string> addressKey(std::string_view address) {

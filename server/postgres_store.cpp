@@ -631,10 +631,7 @@ AnalyticsFigures PostgresServerStore::analyticsFigures(std::int64_t since,
                 out.medianMoves.push_back(
                     {row[3].as<int>(), row[4].as<double>(), row[5].as<int>() == 1});
         }
-        std::sort(out.furthest.begin(), out.furthest.end(),
-                  [](const auto& x, const auto& y) { return x.level < y.level; });
-        std::sort(out.medianMoves.begin(), out.medianMoves.end(),
-                  [](const auto& x, const auto& y) { return x.level < y.level; });
+        out.sortByLevel();
         return out;
     });
 }

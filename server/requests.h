@@ -10,6 +10,13 @@
 
 namespace tb::server {
 
+// The text without its leading and trailing spaces and tabs (a header's or a list entry's).
+inline std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 inline constexpr std::size_t kMaxBatchLines = 1000;
 inline constexpr std::size_t kMaxLineBytes = 4096;
 

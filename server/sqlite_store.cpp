@@ -594,10 +594,7 @@ AnalyticsFigures SqliteServerStore::analyticsFigures(std::int64_t since,
             out.medianMoves.push_back(
                 {static_cast<int>(s.integer(3)), s.real(4), s.integer(5) == 1});
     }
-    std::sort(out.furthest.begin(), out.furthest.end(),
-              [](const auto& x, const auto& y) { return x.level < y.level; });
-    std::sort(out.medianMoves.begin(), out.medianMoves.end(),
-              [](const auto& x, const auto& y) { return x.level < y.level; });
+    out.sortByLevel();
     return out;
 }
 

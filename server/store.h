@@ -2,6 +2,7 @@
 // bytes are files in the data folder), and the schema version. SQLite by default.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -80,6 +81,13 @@ struct AnalyticsFigures {
         bool whole = true;  // an odd number of passes: the middle one, else the mean of two
     };
     std::vector<Median> medianMoves;  // of the passes of each level
+
+    // The level rows in level order, as the plots draw them.
+    void sortByLevel() {
+        auto byLevel = [](const auto& x, const auto& y) { return x.level < y.level; };
+        std::sort(furthest.begin(), furthest.end(), byLevel);
+        std::sort(medianMoves.begin(), medianMoves.end(), byLevel);
+    }
 };
 
 class Store {
