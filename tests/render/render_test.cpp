@@ -812,6 +812,74 @@ TEST_P(RenderTest, StillObjectsDrawnMergedLookTheSame) {
     EXPECT_EQ(render(8, true, "merge_moving", moving), 2);
 }
 
+// The UI's quads share draws across changes of texture only where nothing painted between
+// covers them: overlapping quads keep their order, apart ones join the earlier draw of their
+// kind.
+TEST_P(RenderTest, UiQuadsKeepTheirOrderWhereTheyOverlap) {
+    SKIP_WITHOUT_GL();
+    const Color kA = Color(0.9f, 0.1f, 0.1f, 1), kB = Color(0.1f, 0.2f, 0.9f, 1),
+                kC = Color(0.1f, 0.8f, 0.2f, 1);
+    struct Case {
+        const char* name;
+        bool apart;  // the three quads side by side, or each over the one before
+    };
+    for (const Case& c : {Case{"overlapping", false}, Case{"apart", true}}) {
+        SCOPED_TRACE(c.name);
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        GameObject& hud = w.createObject("Hud");
+        hud.addComponent<Canvas>();
+        auto white = std::make_shared<Texture>("white", 2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) white->setPixel(x, y, Color::white());
+        // A picture, a plain fill, the same picture again: two kinds of draw, alternating.
+        const float step = c.apart ? 340.0f : 150.0f;
+        auto image = [&](const char* name, int k, Color color, bool textured) {
+            auto& img = uiElement(w, hud, name, 60 + step * static_cast<float>(k),
+                                  300 + step * static_cast<float>(k), 300, 300)
+                            .addComponent<Image>();
+            img.color = color;
+            if (textured) img.texture = white;
+        };
+        image("First", 0, kA, true);
+        image("Fill", 1, kB, false);
+        image("Last", 2, kC, true);
+        w.endBuild();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = 4;  // the fills' own program is built after the first frame
+        o.screenshotPath = shot(c.name);
+        DesktopStats stats;
+        ASSERT_EQ(runDesktop(w, o, &stats), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        // Where two overlap, the later one shows; each quad's own middle shows it.
+        auto at = [&](float x, float y) {
+            Pixel p = canvasPx(x, y);
+            return png.at(p.x, p.y);
+        };
+        auto middle = [&](int k) { return 60 + step * static_cast<float>(k) + 150; };
+        if (c.apart) {
+            const Color colors[3] = {kA, kB, kC};
+            for (int k = 0; k < 3; ++k) {
+                Rgb got = at(middle(k), middle(k) + 240);
+                EXPECT_TRUE(near(got, colors[k])) << "quad " << k << " " << str(got);
+            }
+            // The sky's draw, then the two pictures in one and the fill in another.
+            EXPECT_EQ(stats.drawCalls, 3);
+        } else {
+            // First and Fill overlap from (210, 450) to (360, 600); Fill and Last beyond that.
+            EXPECT_TRUE(near(at(120, 360), kA)) << str(at(120, 360));
+            EXPECT_TRUE(near(at(300, 540), kB))
+                << "the fill over the first picture " << str(at(300, 540));
+            EXPECT_TRUE(near(at(450, 690), kC))
+                << "the last picture over the fill " << str(at(450, 690));
+            EXPECT_EQ(stats.drawCalls, 4);  // the sky's and one for each quad
+        }
+    }
+}
+
 // A texture whose pixels are owed to a painter gets them when a mesh first wears it, not
 // only when a UI picture shows it.
 TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
