@@ -880,6 +880,66 @@ TEST_P(RenderTest, UiQuadsKeepTheirOrderWhereTheyOverlap) {
     }
 }
 
+// Small UI pictures share one texture: each looks as it does on its own, to its edges, more of
+// them than the first row of places holds included, and one repainted shows its new pixels.
+TEST_P(RenderTest, SmallPicturesShareATextureAndLookTheirOwn) {
+    SKIP_WITHOUT_GL();
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& hud = w.createObject("Hud");
+    hud.addComponent<Canvas>();
+    constexpr int kPictures = 10;
+    std::vector<Color> colors;
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        // Neighbours far apart in colour, so a place bleeding into the next would show.
+        Color c = i % 2 ? Color(0.1f * static_cast<float>(i), 0.9f, 0.2f, 1)
+                        : Color(0.9f, 0.1f * static_cast<float>(i), 0.8f, 1);
+        colors.push_back(c);
+        auto t = std::make_shared<Texture>("picture" + std::to_string(i), 16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) t->setPixel(x, y, c);
+        pictures.push_back(t);
+        auto& img = uiElement(w, hud, "Picture", 60 + 200 * static_cast<float>(i % 5),
+                              300 + 300 * static_cast<float>(i / 5), 150, 150)
+                        .addComponent<Image>();
+        img.texture = t;
+    }
+    w.endBuild();
+    const Color kRepainted = Color(0.2f, 0.3f, 1.0f, 1);
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 6;
+    o.screenshotPath = shot("pictures");
+    o.beforeFrame = [&](std::uint64_t frame) {
+        if (frame != 3) return;
+        Texture& t = *pictures[3];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) t.setPixel(x, y, kRepainted);
+        t.touch();
+    };
+    colors[3] = kRepainted;
+    DesktopStats stats;
+    ASSERT_EQ(runDesktop(w, o, &stats), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    for (int i = 0; i < kPictures; ++i) {
+        const float x0 = 60 + 200 * static_cast<float>(i % 5),
+                    y0 = 300 + 300 * static_cast<float>(i / 5);
+        // The middle and a pixel inside each edge.
+        for (Vec2 p : {Vec2{x0 + 75, y0 + 75}, Vec2{x0 + 3, y0 + 75}, Vec2{x0 + 147, y0 + 75},
+                       Vec2{x0 + 75, y0 + 3}, Vec2{x0 + 75, y0 + 147}}) {
+            Pixel px = canvasPx(p.x, p.y);
+            EXPECT_TRUE(near(png.at(px.x, px.y), colors[static_cast<std::size_t>(i)]))
+                << "picture " << i << " at (" << p.x << ", " << p.y << ") "
+                << str(png.at(px.x, px.y));
+        }
+    }
+    // The sky's draw and one for all the pictures.
+    EXPECT_EQ(stats.drawCalls, 2);
+}
+
 // A texture whose pixels are owed to a painter gets them when a mesh first wears it, not
 // only when a UI picture shows it.
 TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
