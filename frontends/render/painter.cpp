@@ -78,6 +78,7 @@ void Painter::begin(const Mat4& matrix) {
     bounds_.clear();
     batchOf_.clear();
     batches_.clear();
+    for (auto& r : runQuads_) r.clear();
 }
 
 void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect area, Rect shape,
@@ -124,7 +125,7 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
     auto overlaps = [&](const Bounds& o) {
         return box.x0 < o.x1 && o.x0 < box.x1 && box.y0 < o.y1 && o.y0 < box.y1;
     };
-    // A few runs back at most: a long pass stays linear in its quads.
+    // At most 16 runs back, and only the quads of runs whose box it touches are looked at.
     constexpr int kLookBack = 16;
     int target = -1;
     const int last = static_cast<int>(batches_.size()) - 1;
@@ -138,14 +139,16 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
         // of its quads.
         if (!overlaps(run.box)) continue;
         bool blocked = false;
-        for (std::size_t i = 0; i < pending_.size() && !blocked; ++i)
-            blocked = batchOf_[i] == b && overlaps(bounds_[i]);
+        for (std::size_t i : runQuads_[static_cast<std::size_t>(b)])
+            blocked = blocked || overlaps(bounds_[i]);
         if (blocked) break;
     }
     if (target < 0) {
         target = static_cast<int>(batches_.size());
         batches_.push_back({texture, variant, 0, 0, box});
+        if (runQuads_.size() < batches_.size()) runQuads_.emplace_back();
     }
+    runQuads_[static_cast<std::size_t>(target)].push_back(pending_.size());
     Batch& run = batches_[static_cast<std::size_t>(target)];
     run.box = {std::min(run.box.x0, box.x0), std::min(run.box.y0, box.y0),
                std::max(run.box.x1, box.x1), std::max(run.box.y1, box.y1)};
@@ -222,6 +225,7 @@ void Painter::end() {
     bounds_.clear();
     batchOf_.clear();
     batches_.clear();
+    for (auto& r : runQuads_) r.clear();
 }
 
 }  // namespace tb::render

@@ -101,7 +101,9 @@ class Painter {
     std::vector<Quad> pending_;   // in the order painted
     std::vector<Bounds> bounds_;  // each pending quad's box
     std::vector<int> batchOf_;    // each pending quad's run
-    std::vector<Quad> ordered_;   // the pass run by run, as uploaded
+    // Each run's pending quads (kept from pass to pass for their room).
+    std::vector<std::vector<std::size_t>> runQuads_;
+    std::vector<Quad> ordered_;  // the pass run by run, as uploaded
     std::vector<Batch> batches_;
     std::vector<PassBuffer> passes_;
     int pass_ = 0;
