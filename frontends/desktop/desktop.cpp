@@ -653,6 +653,7 @@ int Loop::run(std::vector<SwipeDirection> moves, bool offscreen, bool canBlock) 
     }
     stats_.laterPrograms = renderer.stats().laterPrograms;
     stats_.mergedDraws = renderer.stats().mergedDraws;
+    stats_.drawCalls = renderer.stats().drawCalls;
     std::vector<double> sorted = stats_.frameMs;
     std::sort(sorted.begin(), sorted.end());
     char line[200];

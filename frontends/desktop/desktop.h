@@ -71,6 +71,7 @@ struct DesktopStats {
     std::string glDescription;
     int laterPrograms = 0;  // the renderer's programs built after the first frame
     int mergedDraws = 0;    // the last frame's draws of still objects merged (Renderer::Stats)
+    int drawCalls = 0;      // the last frame's draw calls
 };
 
 // Exit status of runDesktop.

@@ -1,6 +1,7 @@
 // The 2D painter's batching and its one instanced draw call per texture run.
 #include "frontends/render/painter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -74,7 +75,10 @@ void Painter::releaseGl() {
 void Painter::begin(const Mat4& matrix) {
     matrix_ = matrix;
     pending_.clear();
+    bounds_.clear();
+    batchOf_.clear();
     batches_.clear();
+    for (auto& r : runQuads_) r.clear();
 }
 
 void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect area, Rect shape,
@@ -85,9 +89,6 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
                       u1 == whiteU_ && v0 == whiteV_ && v1 == whiteV_;
     const int variant = fill ? kFill : kTextured;
     if (fill) texture = 0;
-    if (batches_.empty() || batches_.back().texture != texture ||
-        batches_.back().variant != variant)
-        batches_.push_back({texture, variant, static_cast<int>(pending_.size()), 0});
     Vec2 c = shape.center();
     float x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
     // The gradient runs over the shape, so a cut quad keeps the colours of the whole.
@@ -111,8 +112,50 @@ void Painter::quad(GLuint texture, QuadMode mode, const Affine2& toCanvas, Rect 
     q.hx = shape.width * 0.5f, q.hy = shape.height * 0.5f;
     q.radius = radius;
     q.mode = mode == QuadMode::Coverage ? 1.0f : 0.0f;
+
+    // Each change of texture or shader is a draw call of its own, which software GL pays for
+    // on the calling thread. The quad goes into the latest run of its kind that nothing painted
+    // after it covers: where it overlaps no later quad, drawing it earlier leaves every pixel
+    // blended in the same order. The box is widened a little against rounding at shared edges.
+    Vec2 pxy = toCanvas.apply({x1, y1});
+    constexpr float kMargin = 1.0f;
+    Bounds box{
+        std::min({p.x, px.x, py.x, pxy.x}) - kMargin, std::min({p.y, px.y, py.y, pxy.y}) - kMargin,
+        std::max({p.x, px.x, py.x, pxy.x}) + kMargin, std::max({p.y, px.y, py.y, pxy.y}) + kMargin};
+    auto overlaps = [&](const Bounds& o) {
+        return box.x0 < o.x1 && o.x0 < box.x1 && box.y0 < o.y1 && o.y0 < box.y1;
+    };
+    // At most 16 runs back, and only the quads of runs whose box it touches are looked at.
+    constexpr int kLookBack = 16;
+    int target = -1;
+    const int last = static_cast<int>(batches_.size()) - 1;
+    for (int b = last; b >= 0 && b >= last - kLookBack; --b) {
+        const Batch& run = batches_[static_cast<std::size_t>(b)];
+        if (run.texture == texture && run.variant == variant) {
+            target = b;
+            break;
+        }
+        // Run b is drawn after any run before it: the quad may pass it only if it covers none
+        // of its quads.
+        if (!overlaps(run.box)) continue;
+        bool blocked = false;
+        for (std::size_t i : runQuads_[static_cast<std::size_t>(b)])
+            blocked = blocked || overlaps(bounds_[i]);
+        if (blocked) break;
+    }
+    if (target < 0) {
+        target = static_cast<int>(batches_.size());
+        batches_.push_back({texture, variant, 0, 0, box});
+        if (runQuads_.size() < batches_.size()) runQuads_.emplace_back();
+    }
+    runQuads_[static_cast<std::size_t>(target)].push_back(pending_.size());
+    Batch& run = batches_[static_cast<std::size_t>(target)];
+    run.box = {std::min(run.box.x0, box.x0), std::min(run.box.y0, box.y0),
+               std::max(run.box.x1, box.x1), std::max(run.box.y1, box.y1)};
+    ++run.count;
     pending_.push_back(q);
-    ++batches_.back().count;
+    bounds_.push_back(box);
+    batchOf_.push_back(target);
     ++quads_;
 }
 
@@ -124,12 +167,24 @@ void Painter::end() {
     PassBuffer& buffer = passes_[pass_++];
     if (!buffer.vbo) glGenBuffers(1, &buffer.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-    const std::size_t bytes = pending_.size() * sizeof(Quad);
-    if (buffer.uploaded.size() != pending_.size() ||
-        std::memcmp(buffer.uploaded.data(), pending_.data(), bytes) != 0) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), pending_.data(),
+    // Run by run, each run's quads in the order they were painted.
+    int first = 0;
+    for (Batch& b : batches_) {
+        b.first = first;
+        first += b.count;
+        b.count = 0;
+    }
+    ordered_.resize(pending_.size());
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Batch& b = batches_[static_cast<std::size_t>(batchOf_[i])];
+        ordered_[static_cast<std::size_t>(b.first + b.count++)] = pending_[i];
+    }
+    const std::size_t bytes = ordered_.size() * sizeof(Quad);
+    if (buffer.uploaded.size() != ordered_.size() ||
+        std::memcmp(buffer.uploaded.data(), ordered_.data(), bytes) != 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), ordered_.data(),
                      GL_DYNAMIC_DRAW);
-        buffer.uploaded = pending_;
+        buffer.uploaded = ordered_;
         ++uploads_;
     }
     constexpr GLsizei stride = sizeof(Quad);
@@ -167,7 +222,10 @@ void Painter::end() {
     }
     glBindVertexArray(0);
     pending_.clear();
+    bounds_.clear();
+    batchOf_.clear();
     batches_.clear();
+    for (auto& r : runQuads_) r.clear();
 }
 
 }  // namespace tb::render

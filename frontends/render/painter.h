@@ -46,8 +46,9 @@ class Painter {
         quad(texture, mode, Affine2{}, area, shape, u0, v0, u1, v1, top, bottom, radius);
     }
     // Uploads the pass and draws it: one instanced draw call per run of quads sharing a texture
-    // and a pixel shader. A pass that holds what the same pass of the last frame held is not
-    // uploaded again.
+    // and a pixel shader. A quad joins an earlier run of its texture and shader when it overlaps
+    // none of the quads painted since that run, so what overlaps keeps its order. A pass that
+    // holds what the same pass of the last frame held is not uploaded again.
     void end();
     // Why the fills' program could not be built (the textured one then draws them), or empty.
     const std::string& error() const { return error_; }
@@ -70,10 +71,15 @@ class Painter {
     };
     // The pixel shader of a quad: the plain fills' or the textured one.
     enum Variant { kFill = 0, kTextured = 1, kVariants = 2 };
+    // The canvas box a quad's pixels lie in.
+    struct Bounds {
+        float x0, y0, x1, y1;
+    };
     struct Batch {
         GLuint texture;  // 0 for plain fills
         int variant;
-        int first, count;
+        int first, count;  // the run's place in the drawn order (set when the pass ends)
+        Bounds box;        // around all its quads
     };
     struct Program {
         GLuint id = 0;
@@ -92,7 +98,12 @@ class Painter {
     float whiteU_ = -1, whiteV_ = -1;
     std::string error_;
     Mat4 matrix_;
-    std::vector<Quad> pending_;
+    std::vector<Quad> pending_;   // in the order painted
+    std::vector<Bounds> bounds_;  // each pending quad's box
+    std::vector<int> batchOf_;    // each pending quad's run
+    // Each run's pending quads (kept from pass to pass for their room).
+    std::vector<std::vector<std::size_t>> runQuads_;
+    std::vector<Quad> ordered_;  // the pass run by run, as uploaded
     std::vector<Batch> batches_;
     std::vector<PassBuffer> passes_;
     int pass_ = 0;

@@ -404,6 +404,31 @@ struct Renderer::Impl {
     }
 
     GLuint texture(const std::shared_ptr<Texture>& t);
+
+    // Small UI pictures share one texture, so a panel's icons go in one draw call instead of
+    // one each (software GL pays for every draw on the calling thread). Each sits in a cell of
+    // its own with its edge texels repeated around it, so linear sampling reads what clamping
+    // its own texture read. The texture grows by rows between frames, never while quads
+    // painted this frame hold places in it.
+    struct UiAtlas {
+        static constexpr int kCell = kMipmapAbove + 2;
+        static constexpr int kColumns = 8, kMaxRows = 8;
+        GLuint id = 0;
+        int rows = 0;          // rows the GL texture holds
+        bool wantRow = false;  // a picture found no free cell this frame
+        struct Cell {
+            std::weak_ptr<Texture> ref;
+            std::uint64_t version = 0;
+        };
+        std::vector<Cell> cells;  // kColumns a row
+        std::vector<std::uint8_t> scratch;
+    };
+    UiAtlas atlas;
+    // The texture and uv rectangle (u0, v0 top left; u1, v1 bottom right) to draw `uv` of a UI
+    // picture with: a cell of the atlas, or the picture's own texture.
+    GLuint uiPicture(const std::shared_ptr<Texture>& t, float uv[4]);
+    void uploadCell(std::size_t cell, const Texture& t);
+    void growAtlas();
     MeshEntry* mesh(const std::shared_ptr<Mesh>& m);
     void sweep();
     // Where the light comes from and what it adds, for one list of meshes.
@@ -555,6 +580,86 @@ GLuint Renderer::Impl::texture(const std::shared_ptr<Texture>& t) {
     e.valid = true;
     ++stats.textureUploads;
     return e.id;
+}
+
+void Renderer::Impl::uploadCell(std::size_t cell, const Texture& t) {
+    // The picture with a border of its own edge texels, one wide.
+    const int w = t.width + 2, h = t.height + 2;
+    atlas.scratch.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::clamp(y - 1, 0, t.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::clamp(x - 1, 0, t.width - 1);
+            std::memcpy(&atlas.scratch[(static_cast<std::size_t>(y) * w + x) * 4],
+                        &t.pixels[(static_cast<std::size_t>(sy) * t.width + sx) * 4], 4);
+        }
+    }
+    const int col = static_cast<int>(cell) % UiAtlas::kColumns;
+    const int row = static_cast<int>(cell) / UiAtlas::kColumns;
+    glBindTexture(GL_TEXTURE_2D, atlas.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, col * UiAtlas::kCell, row * UiAtlas::kCell, w, h, GL_RGBA,
+                    GL_UNSIGNED_BYTE, atlas.scratch.data());
+    ++stats.textureUploads;
+}
+
+void Renderer::Impl::growAtlas() {
+    atlas.wantRow = false;
+    if (atlas.rows >= UiAtlas::kMaxRows) return;
+    if (!atlas.id) glGenTextures(1, &atlas.id);
+    ++atlas.rows;
+    atlas.cells.resize(static_cast<std::size_t>(atlas.rows) * UiAtlas::kColumns);
+    glBindTexture(GL_TEXTURE_2D, atlas.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kColumns * UiAtlas::kCell,
+                 atlas.rows * UiAtlas::kCell, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The new storage starts empty: the pictures already placed go in again.
+    for (std::size_t c = 0; c < atlas.cells.size(); ++c)
+        if (auto t = atlas.cells[c].ref.lock()) uploadCell(c, *t);
+}
+
+GLuint Renderer::Impl::uiPicture(const std::shared_ptr<Texture>& t, float uv[4]) {
+    t->paint();
+    const bool fits = validTexture(*t) && t->smooth && !t->repeat && t->width <= kMipmapAbove &&
+                      t->height <= kMipmapAbove;
+    if (!fits) return texture(t);
+    if (atlas.rows == 0) growAtlas();  // nothing holds a place in it yet
+    std::size_t cell = atlas.cells.size(), free = atlas.cells.size();
+    for (std::size_t c = 0; c < atlas.cells.size() && cell == atlas.cells.size(); ++c) {
+        const auto placed = atlas.cells[c].ref.lock();
+        if (placed == t)
+            cell = c;
+        else if (!placed && free == atlas.cells.size())
+            free = c;
+    }
+    if (cell == atlas.cells.size()) {
+        if (free == atlas.cells.size()) {
+            // Its own texture this frame; a row more before the next one.
+            atlas.wantRow = atlas.rows < UiAtlas::kMaxRows;
+            return texture(t);
+        }
+        cell = free;
+        atlas.cells[cell] = {t, 0};
+    }
+    if (atlas.cells[cell].version != t->version) {
+        uploadCell(cell, *t);
+        atlas.cells[cell].version = t->version;
+    }
+    const float width = static_cast<float>(UiAtlas::kColumns * UiAtlas::kCell);
+    const float height = static_cast<float>(atlas.rows * UiAtlas::kCell);
+    const float x0 =
+        static_cast<float>(static_cast<int>(cell) % UiAtlas::kColumns * UiAtlas::kCell + 1);
+    const float y0 =
+        static_cast<float>(static_cast<int>(cell) / UiAtlas::kColumns * UiAtlas::kCell + 1);
+    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+    uv[0] = (x0 + uv[0] * w) / width;
+    uv[2] = (x0 + uv[2] * w) / width;
+    uv[1] = (y0 + uv[1] * h) / height;
+    uv[3] = (y0 + uv[3] * h) / height;
+    return atlas.id;
 }
 
 Renderer::Impl::MeshEntry* Renderer::Impl::mesh(const std::shared_ptr<Mesh>& m) {
@@ -1280,8 +1385,10 @@ void Renderer::Impl::paintElement(const ui::Element& e, const Mat4& canvasMatrix
         area.width *= fill;
         float radius = std::clamp(img->cornerRadius, 0.0f, std::min(r.width, r.height) * 0.5f);
         if (img->texture && validTexture(*img->texture)) {
-            painter.quad(texture(img->texture), render::QuadMode::Image, map, area, r, 0, 0, fill,
-                         1, img->color, img->color, radius);
+            float uv[4] = {0, 0, fill, 1};
+            GLuint tex = uiPicture(img->texture, uv);
+            painter.quad(tex, render::QuadMode::Image, map, area, r, uv[0], uv[1], uv[2], uv[3],
+                         img->color, img->color, radius);
         } else {
             painter.quad(white, render::QuadMode::Coverage, map, area, r, wu, wv, wu, wv,
                          img->color, img->color, radius);
@@ -1485,6 +1592,7 @@ void Renderer::render(World& world, int drawableWidth, int drawableHeight) {
             m.compilerWarm = false;
         }
     }
+    if (m.atlas.wantRow) m.growAtlas();
     m.stats.drawCalls = m.stats.meshes = m.stats.uiQuads = m.stats.mergedDraws = 0;
     m.meshPass = 0;
     m.painter.resetCounters();

@@ -812,6 +812,134 @@ TEST_P(RenderTest, StillObjectsDrawnMergedLookTheSame) {
     EXPECT_EQ(render(8, true, "merge_moving", moving), 2);
 }
 
+// The UI's quads share draws across changes of texture only where nothing painted between
+// covers them: overlapping quads keep their order, apart ones join the earlier draw of their
+// kind.
+TEST_P(RenderTest, UiQuadsKeepTheirOrderWhereTheyOverlap) {
+    SKIP_WITHOUT_GL();
+    const Color kA = Color(0.9f, 0.1f, 0.1f, 1), kB = Color(0.1f, 0.2f, 0.9f, 1),
+                kC = Color(0.1f, 0.8f, 0.2f, 1);
+    struct Case {
+        const char* name;
+        bool apart;  // the three quads side by side, or each over the one before
+    };
+    for (const Case& c : {Case{"overlapping", false}, Case{"apart", true}}) {
+        SCOPED_TRACE(c.name);
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        GameObject& hud = w.createObject("Hud");
+        hud.addComponent<Canvas>();
+        auto white = std::make_shared<Texture>("white", 2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) white->setPixel(x, y, Color::white());
+        // A picture, a plain fill, the same picture again: two kinds of draw, alternating.
+        const float step = c.apart ? 340.0f : 150.0f;
+        auto image = [&](const char* name, int k, Color color, bool textured) {
+            auto& img = uiElement(w, hud, name, 60 + step * static_cast<float>(k),
+                                  300 + step * static_cast<float>(k), 300, 300)
+                            .addComponent<Image>();
+            img.color = color;
+            if (textured) img.texture = white;
+        };
+        image("First", 0, kA, true);
+        image("Fill", 1, kB, false);
+        image("Last", 2, kC, true);
+        w.endBuild();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = 4;  // the fills' own program is built after the first frame
+        o.screenshotPath = shot(c.name);
+        DesktopStats stats;
+        ASSERT_EQ(runDesktop(w, o, &stats), kDesktopOk);
+        Png png;
+        ASSERT_TRUE(png.load(o.screenshotPath));
+        // Where two overlap, the later one shows; each quad's own middle shows it.
+        auto at = [&](float x, float y) {
+            Pixel p = canvasPx(x, y);
+            return png.at(p.x, p.y);
+        };
+        auto middle = [&](int k) { return 60 + step * static_cast<float>(k) + 150; };
+        if (c.apart) {
+            const Color colors[3] = {kA, kB, kC};
+            for (int k = 0; k < 3; ++k) {
+                Rgb got = at(middle(k), middle(k) + 240);
+                EXPECT_TRUE(near(got, colors[k])) << "quad " << k << " " << str(got);
+            }
+            // The sky's draw, then the two pictures in one and the fill in another.
+            EXPECT_EQ(stats.drawCalls, 3);
+        } else {
+            // First and Fill overlap from (210, 450) to (360, 600); Fill and Last beyond that.
+            EXPECT_TRUE(near(at(120, 360), kA)) << str(at(120, 360));
+            EXPECT_TRUE(near(at(300, 540), kB))
+                << "the fill over the first picture " << str(at(300, 540));
+            EXPECT_TRUE(near(at(450, 690), kC))
+                << "the last picture over the fill " << str(at(450, 690));
+            EXPECT_EQ(stats.drawCalls, 4);  // the sky's and one for each quad
+        }
+    }
+}
+
+// Small UI pictures share one texture: each looks as it does on its own, to its edges, more of
+// them than the first row of places holds included, and one repainted shows its new pixels.
+TEST_P(RenderTest, SmallPicturesShareATextureAndLookTheirOwn) {
+    SKIP_WITHOUT_GL();
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.beginBuild();
+    GameObject& hud = w.createObject("Hud");
+    hud.addComponent<Canvas>();
+    constexpr int kPictures = 10;
+    std::vector<Color> colors;
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        // Neighbours far apart in colour, so a place bleeding into the next would show.
+        Color c = i % 2 ? Color(0.1f * static_cast<float>(i), 0.9f, 0.2f, 1)
+                        : Color(0.9f, 0.1f * static_cast<float>(i), 0.8f, 1);
+        colors.push_back(c);
+        auto t = std::make_shared<Texture>("picture" + std::to_string(i), 16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) t->setPixel(x, y, c);
+        pictures.push_back(t);
+        auto& img = uiElement(w, hud, "Picture", 60 + 200 * static_cast<float>(i % 5),
+                              300 + 300 * static_cast<float>(i / 5), 150, 150)
+                        .addComponent<Image>();
+        img.texture = t;
+    }
+    w.endBuild();
+    const Color kRepainted = Color(0.2f, 0.3f, 1.0f, 1);
+    DesktopOptions o;
+    o.gles = GetParam();
+    o.frames = 6;
+    o.screenshotPath = shot("pictures");
+    o.beforeFrame = [&](std::uint64_t frame) {
+        if (frame != 3) return;
+        Texture& t = *pictures[3];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) t.setPixel(x, y, kRepainted);
+        t.touch();
+    };
+    colors[3] = kRepainted;
+    DesktopStats stats;
+    ASSERT_EQ(runDesktop(w, o, &stats), kDesktopOk);
+    Png png;
+    ASSERT_TRUE(png.load(o.screenshotPath));
+    for (int i = 0; i < kPictures; ++i) {
+        const float x0 = 60 + 200 * static_cast<float>(i % 5),
+                    y0 = 300 + 300 * static_cast<float>(i / 5);
+        // The middle and a pixel inside each edge.
+        for (Vec2 p : {Vec2{x0 + 75, y0 + 75}, Vec2{x0 + 3, y0 + 75}, Vec2{x0 + 147, y0 + 75},
+                       Vec2{x0 + 75, y0 + 3}, Vec2{x0 + 75, y0 + 147}}) {
+            Pixel px = canvasPx(p.x, p.y);
+            EXPECT_TRUE(near(png.at(px.x, px.y), colors[static_cast<std::size_t>(i)]))
+                << "picture " << i << " at (" << p.x << ", " << p.y << ") "
+                << str(png.at(px.x, px.y));
+        }
+    }
+    // The sky's draw and one for all the pictures.
+    EXPECT_EQ(stats.drawCalls, 2);
+}
+
 // A texture whose pixels are owed to a painter gets them when a mesh first wears it, not
 // only when a UI picture shows it.
 TEST_P(RenderTest, AMeshWearingAnUnpaintedTexturePaintsIt) {
