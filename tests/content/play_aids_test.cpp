@@ -20,18 +20,18 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 #include "tools/level_code.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
-using namespace tbtest;
+using namespace tb;
 using tb::content::HintButton;
 namespace lv = tb::levels;
 
 namespace {
 
-HintButton& HintOf(GameWorld& w) {
+HintButton& HintOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("HintRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<HintButton>();
@@ -58,14 +58,12 @@ int StateCode(lv::Orientation o) {
                                                                  : State::LieUpDown);
 }
 
-GameWorld::Options AtLevel(int level) {
-    GameWorld::Options o;
-    o.level = level;
-    return o;
+WorldRig::Options AtLevel(int level) {
+    return WorldRig::board(std::nullopt, level);
 }
 
-void Settle(GameWorld& w) {
-    w.Seconds(1.0);  // the black screen of the load has cleared
+void Settle(WorldRig& w) {
+    w.seconds(1.0);  // the black screen of the load has cleared
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
     std::mt19937 rng(2027);
     int checked = 0, swiped = 0;
     for (int round = 0; checked < 200; ++round) {
-        GameWorld w(GameWorld::Options{});
+        WorldRig w(WorldRig::board(std::nullopt));
         HintButton& hint = HintOf(w);
         const int levels = static_cast<int>(w.game().Levels.size());
         ASSERT_GE(levels, 100);
@@ -93,7 +91,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
             const std::vector<lv::BlockState> poses = Reachable(*board);
             const lv::BlockState pose = poses[rng() % poses.size()];
             PlaceBlock(w, StateCode(pose.orientation), pose.column, pose.row);
-            w.Frames(2);
+            w.frames(2);
 
             const auto move = hint.ShowHint();
             ASSERT_TRUE(move) << "level " << level;
@@ -111,8 +109,8 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
                 EXPECT_EQ(lv::solveFrom(*board, step.state).length, from.length - 1)
                     << "level " << level << " move " << lv::letterOf(*move);
                 EXPECT_TRUE(hint.arrowShown());
-                w.Move(lv::letterOf(*move));
-                w.Frames(20);
+                w.move(lv::letterOf(*move));
+                w.frames(20);
                 const auto now = tb::content::restingPose(w.player());
                 ASSERT_TRUE(now) << "level " << level;
                 EXPECT_EQ(*now, step.state) << "level " << level;
@@ -126,7 +124,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
 }
 
 TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
-    GameWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     Settle(w);
     HintButton& hint = HintOf(w);
     const auto move = hint.ShowHint();
@@ -139,20 +137,20 @@ TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
     EXPECT_FLOAT_EQ(shaft->materials.front()->color.r, MyData::PlayerColor.r);
     EXPECT_FLOAT_EQ(shaft->materials.front()->color.b, MyData::PlayerColor.b);
 
-    w.Seconds(2.5);
+    w.seconds(2.5);
     EXPECT_TRUE(arrow->shown());
-    w.Seconds(1.0);  // past 3 s and the fade
+    w.seconds(1.0);  // past 3 s and the fade
     EXPECT_FALSE(arrow->shown());
 
     ASSERT_TRUE(hint.ShowHint());
-    w.Move(lv::letterOf(*move));
-    w.Seconds(0.5);
+    w.move(lv::letterOf(*move));
+    w.seconds(0.5);
     EXPECT_FALSE(arrow->shown());
 }
 
 // While the block rolls, falls or passes there is no hint; a fall's restart gives one again.
 TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
-    GameWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     Settle(w);
     HintButton& hint = HintOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -160,10 +158,10 @@ TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
     const std::string way = lv::solve(*board).moves;
     ASSERT_GE(way.size(), 2u);
 
-    w.Swipe(way[0]);
+    w.queueSwipe(way[0]);
     ASSERT_TRUE(w.player().isTurning);
     EXPECT_FALSE(hint.ShowHint());  // mid-roll
-    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.frames(1);
     EXPECT_TRUE(hint.ShowHint());
 
     // A move off the edge: the block falls.
@@ -173,25 +171,25 @@ TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
         if (fall.empty() && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
             fall = lv::letterOf(m);
     if (!fall.empty()) {
-        w.Swipe(fall[0]);
-        w.Frames(15);  // the roll is over, the drop under way
+        w.queueSwipe(fall[0]);
+        w.frames(15);  // the roll is over, the drop under way
         EXPECT_TRUE(w.player().isPlayerDie);
         EXPECT_FALSE(hint.ShowHint());
-        w.Seconds(4);
+        w.seconds(4);
         EXPECT_FALSE(w.player().isPlayerDie);
         EXPECT_TRUE(hint.ShowHint());  // from the start again
     }
 
     // The rest of the way, then the pass.
-    for (char c : lv::solve(*board).moves) w.Move(c), w.Frames(15);
-    w.Frames(10);
+    for (char c : lv::solve(*board).moves) w.move(c), w.frames(15);
+    w.frames(10);
     EXPECT_FALSE(hint.ShowHint());
 }
 
 // The first two levels take only their tutorial's moves; the hint shows those.
 TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
     for (int level : {1, 2}) {
-        GameWorld w(AtLevel(level));
+        WorldRig w(AtLevel(level));
         Settle(w);
         HintButton& hint = HintOf(w);
         std::string played;
@@ -199,8 +197,8 @@ TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
             const auto move = hint.ShowHint();
             if (!move) break;
             played += lv::letterOf(*move);
-            w.Move(lv::letterOf(*move));
-            w.Frames(20);
+            w.move(lv::letterOf(*move));
+            w.frames(20);
         }
         EXPECT_EQ(played, level == 1 ? "RR" : "RRDD") << "level " << level;
     }
@@ -208,25 +206,25 @@ TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
 
 TEST(Hint, TheSettingTakesTheBulbOffAndIsKept) {
     {
-        GameWorld w(AtLevel(3));
+        WorldRig w(AtLevel(3));
         Settle(w);
         EXPECT_TRUE(w.world().findAny("HintBulbBtn")->shown());
         HintOf(w).SetOn(false);
-        w.Frames(2);
+        w.frames(2);
         EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
         EXPECT_FALSE(HintOf(w).ShowHint());
         EXPECT_EQ(w.store().getInt(HintButton::kSettingKey, 1), 0);
     }
-    GameWorld::Options off = AtLevel(3);
-    off.store = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
-    GameWorld w(off);
+    WorldRig::Options off = AtLevel(3);
+    off.store.fill = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
+    WorldRig w(off);
     Settle(w);
     EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
 }
 
 namespace {
 
-tb::content::MoveCounter& CounterOf(GameWorld& w) {
+tb::content::MoveCounter& CounterOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("MoveCounterRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::MoveCounter>();
@@ -245,10 +243,10 @@ std::string Detour(const lv::Board& board) {
     return {};
 }
 
-void Play(GameWorld& w, const std::string& moves) {
+void Play(WorldRig& w, const std::string& moves) {
     for (char c : moves) {
-        w.Move(c);
-        w.Frames(15);
+        w.move(c);
+        w.frames(15);
     }
 }
 
@@ -258,7 +256,7 @@ void Play(GameWorld& w, const std::string& moves) {
 // best), and with the detour again (the best stays). Refused moves are not counted; a fall's
 // restart and every load start the count again.
 TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& counter = CounterOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -277,7 +275,7 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
         EXPECT_EQ(counter.moves(), 0);
         Play(w, moves);
         EXPECT_EQ(counter.moves(), static_cast<int>(moves.size()));
-        w.Seconds(3.5);  // the pass and its panel
+        w.seconds(3.5);  // the pass and its panel
         EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
         const auto& r = counter.lastPass();
         EXPECT_TRUE(r.has_value());
@@ -322,10 +320,10 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
     }
     for (lv::Move m : lv::kMoves)
         if (lv::applyMove(*board, start, m).outcome == lv::Outcome::Fell) {
-            w.Swipe(lv::letterOf(m));
-            w.Frames(15);
+            w.queueSwipe(lv::letterOf(m));
+            w.frames(15);
             EXPECT_EQ(counter.moves(), 1);
-            w.Seconds(4);  // the drop and the restart
+            w.seconds(4);  // the drop and the restart
             EXPECT_EQ(counter.moves(), 0);
             break;
         }
@@ -333,7 +331,7 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
 
 namespace {
 
-tb::content::UndoRestart& AidsOf(GameWorld& w) {
+tb::content::UndoRestart& AidsOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("UndoRestartRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::UndoRestart>();
@@ -358,7 +356,7 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
                << static_cast<int>(s.state) << " steps " << s.steps << " moves " << s.moves;
 }
 
-Snapshot Take(GameWorld& w) {
+Snapshot Take(WorldRig& w) {
     auto& pc = w.player();
     return {pc.transform().localPosition(),
             pc.OutGroundRoot ? pc.OutGroundRoot->localPosition() : tb::Vec3{},
@@ -369,10 +367,10 @@ Snapshot Take(GameWorld& w) {
 }
 
 // The block at rest and the surroundings' drift played out.
-void Rest(GameWorld& w) {
-    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+void Rest(WorldRig& w) {
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.frames(1);
     tb::GameObject& ground = w.player().OutGroundRoot->gameObject();
-    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.Frames(1);
+    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.frames(1);
 }
 
 }  // namespace
@@ -381,7 +379,7 @@ void Rest(GameWorld& w) {
 // under way for some frames) and ends on exactly the rest, the step task's count and the move
 // count that were there before that move. Then the way is played again and won.
 TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -392,13 +390,13 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
     for (char c : way) {
         Rest(w);
         before.push_back(Take(w));
-        w.Move(c);
+        w.move(c);
         Rest(w);
     }
     EXPECT_EQ(aids.historySize(), way.size());
     while (!before.empty()) {
         ASSERT_TRUE(aids.Undo());
-        w.Frames(2);
+        w.frames(2);
         EXPECT_TRUE(tb::content::blockBusy(w.player()));  // tipping back
         EXPECT_FALSE(aids.Undo());                        // one at a time
         Rest(w);
@@ -407,7 +405,7 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
     }
     EXPECT_FALSE(aids.Undo());  // nothing left to take back
     Play(w, best);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
     ASSERT_TRUE(CounterOf(w).lastPass());
     EXPECT_TRUE(CounterOf(w).lastPass()->parMet);
@@ -416,7 +414,7 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
 // A fall undone while the block drops: back where it stood, no restart comes; left alone, the
 // fall restarts the level as ever.
 TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -434,17 +432,17 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
 
     Rest(w);
     const Snapshot stood = Take(w);
-    w.Swipe(fall);
-    w.Frames(30);
+    w.queueSwipe(fall);
+    w.frames(30);
     ASSERT_TRUE(w.player().isPlayerDie);
     EXPECT_TRUE(aids.Undo());
     EXPECT_EQ(w.player().transform().localPosition(), stood.position);  // at once
     EXPECT_FALSE(w.player().isPlayerDie);
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(Take(w), stood);
     Play(w, best.substr(2));  // the rest of the way still wins
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 
     // Untouched, a fall restarts the level on the start.
@@ -453,8 +451,8 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
     Settle(w);
     loads = 0;
     Play(w, best.substr(0, 2));
-    w.Swipe(fall);
-    w.Seconds(3);
+    w.queueSwipe(fall);
+    w.seconds(3);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
 }
@@ -462,7 +460,7 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
 // Restart puts the block on the start at once, keeps the moves made counted for the day, and
 // starts the attempt's count and history again. Neither undo nor restart during a pass.
 TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -478,16 +476,16 @@ TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
     EXPECT_EQ(w.game().UIShowLevelCount, 9);
 
     Play(w, best);
-    w.Frames(20);  // the pass's jump is under way
+    w.frames(20);  // the pass's jump is under way
     EXPECT_FALSE(aids.Undo());
     EXPECT_FALSE(aids.Restart());
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 }
 
 // Level 2's tutorial takes its moves in order; an undone move is a step of it back.
 TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
-    GameWorld w(AtLevel(2));
+    WorldRig w(AtLevel(2));
     Settle(w);
     auto& aids = AidsOf(w);
     Play(w, "RRD");
@@ -497,19 +495,19 @@ TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
     Rest(w);
     EXPECT_EQ(w.player().level2Step, 2);
     Play(w, "RDD");
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 }
 
 namespace {
 
-tb::content::SharedLevel& SharedOf(GameWorld& w) {
+tb::content::SharedLevel& SharedOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("SharedLevelRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::SharedLevel>();
 }
 
-lv::Board ShippedBoard(GameWorld& w, int level) {
+lv::Board ShippedBoard(WorldRig& w, int level) {
     return *lv::readLevelLine(w.game().Levels[static_cast<std::size_t>(level - 1)]).board;
 }
 
@@ -518,7 +516,7 @@ lv::Board ShippedBoard(GameWorld& w, int level) {
 // Level 9's code played by a player on level 20: won by its best way with its own panel, no
 // progress stored or paid, a fall restarts the shared level, and the way back is to level 20.
 TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     auto& shared = SharedOf(w);
     const lv::Board board = ShippedBoard(w, 9);
@@ -534,14 +532,14 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
     const lv::BlockState start = lv::startState(board);
     for (lv::Move m : lv::kMoves)
         if (lv::applyMove(board, start, m).outcome == lv::Outcome::Fell) {
-            w.Swipe(lv::letterOf(m));
-            w.Seconds(3);
+            w.queueSwipe(lv::letterOf(m));
+            w.seconds(3);
             break;
         }
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
 
     Play(w, lv::solve(board).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
     EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
     EXPECT_EQ(w.game().UIShowLevelCount, 20);
@@ -560,7 +558,7 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
 // A damaged code and the code of a level no one can win are refused with a notice; the board,
 // the stored level and the play stay as they were.
 TEST(SharedLevels, ARefusedCodeChangesNothing) {
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     auto& shared = SharedOf(w);
     std::string damaged = lv::encodeLevelCode(ShippedBoard(w, 9));
@@ -580,20 +578,20 @@ TEST(SharedLevels, ARefusedCodeChangesNothing) {
         EXPECT_EQ(w.game().GroundIDs, ids);
         EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
     }
-    w.Seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
+    w.seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
     EXPECT_FALSE(w.world().findAny("SharedLevelNotice")->shown());
 }
 
 // The pass panel's share button offers the level just won: its code in the text, and the link
 // when the page's address is set; the code plays that very board.
 TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
-    w.headless().settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
-                                "https://example.org/tipbox/");
+    w.settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
+                     "https://example.org/tipbox/");
     const lv::Board board = *tb::content::boardOnScreen(w.game());
     Play(w, lv::solve(board).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     ASSERT_TRUE(w.world().findAny("ShareLevelBtn")->shownInTree());
     auto* share = w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
     ASSERT_NE(share, nullptr);
@@ -607,13 +605,13 @@ TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
 
 namespace {
 
-tb::content::LevelMap& MapOf(GameWorld& w) {
+tb::content::LevelMap& MapOf(WorldRig& w) {
     tb::GameObject* panel = w.world().findAny("LevelMapUI");
     EXPECT_NE(panel, nullptr);
     return *panel->getComponent<tb::content::LevelMap>();
 }
 
-tb::GameObject* CardObject(GameWorld& w, int slot) {
+tb::GameObject* CardObject(WorldRig& w, int slot) {
     tb::GameObject* card = w.world().findAny("LevelMapUI")->children().front();
     for (tb::GameObject* c : card->children())
         if (c->name() == "MapCard" + std::to_string(slot)) return c;
@@ -626,9 +624,9 @@ tb::GameObject* CardObject(GameWorld& w, int slot) {
 // one marked, 9 with its best and the par mark. A tap on 9 replays it outside the progress:
 // its pass stores a better best but neither moves the level on nor pays stars.
 TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
-    GameWorld::Options o = AtLevel(10);
-    o.store = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
-    GameWorld w(o);
+    WorldRig::Options o = AtLevel(10);
+    o.store.fill = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
+    WorldRig w(o);
     Settle(w);
     auto& map = MapOf(w);
     map.Open();
@@ -654,7 +652,7 @@ TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), nine);
     EXPECT_EQ(w.game().LevelCount->text, "Level 9");
     Play(w, lv::solve(nine).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
     EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 10);
     EXPECT_EQ(w.store().getInt("starCount", 0), stars);
@@ -672,7 +670,7 @@ TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
 
 // Level 45: the map opens on its page (the third of 20 cards each), and pages go back.
 TEST(LevelMapTest, OpensOnThePageOfTheCurrentLevel) {
-    GameWorld w(AtLevel(45));
+    WorldRig w(AtLevel(45));
     Settle(w);
     auto& map = MapOf(w);
     map.Open();

@@ -8,21 +8,21 @@
 #include "flow/shared/MyData.h"
 #include "platform/audio.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 
 namespace {
 std::string Board(int levels = 12) {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
-    return TextOf(std::vector<std::string>(levels, Line(rows)));
+    return TextOfLines(std::vector<std::string>(levels, Line(rows)));
 }
 }  // namespace
 
 TEST(Progress, FirstStartWithAnEmptyStore) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 1);
     EXPECT_EQ(g.starCount, 0);
@@ -56,7 +56,7 @@ TEST(Progress, FirstStartWithAnEmptyStore) {
 }
 
 TEST(Progress, StoredGameIsReadBack) {
-    GameWorld w(Board(), 9, [](tb::Store& store) {
+    WorldRig w(WorldRig::board(Board(), 9, [](tb::Store& store) {
         store.setInt("starCount", 123);
         store.setInt("IQCount", 57);
         store.setInt("canHaptic", 0);
@@ -69,7 +69,7 @@ TEST(Progress, StoredGameIsReadBack) {
         store.setString("currentPlayerTypeID", "WoodBox");
         store.setInt("hasWoodBox", 1);
         store.setInt("hasSciBox", 1);
-    });
+    }));
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 9);
     EXPECT_EQ(g.starCount, 123);
@@ -98,17 +98,17 @@ TEST(Progress, StoredGameIsReadBack) {
 }
 
 TEST(Progress, UnknownBoxNameAndDamagedValuesFallBackSafely) {
-    GameWorld w(Board(), -4, [](tb::Store& store) {
+    WorldRig w(WorldRig::board(Board(), -4, [](tb::Store& store) {
         store.setString("currentPlayerTypeID", "GoldBox");
         store.setFloat("volume", 7.0f);
-    });
+    }));
     EXPECT_EQ(w.game().currentPlayerTypeID, TypesID::Default);
     EXPECT_EQ(w.game().UIShowLevelCount, 1);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
 }
 
 TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto count2D = [&] {
         int n = 0;
         for (auto* r : w.world().roots())
@@ -116,10 +116,10 @@ TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
                 for (auto* c : r->children()) n += c->name() == "2DSound" ? 1 : 0;
         return n;
     };
-    w.Frames(30);
+    w.frames(30);
     w.game().SoundBtn->onClick.invoke();  // the click itself still sounds (sound was on)
     EXPECT_EQ(count2D(), 1);
-    w.Frames(30);
+    w.frames(30);
     EXPECT_EQ(count2D(), 0);
     w.game().SoundBtn->onClick.invoke();  // back on; with sound off this click is silent
     EXPECT_EQ(count2D(), 0);

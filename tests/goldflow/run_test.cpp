@@ -10,29 +10,29 @@
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
 #include "platform/store.h"
-#include "tests/support/gold_world.h"
+#include "tests/support/world_rig.h"
 
-using tbtest::GoldWorld;
+using tb::WorldRig;
 
 TEST(GoldRun, LevelsOneToFiveByTheirSolutionsThenHomeToTheMainGame) {
-    GoldWorld::Options o;
-    o.store = [](tb::Store& s) { s.setInt("UIShowLevelCount", 4); };
-    GoldWorld w(o);
+    WorldRig::Options o = WorldRig::goldScene();
+    o.store.fill = [](tb::Store& s) { s.setInt("UIShowLevelCount", 4); };
+    WorldRig w(o);
     int paid = 0;
     for (int level = 1; level <= 5; ++level) {
         SCOPED_TRACE(level);
         GameControl& c = w.control();
         ASSERT_EQ(c.UIShowLevelCount, level);
         ASSERT_EQ(c.LevelCount->text, "Level " + std::to_string(level));
-        const std::string moves = w.Solution();
+        const std::string moves = w.solution();
         ASSERT_FALSE(moves.empty());
-        ASSERT_TRUE(w.Play(moves));
-        ASSERT_TRUE(w.headless().runUntil([&] { return c.PassLevelUI->shown(); }, 300));
+        ASSERT_TRUE(w.play(moves));
+        ASSERT_TRUE(w.runUntil([&] { return c.PassLevelUI->shown(); }, 300));
         const int offered = std::stoi(c.RewardGold->text);
         EXPECT_GE(offered, 100);
         EXPECT_LE(offered, 190);
         paid += offered;
-        ASSERT_TRUE(w.CollectAndGoOn());
+        ASSERT_TRUE(w.collectAndGoOn());
         EXPECT_EQ(MyData::GoldCount, paid);
         EXPECT_EQ(c.GoldCount->text, std::to_string(paid));
     }
@@ -41,8 +41,8 @@ TEST(GoldRun, LevelsOneToFiveByTheirSolutionsThenHomeToTheMainGame) {
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt("UIShowLevelCount"), 4);
 
-    ASSERT_TRUE(w.Tap("BackToMainBtn"));
-    w.Frames(2);
+    ASSERT_TRUE(w.tap("BackToMainBtn"));
+    w.frames(2);
     ASSERT_EQ(w.world().sceneName(), kMainSceneName);
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(Game::instance->UIShowLevelCount, 4);

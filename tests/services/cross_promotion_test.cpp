@@ -12,7 +12,7 @@
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
 #include "services/VeskNativeShare.h"
-#include "tests/support/service_world.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -27,8 +27,9 @@ MyMoreGames& moreGames() {
 }  // namespace
 
 TEST(MoreGames, OpensOnlyWhenTheRemoteSettingsAllowIt) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     MyMoreGames& more = moreGames();
     ASSERT_NE(more.myMoreGamesUI, nullptr);
     EXPECT_FALSE(more.myMoreGamesUI->shown());
@@ -41,13 +42,14 @@ TEST(MoreGames, OpensOnlyWhenTheRemoteSettingsAllowIt) {
 }
 
 TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     MyMoreGames& more = moreGames();
     MyAds::instance->showMore = true;
     MyData::CanTouch = false;  // the home screen's button blocks touches before opening
     more.ShowMoreGamesUI();
-    sw.hw().stepFrames(1);
+    sw.frames(1);
 
     // Labels count the slot's place in the list from 1.
     GameObject* list = more.ambrelBtn->gameObject().parent();
@@ -80,74 +82,75 @@ TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
         {more.iskarBtn, "com.tipbox.iskar"},
     };
     for (const auto& c : cases) {
-        sw.hw().device().clearUrls();
-        sw.hw().audio().clear();
-        ASSERT_TRUE(sw.hw().tapButton(c.button->gameObject())) << c.id;
+        sw.device().clearUrls();
+        sw.audio().clear();
+        ASSERT_TRUE(sw.tapButton(c.button->gameObject())) << c.id;
         EXPECT_EQ(
-            sw.hw().device().openedUrls(),
+            sw.device().openedUrls(),
             std::vector<std::string>{"https://play.google.com/store/apps/details?id=" + c.id});
-        EXPECT_EQ(sw.hw().audio().count("button"), 1);
+        EXPECT_EQ(sw.audio().count("button"), 1);
         EXPECT_TRUE(more.myMoreGamesUI->shown());
     }
     // The identifier current at the tap is used: a remote value with its own query stays inside it.
     more.elvotID = "x&y=z";
-    sw.hw().device().clearUrls();
-    ASSERT_TRUE(sw.hw().tapButton(more.elvotBtn->gameObject()));
-    EXPECT_EQ(sw.hw().device().openedUrls().back(),
+    sw.device().clearUrls();
+    ASSERT_TRUE(sw.tapButton(more.elvotBtn->gameObject()));
+    EXPECT_EQ(sw.device().openedUrls().back(),
               "https://play.google.com/store/apps/details?id=x%26y%3Dz");
 
     EXPECT_FALSE(MyData::CanTouch);
-    sw.hw().audio().clear();
-    ASSERT_TRUE(sw.hw().tapButton(more.closeMoreGamesBtn->gameObject()));
+    sw.audio().clear();
+    ASSERT_TRUE(sw.tapButton(more.closeMoreGamesBtn->gameObject()));
     EXPECT_FALSE(more.myMoreGamesUI->shown());
     EXPECT_TRUE(MyData::CanTouch);
-    EXPECT_EQ(sw.hw().audio().count("button"), 1);
+    EXPECT_EQ(sw.audio().count("button"), 1);
 }
 
 TEST(Review, AFailedCardRequestNeverLaunchesTheFlow) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     auto* review = MyAds::instance->gameObject().getComponent<MyReviewManager>();
     ASSERT_NE(review, nullptr);
     for (ReviewErrorCode error :
          {ReviewErrorCode::ErrorRequestingFlow, ReviewErrorCode::PlayStoreNotFound}) {
-        sw.review().cardError = error;
+        kits.review().cardError = error;
         review->RequestReviews();
-        sw.hw().stepFrames(3);
+        sw.frames(3);
         EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
     }
-    EXPECT_EQ(sw.review().cardRequests, 2);
-    EXPECT_EQ(sw.review().launches, 0);
+    EXPECT_EQ(kits.review().cardRequests, 2);
+    EXPECT_EQ(kits.review().launches, 0);
     EXPECT_EQ(review->_playReviewInfo, nullptr);
 
     // A card that comes: the flow is launched with it, and the card is let go when it ends.
-    sw.review().cardError = ReviewErrorCode::NoError;
+    kits.review().cardError = ReviewErrorCode::NoError;
     review->RequestReviews();
-    sw.hw().stepFrames(2);
-    EXPECT_EQ(sw.review().launches, 1);
+    sw.frames(2);
+    EXPECT_EQ(kits.review().launches, 1);
     EXPECT_NE(review->_playReviewInfo, nullptr);
     EXPECT_TRUE(review->isSequenceRunning("StartRequestReviews"));
-    sw.review().lastLaunch->complete(ReviewErrorCode::ErrorLaunchingFlow);  // not looked at
-    sw.hw().stepFrames(1);
+    kits.review().lastLaunch->complete(ReviewErrorCode::ErrorLaunchingFlow);  // not looked at
+    sw.frames(1);
     EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
     EXPECT_EQ(review->_playReviewInfo, nullptr);
 
     // Two requests in a row are two sequences, each with its own client.
-    const int clients = sw.review().clients;
+    const int clients = kits.review().clients;
     review->RequestReviews();
     review->RequestReviews();
     EXPECT_EQ(review->runningSequenceCount("StartRequestReviews"), 2);
-    EXPECT_EQ(sw.review().clients, clients + 2);
+    EXPECT_EQ(kits.review().clients, clients + 2);
 }
 
 TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
     CardReview card;
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.services = [&card](Services& s) { s.review = &card; };
-    HeadlessWorld hw(o);
-    hw.stepFrames(1);
+    WorldRig hw(o);
+    hw.frames(1);
     auto* review = MyAds::instance->gameObject().getComponent<MyReviewManager>();
 
     for (bool rate : {true, false}) {
@@ -168,7 +171,7 @@ TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
         ASSERT_TRUE(hw.tapButton(target));
         EXPECT_EQ(card.card(), nullptr);
         EXPECT_FALSE(hw->paused());
-        hw.stepFrames(2);
+        hw.frames(2);
         EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
         EXPECT_EQ(review->_playReviewInfo, nullptr);
         EXPECT_EQ(hw.world().findAny(CardReview::kRootName), nullptr);
@@ -183,11 +186,11 @@ TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
 }
 
 TEST(NativeShare, EntryPointsLogAndNotifyTheirWord) {
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    HeadlessWorld hw(o);
-    hw.stepFrames(1);
+    WorldRig hw(o);
+    hw.frames(1);
     VeskNativeShare* share = VeskNativeShare::Instance;
     ASSERT_NE(share, nullptr);
     EXPECT_TRUE(share->gameObject().keepAcrossLoads());
@@ -241,11 +244,11 @@ TEST(NativeShare, EntryPointsLogAndNotifyTheirWord) {
     // A second bridge removes its own object; the first stays the one.
     auto& second = hw.world().createObject("SecondShare");
     second.addComponent<VeskNativeShare>();
-    hw.stepFrames(1);
+    hw.frames(1);
     EXPECT_EQ(VeskNativeShare::Instance, share);
     EXPECT_EQ(hw.world().findAny("SecondShare"), nullptr);
     // Reloading the scene keeps the one bridge.
     hw->loadScene(kMainSceneName);
-    hw.stepFrames(1);
+    hw.frames(1);
     EXPECT_EQ(VeskNativeShare::Instance, share);
 }
