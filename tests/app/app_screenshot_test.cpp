@@ -26,11 +26,11 @@
 #include "kits/sqlite_store.h"
 #include "platform/graphics.h"
 #include "platform/ui.h"
-#include "tests/support/headless_world.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_tipbox.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/world_rig.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -97,13 +97,13 @@ Color faceColor(const Material& m) {
 }
 
 // The main scene in-process at a level, as the binary builds it.
-std::unique_ptr<HeadlessWorld> atLevel(int level) {
-    HeadlessWorld::Options o;
+std::unique_ptr<WorldRig> atLevel(int level) {
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    o.beforeScene = [level](HeadlessWorld& hw) { hw.store().setInt("UIShowLevelCount", level); };
-    auto hw = std::make_unique<HeadlessWorld>(std::move(o));
-    hw->stepFrames(1);
+    o.beforeScene = [level](WorldRig& hw) { hw.store().setInt("UIShowLevelCount", level); };
+    auto hw = std::make_unique<WorldRig>(std::move(o));
+    hw->frames(1);
     return hw;
 }
 
@@ -146,7 +146,7 @@ Box blockOnScreen(World& world, const PlayerControl& pc) {
 
 // Plays moves as the binary feeds them: after the first frame, one at a time, while the block
 // rests and the game takes touches; then runs on to `frames`.
-void playTo(HeadlessWorld& hw, const std::vector<SwipeDirection>& moves, std::uint64_t frames) {
+void playTo(WorldRig& hw, const std::vector<SwipeDirection>& moves, std::uint64_t frames) {
     World& world = hw.world();
     std::size_t next = 0;
     while (world.frameCount() < frames) {
@@ -154,7 +154,7 @@ void playTo(HeadlessWorld& hw, const std::vector<SwipeDirection>& moves, std::ui
         if (next < moves.size() && world.frameCount() > 0 && world.input().empty() &&
             !world.gestures().hasGesture() && pc && !pc->isTurning && MyData::CanTouch)
             world.input().swipe(moves[next++]);
-        hw.stepFrames(1);
+        hw.frames(1);
     }
 }
 

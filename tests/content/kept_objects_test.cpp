@@ -14,7 +14,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
@@ -51,15 +51,15 @@ class BlockWatcher : public Component {
     }
 };
 
-std::unique_ptr<HeadlessWorld> worldWith(SecondScene& second, const char* firstScene) {
-    HeadlessWorld::Options o;
-    o.beforeScene = [&second](HeadlessWorld& h) {
+std::unique_ptr<WorldRig> worldWith(SecondScene& second, const char* firstScene) {
+    WorldRig::Options o;
+    o.beforeScene = [&second](WorldRig& h) {
         h->registerScene(kMainSceneName, buildMainScene);
         h->registerScene(kSecondScene, [&second](World& w) { second.build(w); });
     };
-    auto hw = std::make_unique<HeadlessWorld>(std::move(o));
+    auto hw = std::make_unique<WorldRig>(std::move(o));
     EXPECT_TRUE(hw->world().loadScene(firstScene));
-    hw->stepFrames(1);
+    hw->frames(1);
     return hw;
 }
 
@@ -94,7 +94,7 @@ TEST(KeptObjects, SurviveASceneLoadAndAreFoundByTheNextScene) {
     SoundManager::volume = 0.25f;
 
     ASSERT_TRUE(world.loadScene(kSecondScene));
-    hw->stepFrames(1);
+    hw->frames(1);
     EXPECT_EQ(second.builds, 1);
     EXPECT_EQ(second.found.adsManager, ads);
     EXPECT_EQ(second.found.soundPlayer, sound);
@@ -113,7 +113,7 @@ TEST(KeptObjects, SurviveASceneLoadAndAreFoundByTheNextScene) {
 
     // And back to the main scene: still one of each, still the same ones.
     ASSERT_TRUE(world.loadScene(kMainSceneName));
-    hw->stepFrames(1);
+    hw->frames(1);
     EXPECT_EQ(countRoots(world, kAdsObjectName), 1);
     EXPECT_EQ(countRoots(world, kSoundObjectName), 1);
     EXPECT_EQ(world.findAny(kAdsObjectName), ads);
@@ -140,7 +140,7 @@ TEST(KeptObjects, AWorldWhoseFirstSceneIsAnotherStillStartsFresh) {
 
     // The main scene loaded after it uses those objects and builds no others.
     ASSERT_TRUE(hw->world().loadScene(kMainSceneName));
-    hw->stepFrames(1);
+    hw->frames(1);
     EXPECT_EQ(hw->world().findAny(kAdsObjectName), second.found.adsManager);
     EXPECT_EQ(countRoots(hw->world(), kSoundObjectName), 1);
 }
@@ -158,14 +158,14 @@ TEST(KeptObjects, AKeptComponentLetsGoOfTheSceneItWasMadeIn) {
     EXPECT_TRUE(watcher.passes.active());
 
     ASSERT_TRUE(world.loadScene(kSecondScene));
-    hw->stepFrames(1);
+    hw->frames(1);
     EXPECT_FALSE(watcher.block) << "the block of the unloaded scene";
     EXPECT_FALSE(watcher.passes.active()) << "its event went with it";
     watcher.passes.reset();  // and ending it now is harmless
 
     // A new main scene has a new block; the watcher can take it up again.
     ASSERT_TRUE(world.loadScene(kMainSceneName));
-    hw->stepFrames(1);
+    hw->frames(1);
     ASSERT_NE(PlayerControl::instance, nullptr);
     watcher.watch(*PlayerControl::instance);
     PlayerControl::instance->PassLevelEvent.invoke();

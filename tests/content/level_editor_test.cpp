@@ -20,8 +20,8 @@
 #include "flow/Game.h"
 #include "flow/levels/LevelText.h"
 #include "kits/sqlite_store.h"
-#include "tests/support/headless_world.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/world_rig.h"
 #include "tools/level_code.h"
 
 using namespace tb;
@@ -58,11 +58,11 @@ class LevelEditorTest : public ::testing::Test {
         EditorSceneOptions options;
         options.level = level;
         options.levelFile = file_;
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = [options](World& w) { buildEditorScene(w, options); };
         o.sceneName = kEditorSceneName;
-        hw_ = std::make_unique<HeadlessWorld>(std::move(o));
-        hw_->stepFrames(1);
+        hw_ = std::make_unique<WorldRig>(std::move(o));
+        hw_->frames(1);
         GameObject* g = hw_->world().findAny("Game");
         ASSERT_NE(g, nullptr);
         editor_ = g->getComponent<content::LevelEditor>();
@@ -96,7 +96,7 @@ class LevelEditorTest : public ::testing::Test {
 
     TempDir dir_{"tipbox-editor"};
     std::string file_ = dir_.file("LevelData.txt");
-    std::unique_ptr<HeadlessWorld> hw_;
+    std::unique_ptr<WorldRig> hw_;
     content::LevelEditor* editor_ = nullptr;
 };
 
@@ -155,7 +155,7 @@ TEST_F(LevelEditorTest, TheHintPlaysTheBestWayIntoTheHole) {
     open(1);
     tap("HintBtn");
     EXPECT_EQ(text("EditorMessage"), "Hint: RR");
-    hw_->stepSeconds(3);
+    hw_->seconds(3);
     EXPECT_EQ(text("EditorMessage"), "In the hole: the level is won!");
     // In editing mode the block does not fly off.
     EXPECT_EQ(editor_->block->currentPlayState, PlayerControl::PlayerState::Stand);
@@ -167,7 +167,7 @@ TEST_F(LevelEditorTest, AFallInAPlayTestBringsTheEditedLevelBack) {
     tile(13);  // a new tile under the block's row: the level differs from the file's line
     const std::vector<std::string> edited = editor_->codes();
     hw_->swipe("L");  // off the board
-    hw_->stepSeconds(3);
+    hw_->seconds(3);
     Game& game = *Game::instance;
     EXPECT_FALSE(editor_->block->isPlayerDie);
     EXPECT_EQ(game.GroundIDs, edited);
@@ -224,7 +224,7 @@ TEST_F(LevelEditorTest, TheShareButtonOffersOnlyALevelTheSolverCanWin) {
     };
     for (const Step& s : steps) {
         for (auto [k, times] : s.taps) tile(k, times);
-        hw_->stepFrames(1);
+        hw_->frames(1);
         tap("EditorShareBtn");
         const std::string message = text("EditorMessage");
         EXPECT_NE(message.find(s.says), std::string::npos) << s.what << ": " << message;

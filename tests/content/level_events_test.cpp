@@ -12,10 +12,10 @@
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "platform/analytics.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 #include "tools/solver.h"
 
-using namespace tbtest;
+using namespace tb;
 
 namespace {
 
@@ -52,16 +52,15 @@ class LevelLineRecorder : public tb::GameAnalytics {
 
 struct Played {
     LevelLineRecorder analytics;
-    std::unique_ptr<GameWorld> w;
+    std::unique_ptr<WorldRig> w;
     explicit Played(int level) {
-        GameWorld::Options o;
-        o.level = level;
+        WorldRig::Options o = WorldRig::board(std::nullopt, level);
         o.kits.analytics = &analytics;
-        w = std::make_unique<GameWorld>(std::move(o));
-        w->Seconds(1.0);  // the load's black screen has cleared
+        w = std::make_unique<WorldRig>(std::move(o));
+        w->seconds(1.0);  // the load's black screen has cleared
     }
     void Moves(const std::string& moves) {
-        for (char m : moves) w->Move(m);
+        for (char m : moves) w->move(m);
     }
 };
 
@@ -72,9 +71,9 @@ using A = tb::LevelAction;
 TEST(LevelEvents, APassSendsItsMovesAndTheNextLevelStarts) {
     Played p(1);
     p.Moves("RR");  // the shipped first level's way to the hole
-    p.w->Seconds(3.0);
+    p.w->seconds(3.0);
     p.w->game().OnClickNextLevelBtn();
-    p.w->Seconds(2.0);
+    p.w->seconds(2.0);
     EXPECT_EQ(p.analytics.lines,
               (std::vector<LevelLine>{{A::Start, 1, 0}, {A::Pass, 1, 2}, {A::Start, 2, 0}}));
 }
@@ -86,9 +85,9 @@ TEST(LevelEvents, AnUndoneMoveIsNotCountedInThePass) {
     ASSERT_NE(root, nullptr);
     p.Moves("R");
     ASSERT_TRUE(root->getComponent<tb::content::UndoRestart>()->Undo());
-    p.w->Seconds(0.5);
+    p.w->seconds(0.5);
     p.Moves("RR");
-    p.w->Seconds(3.0);
+    p.w->seconds(3.0);
     EXPECT_EQ(p.analytics.lines, (std::vector<LevelLine>{{A::Start, 1, 0}, {A::Pass, 1, 2}}));
 }
 
@@ -104,10 +103,10 @@ TEST(LevelEvents, AFallIsAFailWithItsMovesAndTheRestartStartsAgain) {
         if (!fall && tb::levels::applyMove(*board, at, m).outcome == tb::levels::Outcome::Fell)
             fall = tb::levels::letterOf(m);
     ASSERT_NE(fall, 0);
-    p.w->Swipe(fall);
-    p.w->Frames(30);
+    p.w->queueSwipe(fall);
+    p.w->frames(30);
     ASSERT_TRUE(p.w->player().isPlayerDie);
-    p.w->Seconds(4.0);  // the fall plays out and the level is put back
+    p.w->seconds(4.0);  // the fall plays out and the level is put back
     EXPECT_EQ(p.analytics.lines,
               (std::vector<LevelLine>{{A::Start, 9, 0}, {A::Fail, 9, 3}, {A::Start, 9, 0}}));
 }
@@ -120,8 +119,8 @@ TEST(LevelEvents, AReplayFromTheMapIsNoPartOfTheFunnel) {
     ASSERT_NE(shared, nullptr);
     p.analytics.lines.clear();
     ASSERT_TRUE(shared->Replay(1));
-    p.w->Seconds(1.0);
+    p.w->seconds(1.0);
     p.Moves("RR");
-    p.w->Seconds(3.0);
+    p.w->seconds(3.0);
     EXPECT_TRUE(p.analytics.lines.empty()) << p.analytics.lines.front();
 }

@@ -9,22 +9,22 @@
 #include "kits/sqlite_store.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
-using tb::HeadlessWorld;
+using tb::WorldRig;
 
 namespace {
-std::unique_ptr<HeadlessWorld> MainWorld(int level) {
-    HeadlessWorld::Options o;
+std::unique_ptr<WorldRig> MainWorld(int level) {
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    o.beforeScene = [level](HeadlessWorld& h) {
+    o.beforeScene = [level](WorldRig& h) {
         if (level > 1) h.store().setInt("UIShowLevelCount", level);
     };
-    auto hw = std::make_unique<HeadlessWorld>(std::move(o));
+    auto hw = std::make_unique<WorldRig>(std::move(o));
     hw->setSwipeReady(
         [] { return PlayerControl::instance && !PlayerControl::instance->isTurning; });
-    hw->stepFrames(1);
+    hw->frames(1);
     return hw;
 }
 
@@ -44,11 +44,11 @@ TEST(MainScene, LevelOneIsWonBySwipesRightAlone) {
     PassCounter counter(pc);
     const tb::Vec3 start = pc.transform().position();
     ASSERT_TRUE(hw->swipe("LUDLUD"));
-    hw->stepFrames(30);
+    hw->frames(30);
     EXPECT_EQ(pc.transform().position(), start);
     EXPECT_EQ(hw->store().getInt("task2CompleteStepCount", 0), 0);
     ASSERT_TRUE(hw->swipe("RR"));
-    hw->stepSeconds(2.5);
+    hw->seconds(2.5);
     EXPECT_EQ(counter.passes, 1);
 }
 
@@ -60,7 +60,7 @@ TEST(MainScene, LevelTwoAdmitsExactlyRightRightDownDown) {
     ASSERT_TRUE(hw->swipe("DLU"));
     EXPECT_EQ(pc.transform().position(), start);
     ASSERT_TRUE(hw->swipe("RRLUDD"));
-    hw->stepSeconds(2.5);
+    hw->seconds(2.5);
     EXPECT_EQ(counter.passes, 1);
     EXPECT_EQ(hw->store().getInt("task2CompleteStepCount", 0), 4);
 }
@@ -79,7 +79,7 @@ TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     };
     tapSwitches();
     hw->reopen();
-    hw->stepFrames(1);
+    hw->frames(1);
     game = Game::instance;
     EXPECT_EQ(game->canHaptic, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.0f);
@@ -100,7 +100,7 @@ TEST(MainScene, SoundAndHapticSwitchesSurviveARestart) {
     // And both back on, again across a restart.
     tapSwitches();
     hw->reopen();
-    hw->stepFrames(1);
+    hw->frames(1);
     game = Game::instance;
     EXPECT_EQ(game->canHaptic, 1);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);

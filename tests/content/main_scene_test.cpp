@@ -19,18 +19,18 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
 namespace {
 
-std::unique_ptr<HeadlessWorld> mainWorld() {
-    HeadlessWorld::Options o;
+std::unique_ptr<WorldRig> mainWorld() {
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    auto hw = std::make_unique<HeadlessWorld>(std::move(o));
-    hw->stepFrames(1);  // the first level load
+    auto hw = std::make_unique<WorldRig>(std::move(o));
+    hw->frames(1);  // the first level load
     return hw;
 }
 
@@ -46,7 +46,7 @@ class MainSceneTest : public ::testing::Test {
 
     World& world() { return hw_->world(); }
 
-    std::unique_ptr<HeadlessWorld> hw_;
+    std::unique_ptr<WorldRig> hw_;
     Game* game_ = nullptr;
     PlayerControl* pc_ = nullptr;
 };
@@ -229,7 +229,7 @@ TEST_F(MainSceneTest, BlockVolumeTouchesTheTilesBelowAndNotTheirNeighbours) {
         centre = centre / static_cast<float>(pose.cells.size()) + Vec3(0, pose.height, 0);
         pc_->transform().setPosition(centre);
         pc_->transform().setRotation(Quat::euler(pose.euler));
-        hw_->stepFrames(3);  // physics steps have updated the contacts
+        hw_->frames(3);  // physics steps have updated the contacts
 
         std::set<CubeSet*> touched;
         for (BoxCollider* volume : pc_->gameObject().getComponents<BoxCollider>())
@@ -385,7 +385,7 @@ TEST_F(MainSceneTest, HudIsWiredForTheLevelLoad) {
 
     // The load covers the board with black, which clears again by itself.
     EXPECT_TRUE(cover->shown());
-    hw_->stepSeconds(1.0);
+    hw_->seconds(1.0);
     EXPECT_FALSE(cover->shown());
 }
 
@@ -394,7 +394,7 @@ TEST_F(MainSceneTest, LoadingTheSceneAgainKeepsOneSoundPlayerAndAdManager) {
     ASSERT_NE(player, nullptr);
     MyData::CanHaptic = 0;  // run state that a reload must not reset
     ASSERT_TRUE(world().loadScene(kMainSceneName));
-    hw_->stepFrames(1);
+    hw_->frames(1);
     EXPECT_EQ(countRoots(world(), "SoundManager"), 1);
     EXPECT_EQ(countRoots(world(), "AdsManager"), 1);
     EXPECT_EQ(countRoots(world(), "Game"), 1);
@@ -427,11 +427,11 @@ TEST(SceneArt, TexturesAreReadyWhenDrawnInTheMainAndGoldScenes) {
     for (auto [name, build] :
          {std::pair{kMainSceneName, &buildMainScene}, std::pair{kGoldSceneName, &buildGoldScene}}) {
         SCOPED_TRACE(name);
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = build;
         o.sceneName = name;
-        HeadlessWorld hw(std::move(o));
-        hw.stepFrames(1);
+        WorldRig hw(std::move(o));
+        hw.frames(1);
         expectTexturesReadyWhenDrawn(hw.world());
     }
 }

@@ -28,7 +28,7 @@
 #include "flow/shared/MyData.h"
 #include "platform/tween.h"
 #include "services/Ads.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 #include "time/DateTime.h"
 #include "time/MyDailyRewards.h"
 #include "tools/daily_level.h"
@@ -36,13 +36,13 @@
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
-using namespace tbtest;
+using namespace tb;
 using tb::content::HintButton;
 namespace lv = tb::levels;
 
 namespace {
 
-HintButton& HintOf(GameWorld& w) {
+HintButton& HintOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("HintRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<HintButton>();
@@ -69,14 +69,12 @@ int StateCode(lv::Orientation o) {
                                                                  : State::LieUpDown);
 }
 
-GameWorld::Options AtLevel(int level) {
-    GameWorld::Options o;
-    o.level = level;
-    return o;
+WorldRig::Options AtLevel(int level) {
+    return WorldRig::board(std::nullopt, level);
 }
 
-void Settle(GameWorld& w) {
-    w.Seconds(1.0);  // the black screen of the load has cleared
+void Settle(WorldRig& w) {
+    w.seconds(1.0);  // the black screen of the load has cleared
 }
 
 }  // namespace
@@ -89,7 +87,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
     std::mt19937 rng(2027);
     int checked = 0, swiped = 0;
     for (int round = 0; checked < 200; ++round) {
-        GameWorld w(GameWorld::Options{});
+        WorldRig w(WorldRig::board(std::nullopt));
         HintButton& hint = HintOf(w);
         const int levels = static_cast<int>(w.game().Levels.size());
         ASSERT_GE(levels, 100);
@@ -104,7 +102,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
             const std::vector<lv::BlockState> poses = Reachable(*board);
             const lv::BlockState pose = poses[rng() % poses.size()];
             PlaceBlock(w, StateCode(pose.orientation), pose.column, pose.row);
-            w.Frames(2);
+            w.frames(2);
 
             const auto move = hint.ShowHint();
             ASSERT_TRUE(move) << "level " << level;
@@ -122,8 +120,8 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
                 EXPECT_EQ(lv::solveFrom(*board, step.state).length, from.length - 1)
                     << "level " << level << " move " << lv::letterOf(*move);
                 EXPECT_TRUE(hint.arrowShown());
-                w.Move(lv::letterOf(*move));
-                w.Frames(20);
+                w.move(lv::letterOf(*move));
+                w.frames(20);
                 const auto now = tb::content::restingPose(w.player());
                 ASSERT_TRUE(now) << "level " << level;
                 EXPECT_EQ(*now, step.state) << "level " << level;
@@ -137,7 +135,7 @@ TEST(Hint, IsOptimalFromRandomReachablePosesOfTheShippedLevels) {
 }
 
 TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
-    GameWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     Settle(w);
     HintButton& hint = HintOf(w);
     const auto move = hint.ShowHint();
@@ -150,20 +148,20 @@ TEST(Hint, ArrowTakesTheBlocksColourAndGoesWithTheMoveOrAfterThreeSeconds) {
     EXPECT_FLOAT_EQ(shaft->materials.front()->color.r, MyData::PlayerColor.r);
     EXPECT_FLOAT_EQ(shaft->materials.front()->color.b, MyData::PlayerColor.b);
 
-    w.Seconds(2.5);
+    w.seconds(2.5);
     EXPECT_TRUE(arrow->shown());
-    w.Seconds(1.0);  // past 3 s and the fade
+    w.seconds(1.0);  // past 3 s and the fade
     EXPECT_FALSE(arrow->shown());
 
     ASSERT_TRUE(hint.ShowHint());
-    w.Move(lv::letterOf(*move));
-    w.Seconds(0.5);
+    w.move(lv::letterOf(*move));
+    w.seconds(0.5);
     EXPECT_FALSE(arrow->shown());
 }
 
 // While the block rolls, falls or passes there is no hint; a fall's restart gives one again.
 TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
-    GameWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     Settle(w);
     HintButton& hint = HintOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -171,10 +169,10 @@ TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
     const std::string way = lv::solve(*board).moves;
     ASSERT_GE(way.size(), 2u);
 
-    w.Swipe(way[0]);
+    w.queueSwipe(way[0]);
     ASSERT_TRUE(w.player().isTurning);
     EXPECT_FALSE(hint.ShowHint());  // mid-roll
-    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.frames(1);
     EXPECT_TRUE(hint.ShowHint());
 
     // A move off the edge: the block falls.
@@ -184,25 +182,25 @@ TEST(Hint, NoneWhileAMoveAFallOrAPassIsUnderWay) {
         if (fall.empty() && lv::applyMove(*board, at, m).outcome == lv::Outcome::Fell)
             fall = lv::letterOf(m);
     if (!fall.empty()) {
-        w.Swipe(fall[0]);
-        w.Frames(15);  // the roll is over, the drop under way
+        w.queueSwipe(fall[0]);
+        w.frames(15);  // the roll is over, the drop under way
         EXPECT_TRUE(w.player().isPlayerDie);
         EXPECT_FALSE(hint.ShowHint());
-        w.Seconds(4);
+        w.seconds(4);
         EXPECT_FALSE(w.player().isPlayerDie);
         EXPECT_TRUE(hint.ShowHint());  // from the start again
     }
 
     // The rest of the way, then the pass.
-    for (char c : lv::solve(*board).moves) w.Move(c), w.Frames(15);
-    w.Frames(10);
+    for (char c : lv::solve(*board).moves) w.move(c), w.frames(15);
+    w.frames(10);
     EXPECT_FALSE(hint.ShowHint());
 }
 
 // The first two levels take only their tutorial's moves; the hint shows those.
 TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
     for (int level : {1, 2}) {
-        GameWorld w(AtLevel(level));
+        WorldRig w(AtLevel(level));
         Settle(w);
         HintButton& hint = HintOf(w);
         std::string played;
@@ -210,8 +208,8 @@ TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
             const auto move = hint.ShowHint();
             if (!move) break;
             played += lv::letterOf(*move);
-            w.Move(lv::letterOf(*move));
-            w.Frames(20);
+            w.move(lv::letterOf(*move));
+            w.frames(20);
         }
         EXPECT_EQ(played, level == 1 ? "RR" : "RRDD") << "level " << level;
     }
@@ -219,25 +217,25 @@ TEST(Hint, FollowsTheTutorialOnTheFirstTwoLevels) {
 
 TEST(Hint, TheSettingTakesTheBulbOffAndIsKept) {
     {
-        GameWorld w(AtLevel(3));
+        WorldRig w(AtLevel(3));
         Settle(w);
         EXPECT_TRUE(w.world().findAny("HintBulbBtn")->shown());
         HintOf(w).SetOn(false);
-        w.Frames(2);
+        w.frames(2);
         EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
         EXPECT_FALSE(HintOf(w).ShowHint());
         EXPECT_EQ(w.store().getInt(HintButton::kSettingKey, 1), 0);
     }
-    GameWorld::Options off = AtLevel(3);
-    off.store = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
-    GameWorld w(off);
+    WorldRig::Options off = AtLevel(3);
+    off.store.fill = [](tb::Store& s) { s.setInt(HintButton::kSettingKey, 0); };
+    WorldRig w(off);
     Settle(w);
     EXPECT_FALSE(w.world().findAny("HintBulbBtn")->shown());
 }
 
 namespace {
 
-tb::content::MoveCounter& CounterOf(GameWorld& w) {
+tb::content::MoveCounter& CounterOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("MoveCounterRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::MoveCounter>();
@@ -256,10 +254,10 @@ std::string Detour(const lv::Board& board) {
     return {};
 }
 
-void Play(GameWorld& w, const std::string& moves) {
+void Play(WorldRig& w, const std::string& moves) {
     for (char c : moves) {
-        w.Move(c);
-        w.Frames(15);
+        w.move(c);
+        w.frames(15);
     }
 }
 
@@ -269,7 +267,7 @@ void Play(GameWorld& w, const std::string& moves) {
 // best), and with the detour again (the best stays). Refused moves are not counted; a fall's
 // restart and every load start the count again.
 TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& counter = CounterOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -288,7 +286,7 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
         EXPECT_EQ(counter.moves(), 0);
         Play(w, moves);
         EXPECT_EQ(counter.moves(), static_cast<int>(moves.size()));
-        w.Seconds(3.5);  // the pass and its panel
+        w.seconds(3.5);  // the pass and its panel
         EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
         const auto& r = counter.lastPass();
         EXPECT_TRUE(r.has_value());
@@ -333,10 +331,10 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
     }
     for (lv::Move m : lv::kMoves)
         if (lv::applyMove(*board, start, m).outcome == lv::Outcome::Fell) {
-            w.Swipe(lv::letterOf(m));
-            w.Frames(15);
+            w.queueSwipe(lv::letterOf(m));
+            w.frames(15);
             EXPECT_EQ(counter.moves(), 1);
-            w.Seconds(4);  // the drop and the restart
+            w.seconds(4);  // the drop and the restart
             EXPECT_EQ(counter.moves(), 0);
             break;
         }
@@ -344,7 +342,7 @@ TEST(ParAndBest, TheCounterTheParLineAndTheStoredBest) {
 
 namespace {
 
-tb::content::UndoRestart& AidsOf(GameWorld& w) {
+tb::content::UndoRestart& AidsOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("UndoRestartRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::UndoRestart>();
@@ -369,7 +367,7 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
                << static_cast<int>(s.state) << " steps " << s.steps << " moves " << s.moves;
 }
 
-Snapshot Take(GameWorld& w) {
+Snapshot Take(WorldRig& w) {
     auto& pc = w.player();
     return {pc.transform().localPosition(),
             pc.OutGroundRoot ? pc.OutGroundRoot->localPosition() : tb::Vec3{},
@@ -380,10 +378,10 @@ Snapshot Take(GameWorld& w) {
 }
 
 // The block at rest and the surroundings' drift played out.
-void Rest(GameWorld& w) {
-    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.Frames(1);
+void Rest(WorldRig& w) {
+    for (int i = 0; i < 200 && tb::content::blockBusy(w.player()); ++i) w.frames(1);
     tb::GameObject& ground = w.player().OutGroundRoot->gameObject();
-    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.Frames(1);
+    for (int i = 0; i < 200 && tb::tween::countOf(ground) > 0; ++i) w.frames(1);
 }
 
 }  // namespace
@@ -392,7 +390,7 @@ void Rest(GameWorld& w) {
 // under way for some frames) and ends on exactly the rest, the step task's count and the move
 // count that were there before that move. Then the way is played again and won.
 TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -403,13 +401,13 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
     for (char c : way) {
         Rest(w);
         before.push_back(Take(w));
-        w.Move(c);
+        w.move(c);
         Rest(w);
     }
     EXPECT_EQ(aids.historySize(), way.size());
     while (!before.empty()) {
         ASSERT_TRUE(aids.Undo());
-        w.Frames(2);
+        w.frames(2);
         EXPECT_TRUE(tb::content::blockBusy(w.player()));  // tipping back
         EXPECT_FALSE(aids.Undo());                        // one at a time
         Rest(w);
@@ -418,7 +416,7 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
     }
     EXPECT_FALSE(aids.Undo());  // nothing left to take back
     Play(w, best);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
     ASSERT_TRUE(CounterOf(w).lastPass());
     EXPECT_TRUE(CounterOf(w).lastPass()->parMet);
@@ -427,7 +425,7 @@ TEST(UndoAndRestart, UndoPutsBackTheExactRestAndCounters) {
 // A fall undone while the block drops: back where it stood, no restart comes; left alone, the
 // fall restarts the level as ever.
 TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -445,17 +443,17 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
 
     Rest(w);
     const Snapshot stood = Take(w);
-    w.Swipe(fall);
-    w.Frames(30);
+    w.queueSwipe(fall);
+    w.frames(30);
     ASSERT_TRUE(w.player().isPlayerDie);
     EXPECT_TRUE(aids.Undo());
     EXPECT_EQ(w.player().transform().localPosition(), stood.position);  // at once
     EXPECT_FALSE(w.player().isPlayerDie);
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(Take(w), stood);
     Play(w, best.substr(2));  // the rest of the way still wins
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 
     // Untouched, a fall restarts the level on the start.
@@ -464,8 +462,8 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
     Settle(w);
     loads = 0;
     Play(w, best.substr(0, 2));
-    w.Swipe(fall);
-    w.Seconds(3);
+    w.queueSwipe(fall);
+    w.seconds(3);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(*tb::content::restingPose(w.player()), lv::startState(*board));
 }
@@ -473,7 +471,7 @@ TEST(UndoAndRestart, AfterAFallUndoPutsTheBlockBackInsteadOfTheRestart) {
 // Restart puts the block on the start at once, keeps the moves made counted for the day, and
 // starts the attempt's count and history again. Neither undo nor restart during a pass.
 TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
     auto& aids = AidsOf(w);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -489,16 +487,16 @@ TEST(UndoAndRestart, RestartIsAtOnceAndNeitherWorksDuringAPass) {
     EXPECT_EQ(w.game().UIShowLevelCount, 9);
 
     Play(w, best);
-    w.Frames(20);  // the pass's jump is under way
+    w.frames(20);  // the pass's jump is under way
     EXPECT_FALSE(aids.Undo());
     EXPECT_FALSE(aids.Restart());
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 }
 
 // Level 2's tutorial takes its moves in order; an undone move is a step of it back.
 TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
-    GameWorld w(AtLevel(2));
+    WorldRig w(AtLevel(2));
     Settle(w);
     auto& aids = AidsOf(w);
     Play(w, "RRD");
@@ -508,19 +506,19 @@ TEST(UndoAndRestart, TheTutorialOfLevelTwoGoesOnAfterAnUndo) {
     Rest(w);
     EXPECT_EQ(w.player().level2Step, 2);
     Play(w, "RDD");
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("PassLevelUI")->shown());
 }
 
 namespace {
 
-tb::content::SharedLevel& SharedOf(GameWorld& w) {
+tb::content::SharedLevel& SharedOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("SharedLevelRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<tb::content::SharedLevel>();
 }
 
-lv::Board ShippedBoard(GameWorld& w, int level) {
+lv::Board ShippedBoard(WorldRig& w, int level) {
     return *lv::readLevelLine(w.game().Levels[static_cast<std::size_t>(level - 1)]).board;
 }
 
@@ -529,7 +527,7 @@ lv::Board ShippedBoard(GameWorld& w, int level) {
 // Level 9's code played by a player on level 20: won by its best way with its own panel, no
 // progress stored or paid, a fall restarts the shared level, and the way back is to level 20.
 TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     auto& shared = SharedOf(w);
     const lv::Board board = ShippedBoard(w, 9);
@@ -538,21 +536,21 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
     ASSERT_TRUE(shared.PlayCode(code)) << shared.refusal();
     Settle(w);
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Shared");
+    EXPECT_EQ(w.labelText("LevelCount"), "Shared");
     EXPECT_EQ(CounterOf(w).par(), lv::solve(board).length);
 
     // A fall puts the shared level back, not the player's.
     const lv::BlockState start = lv::startState(board);
     for (lv::Move m : lv::kMoves)
         if (lv::applyMove(board, start, m).outcome == lv::Outcome::Fell) {
-            w.Swipe(lv::letterOf(m));
-            w.Seconds(3);
+            w.queueSwipe(lv::letterOf(m));
+            w.seconds(3);
             break;
         }
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), board);
 
     Play(w, lv::solve(board).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
     EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
     EXPECT_EQ(w.game().UIShowLevelCount, 20);
@@ -565,13 +563,13 @@ TEST(SharedLevels, ACodeIsPlayedOutsideTheProgress) {
     Settle(w);
     EXPECT_FALSE(shared.playing());
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 20");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 20");
 }
 
 // A damaged code and the code of a level no one can win are refused with a notice; the board,
 // the stored level and the play stay as they were.
 TEST(SharedLevels, ARefusedCodeChangesNothing) {
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     auto& shared = SharedOf(w);
     std::string damaged = lv::encodeLevelCode(ShippedBoard(w, 9));
@@ -591,20 +589,20 @@ TEST(SharedLevels, ARefusedCodeChangesNothing) {
         EXPECT_EQ(w.game().GroundIDs, ids);
         EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 20);
     }
-    w.Seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
+    w.seconds(tb::content::SharedLevel::kNoticeSeconds + 0.5);
     EXPECT_FALSE(w.world().findAny("SharedLevelNotice")->shown());
 }
 
 // The pass panel's share button offers the level just won: its code in the text, and the link
 // when the page's address is set; the code plays that very board.
 TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
-    GameWorld w(AtLevel(9));
+    WorldRig w(AtLevel(9));
     Settle(w);
-    w.headless().settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
-                                "https://example.org/tipbox/");
+    w.settings().set(tb::content::ShareLevelButton::kLinkBaseSetting,
+                     "https://example.org/tipbox/");
     const lv::Board board = *tb::content::boardOnScreen(w.game());
     Play(w, lv::solve(board).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     ASSERT_TRUE(w.world().findAny("ShareLevelBtn")->shownInTree());
     auto* share = w.world().findAny("PassLevelUI")->getComponent<tb::content::ShareLevelButton>();
     ASSERT_NE(share, nullptr);
@@ -618,13 +616,13 @@ TEST(SharedLevels, ThePassPanelSharesTheLevelWon) {
 
 namespace {
 
-tb::content::LevelMap& MapOf(GameWorld& w) {
+tb::content::LevelMap& MapOf(WorldRig& w) {
     tb::GameObject* panel = w.world().findAny("LevelMapUI");
     EXPECT_NE(panel, nullptr);
     return *panel->getComponent<tb::content::LevelMap>();
 }
 
-tb::GameObject* CardObject(GameWorld& w, int slot) {
+tb::GameObject* CardObject(WorldRig& w, int slot) {
     tb::GameObject* card = w.world().findAny("LevelMapUI")->children().front();
     for (tb::GameObject* c : card->children())
         if (c->name() == "MapCard" + std::to_string(slot)) return c;
@@ -637,9 +635,9 @@ tb::GameObject* CardObject(GameWorld& w, int slot) {
 // one marked, 9 with its best and the par mark. A tap on 9 replays it outside the progress:
 // its pass stores a better best but neither moves the level on nor pays stars.
 TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
-    GameWorld::Options o = AtLevel(10);
-    o.store = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
-    GameWorld w(o);
+    WorldRig::Options o = AtLevel(10);
+    o.store.fill = [](tb::Store& s) { s.setInt(tb::content::MoveCounter::BestKey(9), 11); };
+    WorldRig w(o);
     Settle(w);
     auto& map = MapOf(w);
     map.Open();
@@ -663,9 +661,9 @@ TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
     EXPECT_FALSE(w.world().findAny("LevelMapUI")->shown());
     const lv::Board nine = ShippedBoard(w, 9);
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), nine);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 9");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 9");
     Play(w, lv::solve(nine).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     EXPECT_TRUE(w.world().findAny("SharedLevelUI")->shown());
     EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 10);
     EXPECT_EQ(w.store().getInt("starCount", 0), stars);
@@ -683,7 +681,7 @@ TEST(LevelMapTest, ShowsThePassedLevelsAndReplaysOneOutsideTheProgress) {
 
 // Level 45: the map opens on its page (the third of 20 cards each), and pages go back.
 TEST(LevelMapTest, OpensOnThePageOfTheCurrentLevel) {
-    GameWorld w(AtLevel(45));
+    WorldRig w(AtLevel(45));
     Settle(w);
     auto& map = MapOf(w);
     map.Open();
@@ -703,7 +701,7 @@ namespace {
 
 using tb::content::DailyCard;
 
-DailyCard& DailyOf(GameWorld& w) {
+DailyCard& DailyOf(WorldRig& w) {
     tb::GameObject* root = w.world().findAny("DailyCardRoot");
     EXPECT_NE(root, nullptr);
     return *root->getComponent<DailyCard>();
@@ -722,26 +720,26 @@ void ServerDate(int year, int month, int day) {
     time.isInitialized = true;
 }
 
-std::string TextOf(GameWorld& w, const char* name) {
+std::string TextOf(WorldRig& w, const char* name) {
     return w.world().findAny(name)->getComponent<tb::Text>()->text;
 }
 
 // Frames (and real time, for the worker) until the card has the day's level.
-int UntilReady(GameWorld& w, DailyCard& card) {
+int UntilReady(WorldRig& w, DailyCard& card) {
     int frames = 0;
     for (; card.stage() == DailyCard::Stage::Making && frames < 60 * 120; ++frames) {
-        w.Frames(1);
+        w.frames(1);
         if (card.makeOnWorker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return frames;
 }
 
 // The day's level played by its best way, up to its panel.
-void WinDaily(GameWorld& w, DailyCard& card, const std::string& detour = "") {
+void WinDaily(WorldRig& w, DailyCard& card, const std::string& detour = "") {
     ASSERT_TRUE(card.Play());
     Settle(w);
     Play(w, detour + lv::solve(card.level()->board).moves);
-    w.Seconds(3.5);
+    w.seconds(3.5);
     ASSERT_TRUE(w.world().findAny("SharedLevelUI")->shown());
 }
 
@@ -754,7 +752,7 @@ TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
     const auto expected = lv::dailyLevel(2026, 12, 31);
     ASSERT_TRUE(expected);
     for (bool onWorker : {true, false}) {
-        GameWorld w(AtLevel(20));
+        WorldRig w(AtLevel(20));
         Settle(w);
         DailyCard& card = DailyOf(w);
         card.makeOnWorker = onWorker;
@@ -773,7 +771,7 @@ TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
             time.useNetTime = c.useNetTime;
             time.isInitialized = c.initialized;
             time.NowDateTime = c.now;
-            w.Seconds(1);
+            w.seconds(1);
             EXPECT_EQ(card.stage(), DailyCard::Stage::WaitingForDate) << c.what;
             EXPECT_TRUE(card.date().empty()) << c.what;
             EXPECT_TRUE(w.world().findAny("DailyCard")->shownInTree()) << c.what;
@@ -784,7 +782,7 @@ TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
         }
         time.useNetTime = true;
         ServerDate(2026, 12, 31);
-        w.Frames(1);
+        w.frames(1);
         EXPECT_EQ(card.stage(), DailyCard::Stage::Making) << "not made within the frame";
         EXPECT_EQ(TextOf(w, "DailyDateText"), "31 Dec 2026");
         const int frames = UntilReady(w, card);
@@ -801,7 +799,7 @@ TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
         ASSERT_TRUE(card.Play());
         Settle(w);
         EXPECT_EQ(*tb::content::boardOnScreen(w.game()), expected->board);
-        EXPECT_EQ(w.LabelText("LevelCount"), "Daily");
+        EXPECT_EQ(w.labelText("LevelCount"), "Daily");
         EXPECT_EQ(CounterOf(w).par(), expected->par);
         EXPECT_FALSE(w.world().findAny("DailyCard")->shown());
     }
@@ -811,21 +809,21 @@ TEST(DailyPuzzle, TheCardWaitsForTheServersDateThenOffersTheDaysLevel) {
 TEST(DailyPuzzle, TheSameDateGivesTheSameLevelAndTheNextDayAnother) {
     std::string codes[2];
     for (std::string& code : codes) {
-        GameWorld w(AtLevel(7));
+        WorldRig w(AtLevel(7));
         Settle(w);
         ServerDate(2027, 3, 14);
-        w.Frames(1);
+        w.frames(1);
         ASSERT_TRUE(DailyOf(w).FinishMaking());
         code = DailyOf(w).Code();
     }
     EXPECT_EQ(codes[0], codes[1]);
-    GameWorld w(AtLevel(7));
+    WorldRig w(AtLevel(7));
     Settle(w);
     ServerDate(2027, 3, 14);
-    w.Frames(1);
+    w.frames(1);
     ASSERT_TRUE(DailyOf(w).FinishMaking());
     ServerDate(2027, 3, 15);  // a later fetch, after midnight
-    w.Frames(1);
+    w.frames(1);
     EXPECT_EQ(DailyOf(w).date(), "2027-03-15");
     ASSERT_TRUE(DailyOf(w).FinishMaking());
     EXPECT_NE(DailyOf(w).Code(), codes[0]);
@@ -853,16 +851,16 @@ TEST(DailyPuzzle, BestAndStreakAreStoredShownAndAMissedDayBreaksTheStreak) {
         {"a stored day that does not read", "yesterday", 9, 2026, 12, 31, 0, 1},
     };
     for (const Case& c : cases) {
-        GameWorld w(AtLevel(20));
+        WorldRig w(AtLevel(20));
         Settle(w);
         tb::Store& store = w.store();
         if (*c.lastSolved) store.setString(DailyCard::kLastSolvedKey, c.lastSolved);
         store.setInt(DailyCard::kStreakKey, c.storedStreak);
         DailyCard& card = DailyOf(w);
         ServerDate(c.y, c.m, c.d);
-        w.Frames(1);
+        w.frames(1);
         ASSERT_TRUE(card.FinishMaking()) << c.what;
-        w.Frames(1);
+        w.frames(1);
         EXPECT_EQ(card.Streak(), c.shownBefore) << c.what;
         EXPECT_EQ(TextOf(w, "DailyStatsText"),
                   "Best -  \xC2\xB7  Streak " + std::to_string(c.shownBefore))
@@ -895,16 +893,16 @@ TEST(DailyPuzzle, BestAndStreakAreStoredShownAndAMissedDayBreaksTheStreak) {
     }
 
     // Solved on the 31st; the date of the 2nd of January: a day was missed.
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     w.store().setString(DailyCard::kLastSolvedKey, "2026-12-31");
     w.store().setInt(DailyCard::kStreakKey, 6);
     w.store().setString(DailyCard::kBestDateKey, "2026-12-31");
     w.store().setInt(DailyCard::kBestKey, 14);
     ServerDate(2027, 1, 2);
-    w.Frames(1);
+    w.frames(1);
     ASSERT_TRUE(DailyOf(w).FinishMaking());
-    w.Frames(1);
+    w.frames(1);
     EXPECT_EQ(DailyOf(w).Streak(), 0);
     EXPECT_EQ(DailyOf(w).Best(), 0) << "the best was another day's";
     EXPECT_EQ(TextOf(w, "DailyStatsText"), "Best -  \xC2\xB7  Streak 0");
@@ -913,7 +911,7 @@ TEST(DailyPuzzle, BestAndStreakAreStoredShownAndAMissedDayBreaksTheStreak) {
 // A daily pass moves nothing of the player's own progress: not the level, the stars, the
 // tasks' counts but the moves made, the boxes, the levels' bests; its panel leads back.
 TEST(DailyPuzzle, APassChangesNothingOfTheMainProgress) {
-    GameWorld w(AtLevel(20));
+    WorldRig w(AtLevel(20));
     Settle(w);
     auto progress = [&] {
         std::vector<std::pair<std::string, int>> values;
@@ -931,7 +929,7 @@ TEST(DailyPuzzle, APassChangesNothingOfTheMainProgress) {
     const auto before = progress();
     DailyCard& card = DailyOf(w);
     ServerDate(2026, 12, 31);
-    w.Frames(1);
+    w.frames(1);
     ASSERT_TRUE(card.FinishMaking());
     WinDaily(w, card);
     EXPECT_FALSE(w.world().findAny("PassLevelUI")->shown());
@@ -942,7 +940,7 @@ TEST(DailyPuzzle, APassChangesNothingOfTheMainProgress) {
     SharedOf(w).BackToOwnLevel();
     Settle(w);
     EXPECT_EQ(*tb::content::boardOnScreen(w.game()), ShippedBoard(w, 20));
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 20");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 20");
     EXPECT_TRUE(w.world().findAny("DailyCard")->shown());
     EXPECT_EQ(progress(), before);
 }
@@ -950,12 +948,12 @@ TEST(DailyPuzzle, APassChangesNothingOfTheMainProgress) {
 // On a guest level (a shared code, a replay from the map, the day's level) the six-level row
 // of the player's own road is away; back on the own level it shows that level's place again.
 TEST(GuestLevels, TheSixLevelRowIsAwayWhileAGuestLevelIsOn) {
-    GameWorld w(AtLevel(20));  // the second of its six: two marks lit
+    WorldRig w(AtLevel(20));  // the second of its six: two marks lit
     Settle(w);
-    auto row = [&] { return w.Named("NormalLevelRootObj")->shown(); };
+    auto row = [&] { return w.named("NormalLevelRootObj")->shown(); };
     ASSERT_TRUE(row());
     ServerDate(2026, 12, 31);
-    w.Frames(1);
+    w.frames(1);
     ASSERT_TRUE(DailyOf(w).FinishMaking());
     const std::function<bool()> guests[] = {
         [&] { return SharedOf(w).PlayCode(lv::encodeLevelCode(ShippedBoard(w, 9))); },
@@ -966,24 +964,24 @@ TEST(GuestLevels, TheSixLevelRowIsAwayWhileAGuestLevelIsOn) {
         ASSERT_TRUE(play());
         Settle(w);
         EXPECT_FALSE(row());
-        EXPECT_FALSE(w.Named("SpecialLevelRootObj")->shown());
+        EXPECT_FALSE(w.named("SpecialLevelRootObj")->shown());
         AidsOf(w).Restart();  // a reload of the guest level keeps it away
-        w.Frames(2);
+        w.frames(2);
         EXPECT_FALSE(row());
         SharedOf(w).BackToOwnLevel();
         Settle(w);
         EXPECT_TRUE(row());
-        EXPECT_EQ(w.Named("Progress2")->getComponent<tb::Image>()->color, tb::Color::yellow());
-        EXPECT_EQ(w.Named("Progress3")->getComponent<tb::Image>()->color, tb::Color::white());
+        EXPECT_EQ(w.named("Progress2")->getComponent<tb::Image>()->color, tb::Color::yellow());
+        EXPECT_EQ(w.named("Progress3")->getComponent<tb::Image>()->color, tb::Color::white());
     }
 }
 
 // A star taken on a reward level is not given back by an undo: the count keeps it, the star
 // does not come back to its tile.
 TEST(UndoAndRestart, StarsTakenOnARewardLevelStayTakenAfterAnUndo) {
-    GameWorld::Options o = AtLevel(6);
-    o.store = [](tb::Store& s) { s.setInt("specialLevelIsReward", 1); };
-    GameWorld w(o);
+    WorldRig::Options o = AtLevel(6);
+    o.store.fill = [](tb::Store& s) { s.setInt("specialLevelIsReward", 1); };
+    WorldRig w(o);
     Settle(w);
     ASSERT_TRUE(w.game().isSpecialLevel);
     const auto board = tb::content::boardOnScreen(w.game());
@@ -994,7 +992,7 @@ TEST(UndoAndRestart, StarsTakenOnARewardLevelStayTakenAfterAnUndo) {
     const int before = w.game().starCount;
     const std::string way = lv::solve(*board).moves;
     Play(w, way.substr(0, 2));
-    w.Seconds(1);  // the stars' rise and count
+    w.seconds(1);  // the stars' rise and count
     const int taken = w.game().starCount;
     const std::size_t left = starsLeft();
     ASSERT_GT(taken, before);
@@ -1003,12 +1001,12 @@ TEST(UndoAndRestart, StarsTakenOnARewardLevelStayTakenAfterAnUndo) {
     Rest(w);
     ASSERT_TRUE(AidsOf(w).Undo());
     Rest(w);
-    w.Seconds(1);
+    w.seconds(1);
     EXPECT_EQ(w.game().starCount, taken);
     EXPECT_EQ(starsLeft(), left);
     // Played again over the same tiles, nothing is counted twice.
     Play(w, way.substr(0, 2));
-    w.Seconds(1);
+    w.seconds(1);
     EXPECT_EQ(w.game().starCount, taken);
 }
 
@@ -1024,13 +1022,13 @@ TEST(DailyPuzzle, TheCardStepsAsideForTheTips) {
         {1, "", false}, {2, "", false}, {3, "", true}, {7, "hasSkin", false}, {13, "hasIQ", false},
     };
     for (const Case& c : cases) {
-        GameWorld::Options o = AtLevel(c.level);
+        WorldRig::Options o = AtLevel(c.level);
         const std::string feature = c.feature;
-        o.store = [feature](tb::Store& s) {
+        o.store.fill = [feature](tb::Store& s) {
             if (!feature.empty()) s.setInt(feature, 1);
         };
-        GameWorld w(o);
-        w.Frames(2);
+        WorldRig w(o);
+        w.frames(2);
         EXPECT_EQ(w.world().findAny("DailyCard")->shown(), c.shown)
             << "level " << c.level << " " << c.feature;
     }

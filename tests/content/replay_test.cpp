@@ -13,8 +13,8 @@
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "tests/support/headless_world.h"
 #include "tests/support/paths.h"
+#include "tests/support/world_rig.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
 
@@ -31,17 +31,17 @@ std::string readShipped(const std::string& name) {
 
 // The main scene in a headless world, with swipes fed as soon as the block takes input.
 struct Player {
-    std::unique_ptr<HeadlessWorld> hw;
+    std::unique_ptr<WorldRig> hw;
     Game* game = nullptr;
     PlayerControl* pc = nullptr;
     int passes = 0;
 
     Player() {
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = buildMainScene;
         o.sceneName = kMainSceneName;
-        hw = std::make_unique<HeadlessWorld>(std::move(o));
-        hw->stepFrames(1);
+        hw = std::make_unique<WorldRig>(std::move(o));
+        hw->frames(1);
         game = Game::instance;
         pc = game ? game->playerControl : nullptr;
         if (!pc) return;
@@ -56,11 +56,11 @@ struct Player {
     ::testing::AssertionResult wins(int n, const std::string& moves) {
         game->UIShowLevelCount = n;
         game->LoadLevel(n);
-        hw->stepFrames(1);
+        hw->frames(1);
         const int before = passes;
         if (!hw->swipe(moves))
             return ::testing::AssertionFailure() << "a move was not taken in " << moves;
-        hw->stepSeconds(2.6);
+        hw->seconds(2.6);
         if (passes != before + 1)
             return ::testing::AssertionFailure() << (passes - before) << " passes after " << moves;
         return ::testing::AssertionSuccess();

@@ -16,7 +16,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/Language.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
@@ -115,18 +115,18 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
                 SCOPED_TRACE(std::string(scene.name) + ", " + language + ", " + shape.what);
                 // The game services kit's own panels too: the leaderboard, the achievements.
                 LocalGameServices services;
-                HeadlessWorld::Options o;
+                WorldRig::Options o;
                 o.kits.gameServices = &services;
                 o.scene = scene.build;
                 o.sceneName = scene.name;
                 o.settings = {{"language", language}};
                 const CanvasShape s = shape.shape;
-                o.beforeScene = [s](HeadlessWorld& h) {
+                o.beforeScene = [s](WorldRig& h) {
                     registerScenes(h.world());
                     h.world().setCanvasShape(s);
                 };
-                HeadlessWorld hw(std::move(o));
-                hw.stepFrames(2);  // the scene's start: levels loaded, texts set
+                WorldRig hw(std::move(o));
+                hw.frames(2);  // the scene's start: levels loaded, texts set
                 int measured = 0;
                 for (const std::string& b : overflowing(hw.world(), fonts, measured))
                     ADD_FAILURE() << b;
@@ -140,7 +140,7 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
                 };
                 for (const auto& open : kitPanels) {
                     open();
-                    hw.stepFrames(2);
+                    hw.frames(2);
                     int kitMeasured = 0;
                     for (const std::string& b : overflowing(w, fonts, kitMeasured))
                         ADD_FAILURE() << b;
@@ -171,14 +171,14 @@ TEST(TextFit, LargerTextStillFitsEveryBox) {
                     SCOPED_TRACE(std::string(scene.name) + ", " + language + ", text x" +
                                  std::to_string(scale) + (heavier ? ", bold" : ""));
                     LocalGameServices services;
-                    HeadlessWorld::Options o;
+                    WorldRig::Options o;
                     o.kits.gameServices = &services;
                     o.scene = scene.build;
                     o.sceneName = scene.name;
                     o.settings = {{"language", language}};
-                    o.beforeScene = [](HeadlessWorld& h) { registerScenes(h.world()); };
-                    HeadlessWorld hw(std::move(o));
-                    hw.stepFrames(2);
+                    o.beforeScene = [](WorldRig& h) { registerScenes(h.world()); };
+                    WorldRig hw(std::move(o));
+                    hw.frames(2);
                     int measured = 0, grown = 0;
                     for (const std::string& b :
                          overflowing(hw.world(), fonts, measured, scale, &grown, heavier))
@@ -188,7 +188,7 @@ TEST(TextFit, LargerTextStillFitsEveryBox) {
                         EXPECT_GT(grown, measured / 10) << "hardly any text grew";
                     }
                     hw.world().gameServices().showLeaderboardUI("tipbox_iq");
-                    hw.stepFrames(2);
+                    hw.frames(2);
                     int kitMeasured = 0;
                     for (const std::string& b :
                          overflowing(hw.world(), fonts, kitMeasured, scale, nullptr, heavier))

@@ -3,9 +3,9 @@
 
 #include "core/PlayerControl.h"
 #include "flow/Game.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 using State = PlayerControl::PlayerState;
 
 namespace {
@@ -14,7 +14,7 @@ std::string FullBoard() {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
-    return TextOf({Line(rows), Line(rows), Line(rows)});
+    return TextOfLines({Line(rows), Line(rows), Line(rows)});
 }
 
 struct TwoCellCase {
@@ -28,7 +28,7 @@ struct TwoCellCase {
 }  // namespace
 
 TEST(MoveRules, TwoCellLandingNeedsBothOrNeither) {
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     auto& pc = w.player();
     w.hole().hide();
 
@@ -106,7 +106,7 @@ TEST(MoveRules, TwoCellLandingNeedsBothOrNeither) {
 }
 
 TEST(MoveRules, SingleCellLandingsAreNeverRefused) {
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     auto& pc = w.player();
     w.hole().hide();
 
@@ -130,7 +130,7 @@ TEST(MoveRules, SingleCellLandingsAreNeverRefused) {
 
 TEST(MoveRules, TheHoleIsGroundOnlyForAStandingBlock) {
     // The hole's slab lies deep: the two-cell tests (reach 2) do not see it.
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     ShowOnly(w, {{2, 4}, {4, 4}});
     w.hole().transform().setPosition(TileCentre(3, 4));
     w.hole().show();

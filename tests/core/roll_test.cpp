@@ -8,9 +8,9 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "platform/gestures.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 using State = PlayerControl::PlayerState;
 using tb::Vec3;
 
@@ -21,16 +21,16 @@ std::string FullBoard(int levels = 3) {
     rows[4][2] = '2';
     rows[0][0] = '3';
     std::vector<std::string> lines(levels, Line(rows));
-    return TextOf(lines);
+    return TextOfLines(lines);
 }
 
 // Frames from the start step (the frame the swipe is read in) until isTurning clears.
-int FramesToFinish(GameWorld& w, char direction, int limit = 100) {
-    w.Swipe(direction);
+int FramesToFinish(WorldRig& w, char direction, int limit = 100) {
+    w.queueSwipe(direction);
     EXPECT_TRUE(w.player().isTurning) << "the roll did not start";
     int frames = 0;
     while (w.player().isTurning && frames < limit) {
-        w.Frames(1);
+        w.frames(1);
         ++frames;
     }
     return frames;
@@ -61,10 +61,10 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
         {"lying z down", State::LieUpDown, 2, 3, 'D', 24, {0, 0.5f, -1.5f}, State::Stand},
     };
     for (const auto& c : cases) {
-        GameWorld w(FullBoard(), 3);
+        WorldRig w(WorldRig::board(FullBoard(), 3));
         auto& pc = w.player();
         PlaceBlock(w, static_cast<int>(c.from), c.column, c.row);
-        w.Frames(2);
+        w.frames(2);
         const Vec3 start = pc.transform().position();
         const tb::Quat startRotation = pc.transform().rotation();
 
@@ -80,41 +80,41 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
 }
 
 TEST(Roll, SurroundingsDriftAgainstTheMove) {
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     auto& out = *w.player().OutGroundRoot;
-    w.Move('R');  // from standing: the centre travels 1.5
-    w.Seconds(0.6);
+    w.move('R');  // from standing: the centre travels 1.5
+    w.seconds(0.6);
     EXPECT_NEAR(out.localPosition().x, -0.3f, 1e-4f);
-    w.Move('D');  // lying along x, moved down across its length: 1
-    w.Seconds(0.6);
+    w.move('D');  // lying along x, moved down across its length: 1
+    w.seconds(0.6);
     EXPECT_NEAR(out.localPosition().z, 0.2f, 1e-4f);
 }
 
 TEST(Roll, SwipesDuringARollAreNotTaken) {
-    GameWorld w(FullBoard(), 3);
-    w.Swipe('R');
-    w.Swipe('U');
-    w.Swipe('L');
-    for (int i = 0; i < 40; ++i) w.Frames(1);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
+    w.queueSwipe('R');
+    w.queueSwipe('U');
+    w.queueSwipe('L');
+    for (int i = 0; i < 40; ++i) w.frames(1);
     EXPECT_EQ(w.player().currentPlayState, State::LieLeftRight);
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 1);
 }
 
 TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     auto& pc = w.player();
     ShowOnly(w, {{2, 4}, {3, 4}});  // ground on the nearer cell only
     PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
-    w.Frames(2);
+    w.frames(2);
     const Vec3 start = pc.transform().position();
     const tb::Quat startRotation = pc.transform().rotation();
 
-    w.Swipe('R');
+    w.queueSwipe('R');
     ASSERT_TRUE(pc.isTurning);
     int turningSteps = 0, frames = 0;
     tb::Quat previous = pc.transform().rotation();
     while (pc.isTurning && frames < 50) {
-        w.Frames(1);
+        w.frames(1);
         ++frames;
         if (tb::angleBetween(previous, pc.transform().rotation()) > 0.5f) ++turningSteps;
         previous = pc.transform().rotation();
@@ -128,38 +128,38 @@ TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Selection), 0);
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 0);
     // Free to move again.
-    w.Swipe('L');
+    w.queueSwipe('L');
     EXPECT_TRUE(pc.isTurning);
 }
 
 TEST(Wobble, HapticGatesAreTheirOwn) {
     // Accepted moves follow the game's switch, refused ones the shared flag.
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     w.game().canHaptic = 0;
-    w.Move('R');
+    w.move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Selection), 0);
     ShowOnly(w, {{2, 4}, {3, 4}});
     PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
-    w.Move('R');
+    w.move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Warning), 1);
     MyData::CanHaptic = 0;
-    w.Move('R');
+    w.move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Warning), 1);
     w.game().canHaptic = 1;
-    w.Move('L');  // (1, 4) and (0, 4) both empty: made, and the block falls
+    w.move('L');  // (1, 4) and (0, 4) both empty: made, and the block falls
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Selection), 1);
 }
 
 TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
-    GameWorld w(FullBoard(), 3);
+    WorldRig w(WorldRig::board(FullBoard(), 3));
     auto& pc = w.player();
     const Vec3 start = pc.transform().position();
     const tb::Quat startRotation = pc.transform().rotation();
     w.tiles()[4 * 6 + 3]->gameObject().hide();
     w.tiles()[4 * 6 + 4]->gameObject().hide();
 
-    w.Swipe('R');
-    for (int i = 0; i < 10; ++i) w.Frames(1);
+    w.queueSwipe('R');
+    for (int i = 0; i < 10; ++i) w.frames(1);
     ASSERT_TRUE(pc.isPlayerDie);
     EXPECT_TRUE(pc.isTurning);  // no swipe is taken during the fall
     EXPECT_FALSE(MyData::CanTouch);
@@ -172,10 +172,10 @@ TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
     int frames = 0;
     while (pc.isPlayerDie && frames < 200) {
         lowest = std::min(lowest, pc.transform().position().y);
-        w.Frames(1);
+        w.frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames * GameWorld::kFrame, 2.0, 0.05);
+    EXPECT_NEAR(frames * WorldRig::kFrame, 2.0, 0.05);
     EXPECT_NEAR(lowest, landingY - 30.0f, 0.5f);
     // The same level again, the block upright on its start tile.
     EXPECT_EQ(w.game().UIShowLevelCount, 3);
@@ -187,28 +187,30 @@ TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
 }
 
 TEST(Fall, OnARewardLevelMovesOnAndTheNextSpecialIsAChallenge) {
-    GameWorld w(FullBoard(8), 6);  // special; the next special kind starts as reward
+    WorldRig w(
+        WorldRig::board(FullBoard(8), 6));  // special; the next special kind starts as reward
     ASSERT_TRUE(w.game().isSpecialLevel);
     w.tiles()[4 * 6 + 3]->gameObject().hide();
     w.tiles()[4 * 6 + 4]->gameObject().hide();
-    w.Swipe('R');
-    w.Seconds(2.5);
+    w.queueSwipe('R');
+    w.seconds(2.5);
     EXPECT_EQ(w.game().UIShowLevelCount, 7);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
     EXPECT_EQ(w.store().getInt("specialLevelIsReward", -1), 0);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 7");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 7");
     EXPECT_EQ(w.store().getInt("UIShowLevelCount", 0), 6);  // stored with the next pass
 }
 
 TEST(Fall, OnAChallengeLevelReloadsTheSameLevel) {
-    GameWorld w(FullBoard(8), 6, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
+    WorldRig w(WorldRig::board(FullBoard(8), 6,
+                               [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); }));
     w.tiles()[4 * 6 + 3]->gameObject().hide();
     w.tiles()[4 * 6 + 4]->gameObject().hide();
-    w.Swipe('R');
-    w.Seconds(2.5);
+    w.queueSwipe('R');
+    w.seconds(2.5);
     EXPECT_EQ(w.game().UIShowLevelCount, 6);
     EXPECT_EQ(w.game().specialLevelIsReward, 0);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 6");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 6");
 }
 
 namespace {
@@ -216,12 +218,12 @@ namespace {
 std::string PassBoard() {
     std::vector<std::string> rows(9, "111111");
     rows[4] = "211311";
-    return TextOf({Line(rows), Line(rows), Line(rows)});
+    return TextOfLines({Line(rows), Line(rows), Line(rows)});
 }
 }  // namespace
 
 TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
-    GameWorld w(PassBoard(), 3);
+    WorldRig w(WorldRig::board(PassBoard(), 3));
     auto& pc = w.player();
     int passes = 0;
     double passTime = -1;
@@ -229,9 +231,9 @@ TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
         ++passes;
         passTime = w.world().time();
     });
-    w.Move('R');
+    w.move('R');
     EXPECT_FALSE(pc.canPassLevel);
-    w.Move('R');
+    w.move('R');
     ASSERT_FALSE(pc.isTurning);
     const double finished = w.world().time();
     EXPECT_TRUE(pc.canPassLevel);
@@ -243,12 +245,12 @@ TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
                                 : d == 'U' ? tb::SwipeDirection::Up
                                 : d == 'R' ? tb::SwipeDirection::Right
                                            : tb::SwipeDirection::Down);
-        w.Frames(3);
+        w.frames(3);
         EXPECT_FALSE(pc.isTurning);
     }
-    w.Seconds(4);
+    w.seconds(4);
     EXPECT_EQ(passes, 1);
-    EXPECT_NEAR(passTime - finished, 2.3, 4 * GameWorld::kFrame);
+    EXPECT_NEAR(passTime - finished, 2.3, 4 * WorldRig::kFrame);
     EXPECT_GE(passTime - finished, 2.3 - 1e-6);
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 2);
     // Every tile turned over.
@@ -256,40 +258,40 @@ TEST(Pass, StandingOnTheHoleRaisesThePassOnce) {
 }
 
 TEST(Pass, LyingAcrossTheHoleIsNoPass) {
-    GameWorld w(PassBoard(), 3);
+    WorldRig w(WorldRig::board(PassBoard(), 3));
     auto& pc = w.player();
     int passes = 0;
     pc.PassLevelEvent.add([&] { ++passes; });
     // Across the hole cell and the tile beside it: the block's volume reaches into both cells,
     // so it touches the hole marker, and still a lying block does not pass.
     PlaceBlock(w, static_cast<int>(State::LieLeftRight), 3, 4);
-    w.Frames(3);
+    w.frames(3);
     EXPECT_TRUE(pc.canPassLevel);
     pc.CheckIfPassLevelOrEditorLevels();
     EXPECT_FALSE(pc.isSequenceRunning("MovingUp"));
     EXPECT_TRUE(MyData::CanTouch);
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(passes, 0);
 }
 
 TEST(Editor, MarksTheTilesLandedOnAndNeverPasses) {
-    GameWorld w(PassBoard(), 3);
+    WorldRig w(WorldRig::board(PassBoard(), 3));
     w.game().isInEditorMode = true;
     auto& tiles = w.tiles();
     for (auto* t : tiles) t->SetID(0);
-    w.Move('R');  // lying on (1, 4) and (2, 4)
+    w.move('R');  // lying on (1, 4) and (2, 4)
     for (int i = 0; i < 54; ++i)
         EXPECT_EQ(tiles[i]->ID, (i == 4 * 6 + 1 || i == 4 * 6 + 2) ? 1 : 0) << i;
-    w.Move('R');  // standing on the hole: nothing to mark, and no pass
-    w.Move('R');  // lying on (4, 4) and (5, 4)
+    w.move('R');  // standing on the hole: nothing to mark, and no pass
+    w.move('R');  // lying on (4, 4) and (5, 4)
     EXPECT_EQ(tiles[4 * 6 + 4]->ID, 1);
     EXPECT_EQ(tiles[4 * 6 + 5]->ID, 1);
     EXPECT_EQ(tiles[4 * 6 + 3]->ID, 0);
-    w.Move('L');  // standing on the hole again
+    w.move('L');  // standing on the hole again
     EXPECT_FALSE(w.player().isSequenceRunning("MovingUp"));
     EXPECT_TRUE(MyData::CanTouch);
-    w.Move('L');
-    w.Move('D');
-    w.Move('U');
+    w.move('L');
+    w.move('D');
+    w.move('U');
     EXPECT_EQ(tiles[4 * 6 + 1]->ID, 1);
 }

@@ -8,16 +8,16 @@
 #include "core/TypeId.h"
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 
 namespace {
 std::string Board() {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
-    return TextOf({Line(rows), Line(rows), Line(rows)});
+    return TextOfLines({Line(rows), Line(rows), Line(rows)});
 }
 
 bool Contains(const std::vector<tb::Color>& v, tb::Color c) {
@@ -26,7 +26,7 @@ bool Contains(const std::vector<tb::Color>& v, tb::Color c) {
 }  // namespace
 
 TEST(Skins, EachTypeTakesOnlyItsOwnColours) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& pc = w.player();
     struct Case {
         TypesID type;
@@ -63,7 +63,7 @@ TEST(Skins, EachTypeTakesOnlyItsOwnColours) {
 }
 
 TEST(Skins, DefaultColourIsRandomWithinItsRanges) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& pc = w.player();
     w.game().currentPlayerTypeID = TypesID::Default;
     std::vector<tb::Color> seen;
@@ -90,7 +90,7 @@ TEST(Skins, DefaultColourIsRandomWithinItsRanges) {
 }
 
 TEST(Skins, PlacementRedrawsOnlyTheRandomBoxes) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& pc = w.player();
     // MoneyBox has one colour; a placement keeps it. SciBox draws again at the placement.
     w.game().currentPlayerTypeID = TypesID::MoneyBox;
@@ -105,7 +105,7 @@ TEST(Skins, PlacementRedrawsOnlyTheRandomBoxes) {
 }
 
 TEST(Skins, OutOfRangeTypeChangesNothing) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& pc = w.player();
     const tb::Color before = MyData::PlayerColor;
     w.game().currentPlayerTypeID = static_cast<TypesID>(12);

@@ -11,18 +11,18 @@
 #include "flow/shared/MyData.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 using tb::Color;
 
 namespace {
 std::string Board() {
     std::vector<std::string> rows(9, "111111");
     rows[4] = "112113";  // start (2, 4), hole (5, 4)
-    return TextOf({Line(rows), Line(rows), Line(rows)});
+    return TextOfLines({Line(rows), Line(rows), Line(rows)});
 }
-bool Touching(GameWorld& w, CubeSet& tile) {
+bool Touching(WorldRig& w, CubeSet& tile) {
     auto* trigger = w.player().gameObject().getComponent<tb::BoxCollider>();
     auto contacts = w.world().physics().contactsOf(*trigger);
     return std::find(contacts.begin(), contacts.end(), &tile.gameObject()) != contacts.end();
@@ -30,17 +30,17 @@ bool Touching(GameWorld& w, CubeSet& tile) {
 }  // namespace
 
 TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
-    GameWorld w(Board(), 3);
+    WorldRig w(WorldRig::board(Board(), 3));
     CubeSet& a = *w.tiles()[4 * 6 + 2];
-    w.Frames(2);
+    w.frames(2);
     ASSERT_TRUE(Touching(w, a));
     EXPECT_EQ(a.myMaterial->color, MyData::PlayerColor);
     EXPECT_EQ(w.tiles()[4 * 6 + 3]->myMaterial->color, Color::white());
 
-    w.Swipe('R');
+    w.queueSwipe('R');
     double left = -1, firstChange = -1, white = -1;
     for (int i = 0; i < 90; ++i) {
-        w.Frames(1);
+        w.frames(1);
         const double t = w.world().time();
         if (left < 0 && !Touching(w, a)) left = t;
         if (left >= 0 && firstChange < 0 && a.myMaterial->color != MyData::PlayerColor)
@@ -49,28 +49,28 @@ TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
     }
     ASSERT_GE(left, 0);
     EXPECT_GE(firstChange - left, 0.2 - 1e-6);
-    EXPECT_LE(firstChange - left, 0.2 + 2 * GameWorld::kFrame);
-    EXPECT_NEAR(white - left, 0.7, 2 * GameWorld::kFrame);
+    EXPECT_LE(firstChange - left, 0.2 + 2 * WorldRig::kFrame);
+    EXPECT_NEAR(white - left, 0.7, 2 * WorldRig::kFrame);
 }
 
 TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
     // A fade still pending from the block's last visit must not whiten the tile under it.
-    GameWorld w(Board(), 3);
+    WorldRig w(WorldRig::board(Board(), 3));
     CubeSet& a = *w.tiles()[4 * 6 + 2];
-    w.Move('R');
-    w.Move('L');
-    w.Seconds(1.5);
+    w.move('R');
+    w.move('L');
+    w.seconds(1.5);
     ASSERT_TRUE(Touching(w, a));
     EXPECT_EQ(a.myMaterial->color, MyData::PlayerColor);
 }
 
 TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
-    GameWorld w(Board(), 3);
+    WorldRig w(WorldRig::board(Board(), 3));
     auto& tiles = w.tiles();
     const auto before = tiles[0]->transform().localRotation();
-    w.Move('R');  // lying on (3, 4) and (4, 4)
-    w.Move('R');  // standing on the hole (5, 4)
-    w.Seconds(3);
+    w.move('R');  // lying on (3, 4) and (4, 4)
+    w.move('R');  // standing on the hole (5, 4)
+    w.seconds(3);
     for (auto* t : tiles) {
         EXPECT_TRUE(t->hasPassLevel);
         EXPECT_EQ(t->myMaterial->color, MyData::PlayerColor);
@@ -79,7 +79,7 @@ TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
     EXPECT_NEAR(tb::angleBetween(before, tiles[0]->transform().localRotation()), 180.0f, 1e-2f);
     // A flipped tile does not react to the block.
     tiles[5]->onTriggerEnd(w.player().gameObject());
-    w.Seconds(1);
+    w.seconds(1);
     EXPECT_EQ(tiles[5]->myMaterial->color, MyData::PlayerColor);
     w.game().LoadLevel(3);
     for (auto* t : tiles) {
@@ -91,7 +91,7 @@ TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
 }
 
 TEST(Tiles, EditorCodesAndPlayerAbove) {
-    GameWorld w(Board(), 3);
+    WorldRig w(WorldRig::board(Board(), 3));
     auto& t = *w.tiles()[0];
     const Color expected[4] = {Color::black(), Color::white(), Color(1, 0, 0, 1),
                                Color(0, 1, 0, 1)};
@@ -110,7 +110,7 @@ TEST(Tiles, EditorCodesAndPlayerAbove) {
 }
 
 TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
-    GameWorld w(Board(), 3);
+    WorldRig w(WorldRig::board(Board(), 3));
     // The scene's own star, placed as a reward level places it: 1 above the tile.
     auto& star = w.world().instantiate(
         w.game().StarObjInLevel, w.tiles()[4 * 6 + 3]->transform().position() + tb::Vec3(0, 1, 0),
@@ -120,12 +120,12 @@ TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
     const int stars = w.game().starCount;
     const float y0 = star.transform().position().y;
 
-    w.Swipe('R');
+    w.queueSwipe('R');
     bool sounded = false;
     double touched = -1, counted = -1;
     float highest = y0;
     for (int i = 0; i < 90 && counted < 0; ++i) {
-        w.Frames(1);
+        w.frames(1);
         const float y = live ? live->transform().position().y : y0;
         if (touched < 0 && y > y0) touched = w.world().time();
         if (!sounded && w.audio().count("star") > 0) sounded = true;
@@ -136,10 +136,10 @@ TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
     EXPECT_TRUE(sounded);
     EXPECT_EQ(w.audio().count("star"), 1);
     EXPECT_EQ(w.game().starCount, stars + 1);
-    EXPECT_NEAR(counted - touched, 0.5, 3 * GameWorld::kFrame);
+    EXPECT_NEAR(counted - touched, 0.5, 3 * WorldRig::kFrame);
     EXPECT_NEAR(highest, y0 + 15, 0.05f);  // the last frame's step may be unseen
     EXPECT_FALSE(live) << "the star is destroyed once counted";
-    w.Seconds(1);
+    w.seconds(1);
     EXPECT_EQ(w.game().starCount, stars + 1);
 }
 

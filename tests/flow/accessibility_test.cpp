@@ -8,17 +8,16 @@
 #include "content/ProceduralArt.h"
 #include "content/panels/PanelArt.h"
 #include "platform/coinfly.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
 
 namespace {
 
 StoreSeed withSetting(const char* key, const char* value) {
     StoreSeed seed;
-    seed.options = [key, value](HeadlessWorld::Options& o) { o.settings.push_back({key, value}); };
+    seed.options = [key, value](WorldRig::Options& o) { o.settings.push_back({key, value}); };
     return seed;
 }
 
@@ -29,12 +28,12 @@ struct Looks {
     int passes = 0;
 };
 
-Looks playLevelOne(FlowWorld& w) {
+Looks playLevelOne(WorldRig& w) {
     Looks l;
-    const Vec3 before = w.block().OutGroundRoot->localPosition();
-    EXPECT_TRUE(w.hw().swipe("R"));
+    const Vec3 before = w.player().OutGroundRoot->localPosition();
+    EXPECT_TRUE(w.swipe("R"));
     w.seconds(1.0);
-    const Vec3 after = w.block().OutGroundRoot->localPosition();
+    const Vec3 after = w.player().OutGroundRoot->localPosition();
     l.surroundingsAfterARoll = {after.x - before.x, after.y - before.y, after.z - before.z};
     EXPECT_TRUE(w.playToPass("R"));
     l.passes = w.passes();
@@ -52,10 +51,11 @@ Looks playLevelOne(FlowWorld& w) {
 TEST(ReducedMotion, StillsTheSurroundingsTheBurstsAndShortensTheFlight) {
     Looks moving, still;
     {
-        FlowWorld plain;  // one world at a time: the game's holders are static
+        WorldRig plain(
+            WorldRig::mainScene());  // one world at a time: the game's holders are static
         moving = playLevelOne(plain);
     }
-    FlowWorld reduced(withSetting("reducedMotion", "1"));
+    WorldRig reduced(WorldRig::mainScene(withSetting("reducedMotion", "1")));
     still = playLevelOne(reduced);
 
     EXPECT_GT(std::fabs(moving.surroundingsAfterARoll.x), 0.1f) << "the surroundings drift";
@@ -75,7 +75,7 @@ TEST(ReducedMotion, StillsTheSurroundingsTheBurstsAndShortensTheFlight) {
 TEST(HighContrast, DarkEdgesOnTheTilesAndTheHoleMarker) {
     for (const char* on : {"0", "1"}) {
         SCOPED_TRACE(std::string("highContrast=") + on);
-        FlowWorld w(withSetting("highContrast", on));
+        WorldRig w(WorldRig::mainScene(withSetting("highContrast", on)));
         const bool high = on[0] == '1';
         const content::Art& art = content::art();
         int tiles = 0;
@@ -85,7 +85,7 @@ TEST(HighContrast, DarkEdgesOnTheTilesAndTheHoleMarker) {
                 EXPECT_EQ(mr->materials[0]->mainTexture, high ? art.tileHighContrast : art.tile);
             }
         EXPECT_EQ(tiles, 54);
-        PlayerControl& pc = w.block();
+        PlayerControl& pc = w.player();
         int outlined = 0;
         for (int i = 0; i < 20; ++i) {
             pc.UpdatePlayerType();

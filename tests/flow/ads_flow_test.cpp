@@ -9,11 +9,11 @@
 #include "flow/shared/MyData.h"
 #include "kits/test_ad_network.h"
 #include "services/Ads.h"
-#include "tests/support/ads_rig.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/kits_rig.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 
@@ -24,11 +24,11 @@ const char* const kBoxKeys[] = {"hasSciBox",   "hasSpeakerBox", "hasColorBox", "
 // analytics kit.
 struct AdsOn {
     explicit AdsOn(StoreSeed seed) : network(quick()) {
-        seed.options = [this](tb::HeadlessWorld::Options& o) {
+        seed.options = [this](tb::WorldRig::Options& o) {
             o.kits.ads = &network;
             o.kits.analytics = &analytics;
         };
-        w = std::make_unique<FlowWorld>(std::move(seed));
+        w = std::make_unique<WorldRig>(WorldRig::mainScene(std::move(seed)));
         w->frames(10);  // the three ads load
     }
     static tb::TestAdNetworkSettings quick() {
@@ -39,7 +39,7 @@ struct AdsOn {
     bool closeAd() {
         tb::GameObject* close = w->world().findAny("TestAdCloseBtn");
         if (!close || !close->shownInTree()) return false;
-        const bool hit = w->hw().tapButton(*close);
+        const bool hit = w->tapButton(*close);
         w->frames(3);
         return hit;
     }
@@ -52,7 +52,7 @@ struct AdsOn {
     tb::BuildFlagScope flags{false};
     tb::TestAdNetwork network;
     tb::RecordingAnalytics analytics;
-    std::unique_ptr<FlowWorld> w;
+    std::unique_ptr<WorldRig> w;
 };
 
 StoreSeed Special(int level, int reward) {
@@ -67,9 +67,9 @@ StoreSeed Special(int level, int reward) {
 
 TEST(AdsOnFlow, TheGiftVideoGrantsTheOfferedBoxOnceItHasPlayed) {
     AdsOn a(Special(6, 1));
-    FlowWorld& w = *a.w;
+    WorldRig& w = *a.w;
     Game& g = w.game();
-    w.block().PassLevelEvent.invoke();
+    w.player().PassLevelEvent.invoke();
     w.seconds(1.1);
     w.world().random().script({0.5, 4});  // the StoneBox
     ASSERT_TRUE(w.tap("OpenGiftBtn"));
@@ -91,12 +91,12 @@ TEST(AdsOnFlow, TheGiftVideoGrantsTheOfferedBoxOnceItHasPlayed) {
     EXPECT_EQ(a.network.showing(), tb::TestAdNetwork::Showing::None);
     w.seconds(1.0);
     EXPECT_EQ(a.ownedBoxes(), owned + 1);
-    EXPECT_TRUE(w.block().StoneBoxTypeObj->shown());
+    EXPECT_TRUE(w.player().StoneBoxTypeObj->shown());
 }
 
 TEST(AdsOnFlow, TheUnlockVideoUnlocksOneBoxAndAnEarlyCloseNone) {
     AdsOn a(StoreSeed{{{"hasSkin", 2}}});
-    FlowWorld& w = *a.w;
+    WorldRig& w = *a.w;
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     ASSERT_EQ(g.notUnlockTpyeCount, 8);
@@ -125,16 +125,16 @@ TEST(AdsOnFlow, TheUnlockVideoUnlocksOneBoxAndAnEarlyCloseNone) {
 
 TEST(AdsOnFlow, TheSkipVideoOfTheLossPanelComesAfterAReplayAndSkipsTheLevel) {
     AdsOn a(Special(12, 0));
-    FlowWorld& w = *a.w;
+    WorldRig& w = *a.w;
     Game& g = w.game();
     const std::string roll = w.movesEndingIn('M');
     ASSERT_FALSE(roll.empty());
-    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+    ASSERT_TRUE(w.swipe(roll.substr(0, 1)));
     w.seconds(21.2);
     ASSERT_TRUE(w.isShown("ChallengeLossUI"));
     EXPECT_FALSE(w.isShown("VideoSkipBtn")) << "no replay yet";
     ASSERT_TRUE(w.tap("ReplayBtn"));
-    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+    ASSERT_TRUE(w.swipe(roll.substr(0, 1)));
     w.seconds(21.2);
     ASSERT_TRUE(w.isShown("ChallengeLossUI"));
     ASSERT_TRUE(w.isShown("VideoSkipBtn"));
@@ -164,9 +164,9 @@ TEST(AdsOnFlow, InterstitialsFollowOrdinaryLevelsFromTheSeventhOn) {
     for (const Case& c : cases) {
         AdsOn a(StoreSeed{
             {{"UIShowLevelCount", c.level}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
-        FlowWorld& w = *a.w;
+        WorldRig& w = *a.w;
         Ads::instance->adsRate = 0;
-        w.block().PassLevelEvent.invoke();
+        w.player().PassLevelEvent.invoke();
         w.seconds(1.1);
         EXPECT_EQ(a.network.showing() == tb::TestAdNetwork::Showing::Interstitial, c.offered)
             << "pass of level " << c.level;
@@ -181,7 +181,7 @@ TEST(AdsOnFlow, InterstitialsFollowOrdinaryLevelsFromTheSeventhOn) {
 // offered does not open over the stars' flight or the next level.
 TEST(AdsOnFlow, AQuickNextOffersNoInterstitialOfThatPass) {
     AdsOn a(StoreSeed{{{"UIShowLevelCount", 9}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
-    FlowWorld& w = *a.w;
+    WorldRig& w = *a.w;
     Ads::instance->adsRate = 0;
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(0.3);

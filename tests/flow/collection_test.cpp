@@ -6,10 +6,10 @@
 
 #include "flow/shared/MyData.h"
 #include "services/Ads.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 StoreSeed Owned(std::initializer_list<const char*> keys, const char* chosen = "Default") {
@@ -21,20 +21,20 @@ StoreSeed Owned(std::initializer_list<const char*> keys, const char* chosen = "D
 }
 
 // The skin panel's widgets, found by their names in the scene.
-tb::GameObject* BoxButton(FlowWorld& w, int i) {
+tb::GameObject* BoxButton(WorldRig& w, int i) {
     return w.world().findAny("BoxBtn" + std::string(TypesIDName(static_cast<TypesID>(i))));
 }
-tb::GameObject* Lock(FlowWorld& w, int i) {
+tb::GameObject* Lock(WorldRig& w, int i) {
     return BoxButton(w, i)->findChild("Lock" + std::string(TypesIDName(static_cast<TypesID>(i))));
 }
-tb::GameObject* MarkedButton(FlowWorld& w) {
+tb::GameObject* MarkedButton(WorldRig& w) {
     tb::Transform* mark = &w.world().findAny("selectObj")->transform();
     return mark->parent() ? &mark->parent()->gameObject() : nullptr;
 }
 }  // namespace
 
 TEST(SkinPanel, OpensWithLocksOnTheMissingBoxesAndTheMarkOnTheChosenOne) {
-    FlowWorld w(Owned({"hasSciBox", "hasWoodBox"}, "SciBox"));
+    WorldRig w(WorldRig::mainScene(Owned({"hasSciBox", "hasWoodBox"}, "SciBox")));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     EXPECT_TRUE(w.isShown("SkinUI"));
@@ -55,7 +55,8 @@ TEST(SkinPanel, OpensWithLocksOnTheMissingBoxesAndTheMarkOnTheChosenOne) {
 }
 
 TEST(SkinPanel, OpeningItTwiceCountsTheMissingBoxesOnce) {
-    FlowWorld w(Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox"}));
+    WorldRig w(WorldRig::mainScene(
+        Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox"})));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
@@ -64,46 +65,46 @@ TEST(SkinPanel, OpeningItTwiceCountsTheMissingBoxesOnce) {
 }
 
 TEST(SkinPanel, ALockedBoxTakesNoTapNotEvenAClickAndAnOwnedOneIsChosen) {
-    FlowWorld w(Owned({"hasSciBox"}));
+    WorldRig w(WorldRig::mainScene(Owned({"hasSciBox"})));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
-    const int clicks = w.hw().audio().count("button");
+    const int clicks = w.audio().count("button");
     EXPECT_TRUE(w.tap("BoxBtnStoneBox"));
-    EXPECT_EQ(w.hw().audio().count("button"), clicks);
+    EXPECT_EQ(w.audio().count("button"), clicks);
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::Default);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), "Default");
     EXPECT_EQ(MarkedButton(w), BoxButton(w, 0));
 
     EXPECT_TRUE(w.tap("BoxBtnSciBox"));
-    EXPECT_EQ(w.hw().audio().count("button"), clicks + 1);
+    EXPECT_EQ(w.audio().count("button"), clicks + 1);
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::SciBox);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), "SciBox");
     EXPECT_EQ(MarkedButton(w), BoxButton(w, 1));
     // The block changes its look when the panel closes.
-    EXPECT_TRUE(w.block().DefaultTypeObj->shown());
+    EXPECT_TRUE(w.player().DefaultTypeObj->shown());
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
-    EXPECT_TRUE(w.block().SciBoxTypeObj->shown());
-    EXPECT_FALSE(w.block().DefaultTypeObj->shown());
+    EXPECT_TRUE(w.player().SciBoxTypeObj->shown());
+    EXPECT_FALSE(w.player().DefaultTypeObj->shown());
 }
 
 TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
-    FlowWorld w(Owned({"hasSciBox"}));
+    WorldRig w(WorldRig::mainScene(Owned({"hasSciBox"})));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
-    const int clicks = w.hw().audio().count("button");
+    const int clicks = w.audio().count("button");
     w.earnReward(static_cast<int>(AdPlacement::Unlock));
     // One pick every 0.2 s, each on a box still locked, each with a click.
     int picked = -1;
     for (int pick = 0; pick < 10; ++pick) {
         w.seconds(pick == 0 ? 0.21 : 0.2);
-        EXPECT_EQ(w.hw().audio().count("button"), clicks + pick + 1) << pick;
+        EXPECT_EQ(w.audio().count("button"), clicks + pick + 1) << pick;
         picked = -1;
         for (int i = 0; i < 9; ++i)
             if (MarkedButton(w) == BoxButton(w, i)) picked = i;
         ASSERT_GE(picked, 2) << "pick " << pick << " on an owned box";
     }
     w.frames(2);
-    EXPECT_EQ(w.hw().audio().count("button"), clicks + 10);
+    EXPECT_EQ(w.audio().count("button"), clicks + 10);
     // The tenth pick won.
     const TypesID won = static_cast<TypesID>(picked);
     EXPECT_TRUE(g.Page1BoxTypes[picked]->hasGetType);
@@ -115,9 +116,9 @@ TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
     EXPECT_EQ(MarkedButton(w), BoxButton(w, picked));
     // Worn once the panel closes.
     tb::GameObject* skins[9] = {
-        w.block().DefaultTypeObj,  w.block().SciBoxTypeObj,  w.block().SpeakerBoxTypeObj,
-        w.block().ColorBoxTypeObj, w.block().IronBoxTypeObj, w.block().MoneyBoxTypeObj,
-        w.block().StoneBoxTypeObj, w.block().WoodBoxTypeObj, w.block().GrassBoxTypeObj};
+        w.player().DefaultTypeObj,  w.player().SciBoxTypeObj,  w.player().SpeakerBoxTypeObj,
+        w.player().ColorBoxTypeObj, w.player().IronBoxTypeObj, w.player().MoneyBoxTypeObj,
+        w.player().StoneBoxTypeObj, w.player().WoodBoxTypeObj, w.player().GrassBoxTypeObj};
     EXPECT_FALSE(skins[picked]->shown());
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
     EXPECT_TRUE(skins[picked]->shown());
@@ -125,8 +126,8 @@ TEST(SkinPanel, TheRandomUnlockPicksTenTimesAndTheLastPickWins) {
 }
 
 TEST(SkinPanel, TheLastUnlockHidesTheVideoButtonAndTwoRewardsNeverHang) {
-    FlowWorld w(Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox", "hasMoneyBox",
-                       "hasStoneBox", "hasWoodBox"}));
+    WorldRig w(WorldRig::mainScene(Owned({"hasSciBox", "hasSpeakerBox", "hasColorBox", "hasIronBox",
+                                          "hasMoneyBox", "hasStoneBox", "hasWoodBox"})));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     ASSERT_EQ(g.notUnlockTpyeCount, 1);
@@ -154,7 +155,7 @@ TEST(SkinPanel, VideoNoticesTellWhyNothingHappens) {
          "No need unlock!"},
     };
     for (const Case& c : cases) {
-        FlowWorld w(c.seed);
+        WorldRig w(WorldRig::mainScene(c.seed));
         Game& g = w.game();
         ASSERT_TRUE(w.tap("SkinBtn"));
         if (g.notUnlockTpyeCount == 0) {
@@ -171,13 +172,13 @@ TEST(SkinPanel, VideoNoticesTellWhyNothingHappens) {
 }
 
 TEST(SkinPanel, AStoredWoodBoxNotOwnedIsWornThoughShownLocked) {
-    FlowWorld w(Owned({}, "WoodBox"));
+    WorldRig w(WorldRig::mainScene(Owned({}, "WoodBox")));
     Game& g = w.game();
     EXPECT_EQ(g.currentPlayerTypeID, TypesID::WoodBox);
-    EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
+    EXPECT_TRUE(w.player().WoodBoxTypeObj->shown());
     ASSERT_TRUE(w.tap("SkinBtn"));
     EXPECT_TRUE(Lock(w, 7)->shown());
     EXPECT_NE(MarkedButton(w), BoxButton(w, 7));
     ASSERT_TRUE(w.tap("QuitSkinBtn"));
-    EXPECT_TRUE(w.block().WoodBoxTypeObj->shown());
+    EXPECT_TRUE(w.player().WoodBoxTypeObj->shown());
 }

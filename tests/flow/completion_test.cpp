@@ -14,14 +14,14 @@
 #include "platform/coinfly.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
-#include "tests/support/flow_world.h"
 #include "tests/support/paths.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     Game& g = w.game();
     w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
@@ -35,12 +35,12 @@ TEST(Completion, ARewardOfThirteenShowsThirteenAndAddsThirteen) {
 }
 
 TEST(Completion, AnAppClosedOnThePassPanelKeepsTheRewardItShowed) {
-    FlowWorld w(StoreSeed{{{"starCount", 40}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"starCount", 40}}}));
     w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
     ASSERT_TRUE(w.isShown("PassLevelUI"));
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     // Paid at the start from the record the pass wrote (pending_reward_test.cpp has the rest).
     EXPECT_EQ(w.game().starCount, 53);
@@ -49,7 +49,7 @@ TEST(Completion, AnAppClosedOnThePassPanelKeepsTheRewardItShowed) {
 }
 
 TEST(Completion, TheNextButtonFliesOneStarPerRewardIntoTheCounter) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     Game& g = w.game();
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
@@ -68,7 +68,7 @@ TEST(Completion, TheNextButtonFliesOneStarPerRewardIntoTheCounter) {
 }
 
 TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     Game& g = w.game();
     tb::GameObject* cover = w.named("BlackScreen");
     ASSERT_NE(cover, nullptr);
@@ -84,7 +84,7 @@ TEST(Completion, TheBlackCoverShowsAtEachLoadAndClearsQuickly) {
 
 // The coin-fly effect alone, on a canvas of its own.
 TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
-    tb::HeadlessWorld hw;
+    tb::WorldRig hw;
     tb::World& world = hw.world();
     auto& canvas = world.createObject("Canvas");
     canvas.addComponent<tb::Canvas>();
@@ -95,7 +95,7 @@ TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
     fly.onIconArrived.add([&] { ++arrived; });
     fly.play(30, {540, 700}, {900, 1800});
     EXPECT_EQ(fly.flyingCount(), 30);
-    hw.stepSeconds(0.3);
+    hw.seconds(0.3);
     // Spread out round the start, none yet at the target.
     float minX = 1e9f, maxX = -1e9f;
     for (tb::GameObject* c : layer.children()) {
@@ -104,19 +104,19 @@ TEST(CoinFly, BurstsFliesAndDestroysItsIconsWithTheEffect) {
     }
     EXPECT_GT(maxX - minX, 150.0f);
     EXPECT_EQ(arrived, 0);
-    hw.stepSeconds(0.7);
+    hw.seconds(0.7);
     EXPECT_EQ(arrived, 30);
     EXPECT_EQ(fly.flyingCount(), 0);
 
     fly.play(5);
     EXPECT_EQ(fly.flyingCount(), 5);
     world.destroy(layer);
-    hw.stepSeconds(1.0);
+    hw.seconds(1.0);
     EXPECT_EQ(arrived, 30);  // destroyed with the effect: no arrivals, no tweens left behind
 }
 
 TEST(Completion, TheNextButtonPutsAwayAHouseAdShownOnThePassPanel) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     ASSERT_NE(Ads::instance, nullptr);
     ASSERT_NE(Ads::instance->myAds, nullptr);
     tb::GameObject* card = w.world().findAny("HPADBtn");
@@ -141,29 +141,29 @@ TEST(Completion, NoPanelClosedDuringThePassLetsSwipesThrough) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open);
-        FlowWorld w(
-            StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}, {"hasIQ", 2}}});
+        WorldRig w(WorldRig::mainScene(
+            StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}, {"hasIQ", 2}}}));
         Game& g = w.game();
         ASSERT_NE(Ads::instance, nullptr);
         Ads::instance->myAds->showMore = true;  // as the remote settings allow
         w.seconds(3.2);
         ASSERT_TRUE(w.isShown(c.open));
-        ASSERT_TRUE(w.hw().swipe(w.solution()));  // on the hole: the pass has begun
+        ASSERT_TRUE(w.swipe(w.solution()));  // on the hole: the pass has begun
         w.seconds(0.1);
         ASSERT_TRUE(w.tap(c.open));
         ASSERT_TRUE(w.tap(c.close));
         EXPECT_FALSE(MyData::CanTouch);
         w.seconds(1.4);  // the block is on its way up, out of the board
-        const tb::Vec3 inAir = w.block().transform().position();
+        const tb::Vec3 inAir = w.player().transform().position();
         w.world().input().swipe(tb::SwipeDirection::Right);
         w.frames(3);
-        EXPECT_FALSE(w.block().isTurning);
-        ASSERT_TRUE(w.hw().runUntil([&] { return w.passes() == 1; }, 400));
+        EXPECT_FALSE(w.player().isTurning);
+        ASSERT_TRUE(w.runUntil([&] { return w.passes() == 1; }, 400));
         w.seconds(3.0);
-        EXPECT_FALSE(w.block().isPlayerDie);
+        EXPECT_FALSE(w.player().isPlayerDie);
         EXPECT_EQ(g.UIShowLevelCount, 4);
         EXPECT_TRUE(w.isShown("PassLevelUI"));
-        EXPECT_GT(w.block().transform().position().y, inAir.y) << "launched, never fell";
+        EXPECT_GT(w.player().transform().position().y, inAir.y) << "launched, never fell";
         ASSERT_TRUE(w.tap("NextLevelBtn"));
         w.seconds(1.6);
         EXPECT_FALSE(w.isShown("PassLevelUI"));
@@ -176,11 +176,12 @@ TEST(Completion, NoPanelClosedDuringThePassLetsSwipesThrough) {
 TEST(Completion, AQuickNextEndsThePassPanelsShow) {
     for (double tapAt : {0.25, 0.6, 0.9}) {
         SCOPED_TRACE(tapAt);
-        FlowWorld w(StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}}});
+        WorldRig w(WorldRig::mainScene(
+            StoreSeed{{{"UIShowLevelCount", 3}, {"hasSciBox", 1}, {"hasSkin", 2}}}));
         Game& g = w.game();
         ASSERT_TRUE(w.playCurrentLevel());
         w.seconds(tapAt);
-        w.hw().audio().clear();
+        w.audio().clear();
         ASSERT_TRUE(w.tap("NextLevelBtn"));
         bool effects = false;
         for (int f = 0; f < 180; ++f) {
@@ -189,7 +190,7 @@ TEST(Completion, AQuickNextEndsThePassPanelsShow) {
         }
         EXPECT_FALSE(effects);
         EXPECT_EQ(g.runningSequenceCount("ShowPassLevel"), 0);
-        const std::vector<std::string> clips = w.hw().audio().clipNames();
+        const std::vector<std::string> clips = w.audio().clipNames();
         const std::vector<std::string> want = {"gold_out", "gold_in"};
         std::vector<std::string> flow;
         for (const std::string& c : clips)
@@ -214,13 +215,13 @@ class Celebration : public ::testing::TestWithParam<CelebrationCase> {};
 
 TEST_P(Celebration, ComesInTheSameOrderAndTimes) {
     const CelebrationCase& c = GetParam();
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", c.level},
-                           {"specialLevelIsReward", c.rewardKind},
-                           {"hasSciBox", 1},
-                           {"hasSkin", 2}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", c.level},
+                                              {"specialLevelIsReward", c.rewardKind},
+                                              {"hasSciBox", 1},
+                                              {"hasSkin", 2}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     const std::int64_t passAt = w.world().timeMicros();
-    w.hw().audio().clear();
+    w.audio().clear();
     std::int64_t panelAt = -1, fx1At = -1, fx2At = -1;
     for (int f = 0; f < 150; ++f) {
         w.frames(1);
@@ -230,7 +231,7 @@ TEST_P(Celebration, ComesInTheSameOrderAndTimes) {
         if (fx2At < 0 && w.isShown("PassLevelFX2")) fx2At = now;
     }
     std::vector<std::int64_t> bombs, wins;
-    for (const auto& play : w.hw().audio().plays()) {
+    for (const auto& play : w.audio().plays()) {
         if (play.clip == "bomb") bombs.push_back(play.timeMicros);
         if (play.clip == "win") wins.push_back(play.timeMicros);
     }
@@ -257,15 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
 // stand-ins: a special level's success with its SciBox, the star gift that flies no stars,
 // an ordinary pass paid at Next, and a challenge's clock, without a widget anywhere.
 TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
-    tb::HeadlessWorld::Options o;
+    tb::WorldRig::Options o;
     o.sceneName = "Bare";
     o.scene = [](tb::World& world) {
         auto& g = world.createObject("Game").addComponent<Game>();
         g.LocalLevelDataPath = tb::testpaths::sourceDir() + "/content/Resources/LevelData.txt";
     };
-    o.beforeScene = [](tb::HeadlessWorld& h) { h.store().setInt("UIShowLevelCount", 6); };
-    tb::HeadlessWorld hw(std::move(o));
-    hw.stepFrames(2);
+    o.beforeScene = [](tb::WorldRig& h) { h.store().setInt("UIShowLevelCount", 6); };
+    tb::WorldRig hw(std::move(o));
+    hw.frames(2);
     ASSERT_NE(Game::instance, nullptr);
     Game& g = *Game::instance;
     ASSERT_TRUE(g.isSpecialLevel);
@@ -273,10 +274,10 @@ TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
 
     // The reward level's success: the SciBox taken, on to level 7.
     g.OnPassLevel();
-    hw.stepSeconds(1.1);
+    hw.seconds(1.1);
     EXPECT_EQ(g.specialLevelIsReward, 0);
     g.OnClickOpenGiftBtn();
-    hw.stepSeconds(0.6);
+    hw.seconds(0.6);
     g.OnClickUseSciBoxBtn();
     EXPECT_EQ(g.hasSciBox, 1);
     EXPECT_EQ(g.UIShowLevelCount, 7);
@@ -285,9 +286,9 @@ TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
     // An ordinary pass, paid when Next has flown the (unseen) stars in.
     const int before = g.starCount;
     g.OnPassLevel();
-    hw.stepSeconds(1.1);
+    hw.seconds(1.1);
     g.OnClickNextLevelBtn();
-    hw.stepSeconds(1.6);
+    hw.seconds(1.6);
     EXPECT_EQ(g.starCount, before + g.currentReward * g.goldMultiple);
     EXPECT_GE(g.currentReward, 10);
     EXPECT_EQ(g.UIShowLevelCount, 8);
@@ -298,13 +299,13 @@ TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
     g.LoadLevel(12);
     ASSERT_TRUE(g.IsChallengeLevel());
     g.StartCountdown();
-    hw.stepSeconds(2.05);
+    hw.seconds(2.05);
     EXPECT_EQ(g.timeLimit, 18) << "the clock runs without a HUD to show it";
     g.OnPassLevel();
-    hw.stepSeconds(1.1);
+    hw.seconds(1.1);
     g.getStarCount = 25;
     g.OnClickGetStarGiftBtn();
-    hw.stepSeconds(2.1);
+    hw.seconds(2.1);
     EXPECT_EQ(g.UIShowLevelCount, 13);
     EXPECT_FALSE(hw.store().hasKey(Game::kPendingStarsKey));
 }
@@ -313,20 +314,20 @@ TEST(Completion, AControllerWithoutItsPanelsStillPlaysThePassesThrough) {
 // that is not a whole number is kept aside and named in the log, and play starts from 10.
 TEST(Completion, AStarCountStoredAsARealIsTakenAndGrows) {
     StoreSeed seed;
-    seed.options = [](tb::HeadlessWorld::Options& o) {
+    seed.options = [](tb::WorldRig::Options& o) {
         auto before = o.beforeScene;
-        o.beforeScene = [before](tb::HeadlessWorld& h) {
+        o.beforeScene = [before](tb::WorldRig& h) {
             if (before) before(h);
             h.store().setFloat("starCount", 500.0f);
             h.store().setFloat("IQCount", 12.5f);
         };
     };
-    FlowWorld w(seed);
+    WorldRig w(WorldRig::mainScene(seed));
     Game& g = w.game();
     EXPECT_EQ(g.starCount, 500);
     EXPECT_EQ(g.IQCount, 10);
-    EXPECT_FALSE(w.hw().store().hasKey("IQCount"));
-    EXPECT_TRUE(w.hw().log().contains(tb::LogLevel::Warning, "\"IQCount\""));
+    EXPECT_FALSE(w.store().hasKey("IQCount"));
+    EXPECT_TRUE(w.log().contains(tb::LogLevel::Warning, "\"IQCount\""));
     w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);

@@ -9,10 +9,10 @@
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
 #include "services/Ads.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 
@@ -32,8 +32,8 @@ StoreSeed Seed(int level, int reward, int hasSciBox, int hasIQ, bool allOwned = 
 }
 
 // The pass of the special level on the board, and the success panel played out.
-void PassAndSettle(FlowWorld& w) {
-    w.block().PassLevelEvent.invoke();
+void PassAndSettle(WorldRig& w) {
+    w.player().PassLevelEvent.invoke();
     w.seconds(1.1);
 }
 
@@ -59,7 +59,7 @@ class SuccessBranches : public ::testing::TestWithParam<GiftCase> {};
 
 TEST_P(SuccessBranches, ShowsTheRightOfferAndButtons) {
     const GiftCase& c = GetParam();
-    FlowWorld w(Seed(6, 1, c.hasSciBox, c.hasIQ, c.allOwned));
+    WorldRig w(WorldRig::mainScene(Seed(6, 1, c.hasSciBox, c.hasIQ, c.allOwned)));
     if (c.recordBuild) GameData::isRecordPackage = true;
     Game& g = w.game();
     PassAndSettle(w);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GiftCase>& info) { return std::string(info.param.name); });
 
 TEST(SuccessPanel, TheIQNoticeComesFirstWhileTheFeatureIsLocked) {
-    FlowWorld w(Seed(6, 1, 1, 0));
+    WorldRig w(WorldRig::mainScene(Seed(6, 1, 1, 0)));
     PassAndSettle(w);
     EXPECT_TRUE(w.isShown("UnlockIQUI"));
     EXPECT_FALSE(w.isShown("OpenGiftBtn"));
@@ -148,7 +148,7 @@ TEST(SuccessPanel, TheIQNoticeComesFirstWhileTheFeatureIsLocked) {
 }
 
 TEST(SuccessPanel, AChallengeAddsFiveToNineIQPointsOnceTheFeatureIsOpen) {
-    FlowWorld w(Seed(12, 0, 1, 2));
+    WorldRig w(WorldRig::mainScene(Seed(12, 0, 1, 2)));
     Game& g = w.game();
     w.world().random().script({7});
     PassAndSettle(w);
@@ -162,7 +162,7 @@ TEST(SuccessPanel, AChallengeAddsFiveToNineIQPointsOnceTheFeatureIsOpen) {
 }
 
 TEST(SuccessPanel, TheStarGiftFliesItsStarsInAndLoadsTheNextLevel) {
-    FlowWorld w(Seed(6, 1, 1, 2, true));
+    WorldRig w(WorldRig::mainScene(Seed(6, 1, 1, 2, true)));
     Game& g = w.game();
     PassAndSettle(w);
     ASSERT_TRUE(w.tap("OpenGiftBtn"));
@@ -194,7 +194,7 @@ TEST(SuccessPanel, TheStarGiftFliesItsStarsInAndLoadsTheNextLevel) {
 }
 
 TEST(SuccessPanel, NoThanksLoadsTheNextLevelAndAVideoNotReadySaysSo) {
-    FlowWorld w(Seed(6, 1, 1, 2));
+    WorldRig w(WorldRig::mainScene(Seed(6, 1, 1, 2)));
     Game& g = w.game();
     PassAndSettle(w);
     w.world().random().script({0.5, 0});
@@ -216,7 +216,7 @@ TEST(SuccessPanel, NoThanksLoadsTheNextLevelAndAVideoNotReadySaysSo) {
 // ---- Earned rewards by placement ----
 
 TEST(Rewards, SkipOnLevelNineLoadsTenAndStoresIt) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"playTimes", 8}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 9}, {"playTimes", 8}}}));
     Game& g = w.game();
     const int stars = g.starCount, task = g.task1CompleteLevelCount;
     w.earnReward(static_cast<int>(AdPlacement::Skip));
@@ -230,34 +230,34 @@ TEST(Rewards, SkipOnLevelNineLoadsTenAndStoresIt) {
 }
 
 TEST(Rewards, NullGrantsNothing) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 9}}}));
     Game& g = w.game();
-    const int plays = w.hw().audio().count("bgm");
+    const int plays = w.audio().count("bgm");
     w.earnReward(static_cast<int>(AdPlacement::Null));
     w.earnReward(7);
     EXPECT_EQ(g.UIShowLevelCount, 9);
     EXPECT_EQ(w.storedInt("UIShowLevelCount"), 9);
-    EXPECT_EQ(w.hw().audio().count("bgm"), plays) << "no level was loaded";
+    EXPECT_EQ(w.audio().count("bgm"), plays) << "no level was loaded";
 }
 
 TEST(Rewards, UnlockStartsTheRandomUnlockWithoutALoad) {
-    FlowWorld w(StoreSeed{{{"hasSkin", 2}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"hasSkin", 2}}}));
     Game& g = w.game();
     ASSERT_TRUE(w.tap("SkinBtn"));
     EXPECT_EQ(g.notUnlockTpyeCount, 8);
-    const int plays = w.hw().audio().count("bgm");
+    const int plays = w.audio().count("bgm");
     w.earnReward(static_cast<int>(AdPlacement::Unlock));
     EXPECT_EQ(g.runningSequenceCount("RandomGetBox"), 1);
     w.seconds(2.1);
     EXPECT_EQ(g.notUnlockTpyeCount, 7);
-    EXPECT_EQ(w.hw().audio().count("bgm"), plays);
+    EXPECT_EQ(w.audio().count("bgm"), plays);
 }
 
 TEST(Rewards, GetGiftGrantsTheOfferedBoxAndMarksItOwned) {
     // Only the GrassBox is missing: the gift can offer nothing else.
     StoreSeed seed = Seed(6, 1, 1, 2, true);
     seed.ints.push_back({"hasGrassBox", 0});
-    FlowWorld w(seed);
+    WorldRig w(WorldRig::mainScene(seed));
     Game& g = w.game();
     PassAndSettle(w);
     w.world().random().script({0.5});
@@ -267,7 +267,7 @@ TEST(Rewards, GetGiftGrantsTheOfferedBoxAndMarksItOwned) {
     EXPECT_EQ(w.storedInt("hasGrassBox"), 1);
     EXPECT_EQ(g.hasGrassBox, 1);
     EXPECT_EQ(w.storedText("currentPlayerTypeID"), "GrassBox");
-    EXPECT_TRUE(w.block().GrassBoxTypeObj->shown());
+    EXPECT_TRUE(w.player().GrassBoxTypeObj->shown());
     EXPECT_FALSE(w.isShown("ChallengeSuccessUI"));
     EXPECT_EQ(g.UIShowLevelCount, 7);
     // The mend: the gift entry is owned at once, so the same box is not offered again.
@@ -286,10 +286,10 @@ TEST(Rewards, GetGiftGrantsTheOfferedBoxAndMarksItOwned) {
 
 // The mend: the level a skip by video leads to is played without the loss panel over it.
 TEST(Rewards, ASkipFromTheLossPanelClosesItAndKeepsTheChallengeKind) {
-    FlowWorld w(Seed(12, 0, 1, 2));
+    WorldRig w(WorldRig::mainScene(Seed(12, 0, 1, 2)));
     Game& g = w.game();
     const std::string roll = w.movesEndingIn('M');
-    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+    ASSERT_TRUE(w.swipe(roll.substr(0, 1)));
     w.seconds(21.5);
     ASSERT_TRUE(w.isShown("ChallengeLossUI"));
     w.earnReward(static_cast<int>(AdPlacement::Skip));

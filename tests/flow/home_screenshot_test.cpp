@@ -14,15 +14,15 @@
 #include "flow/Game.h"
 #include "frontends/desktop/desktop.h"
 #include "kits/sqlite_store.h"
-#include "tests/support/home_rig.h"
+#include "tests/support/kits_rig.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
 #include "time/MyDailyRewards.h"
 
-using flowtest::FlowWorld;
-using flowtest::HomeServer;
-using flowtest::IQOf;
-using flowtest::StoreSeed;
+using tb::HomeServer;
+using tb::IQOf;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 
@@ -54,7 +54,7 @@ class HomeShots : public ::testing::Test {
         folder_ = out ? out : dir_.path();
     }
 
-    Png Shoot(FlowWorld& w, const std::string& file) {
+    Png Shoot(WorldRig& w, const std::string& file) {
         return tb::shots::shoot(w.world(), folder_ + "/" + file, kW, kH);
     }
 
@@ -68,19 +68,19 @@ StoreSeed StreakDay3(HomeServer& time, std::vector<std::pair<std::string, int>> 
     ints.emplace_back("LastRewardDayNum", 2);
     return StoreSeed{std::move(ints),
                      {{"LastRewardTime", "2026-12-17T09:30:00.0000000+08:00"}},
-                     [&time](tb::HeadlessWorld::Options& o) { time.into(o); }};
+                     [&time](tb::WorldRig::Options& o) { time.into(o); }};
 }
 
 }  // namespace
 
 TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
-    HomeServer time(flowtest::DecemberDate(18));
+    HomeServer time(tb::DecemberDate(18));
     // Yesterday's counts, still stored: the new day starts them again from 0.
-    FlowWorld w(StreakDay3(time, {{"task1CompleteLevelCount", 12},
-                                  {"task2CompleteStepCount", 480},
-                                  {"todayTask1HasClaimIQ", 1},
-                                  {"IQCount", 46}}));
-    ASSERT_TRUE(flowtest::WaitForServerTime(w));
+    WorldRig w(WorldRig::mainScene(StreakDay3(time, {{"task1CompleteLevelCount", 12},
+                                                     {"task2CompleteStepCount", 480},
+                                                     {"todayTask1HasClaimIQ", 1},
+                                                     {"IQCount", 46}})));
+    ASSERT_TRUE(tb::WaitForServerTime(w));
     ASSERT_TRUE(w.tap("IQBtn"));
     w.seconds(0.3);
     Game& g = w.game();
@@ -94,12 +94,13 @@ TEST_F(HomeShots, TheIQPanelOnAFreshDay) {
 }
 
 TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
-    HomeServer time(flowtest::DecemberDate(18));
-    FlowWorld w(StreakDay3(
-        time, {{"task1CompleteLevelCount", 12}, {"task2CompleteStepCount", 236}, {"IQCount", 46}}));
-    ASSERT_TRUE(flowtest::WaitForServerTime(w));
+    HomeServer time(tb::DecemberDate(18));
+    WorldRig w(WorldRig::mainScene(StreakDay3(
+        time,
+        {{"task1CompleteLevelCount", 12}, {"task2CompleteStepCount", 236}, {"IQCount", 46}})));
+    ASSERT_TRUE(tb::WaitForServerTime(w));
     // The day's reset has happened already; today's counts are kept.
-    w.hw().store().setString("IQTaskResetDate", "2026-12-18");
+    w.store().setString("IQTaskResetDate", "2026-12-18");
     ASSERT_TRUE(w.tap("IQBtn"));
     w.seconds(0.3);
     ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
@@ -114,11 +115,12 @@ TEST_F(HomeShots, TheIQPanelWithAClaimedTask) {
 }
 
 TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
-    HomeServer server(flowtest::DecemberDate(18));
+    HomeServer server(tb::DecemberDate(18));
     server.serveSettings(R"({"version": "0.1.0", "showUpdate": true, "showMore": true})");
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}},
-                          {},
-                          [&server](tb::HeadlessWorld::Options& o) { server.into(o); }});
+    WorldRig w(
+        WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}},
+                                      {},
+                                      [&server](tb::WorldRig::Options& o) { server.into(o); }}));
     ASSERT_TRUE(server.waitForSettings(w));
     w.seconds(3.5);
     ASSERT_TRUE(w.isShown("UpdateBtn"));
@@ -135,7 +137,8 @@ TEST_F(HomeShots, TheHomeScreenAtLevel9WithItsButtons) {
 }
 
 TEST_F(HomeShots, TheRatePanelAndTheSkipButton) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}}, {}, {}});
+    WorldRig w(WorldRig::mainScene(
+        StoreSeed{{{"UIShowLevelCount", 9}, {"hasIQ", 2}, {"hasSkin", 2}}, {}, {}}));
     w.seconds(1.0);
     // The game never opens the rate panel by itself; the skip button needs a video ready.
     w.world().findAny("HomeUIRateBtn")->hide();

@@ -15,14 +15,14 @@
 #include "kits/sqlite_store.h"
 #include "services/Ads.h"
 #include "services/MyAds.h"
-#include "tests/support/home_rig.h"
+#include "tests/support/kits_rig.h"
 
-using namespace flowtest;
+using namespace tb;
 
 namespace {
 
 // Seconds on the level at which the skip check found no video (the count fell back by 10).
-std::vector<int> ChecksWithoutVideo(FlowWorld& w, int seconds) {
+std::vector<int> ChecksWithoutVideo(WorldRig& w, int seconds) {
     std::vector<int> at;
     int last = w.game().playSeconds;
     for (int s = 1; s <= seconds; ++s) {
@@ -36,13 +36,13 @@ std::vector<int> ChecksWithoutVideo(FlowWorld& w, int seconds) {
 }  // namespace
 
 TEST(SkipButton, WithNoVideoReadyTheCheckComesAgainEveryTenSeconds) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}}));
     EXPECT_EQ(ChecksWithoutVideo(w, 85), (std::vector<int>{60, 70, 80}));
     EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
 }
 
 TEST(SkipButton, OneTimerCountsTheSecondsOnALevelAcrossFalls) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 5}}, {}, {}}));
     Game& g = w.game();
     w.seconds(20.0);
     EXPECT_NEAR(g.playSeconds, 20, 1);
@@ -53,9 +53,9 @@ TEST(SkipButton, OneTimerCountsTheSecondsOnALevelAcrossFalls) {
     const int loadsBefore = g.runningSequenceCount("ChechIfShouldShowSkipBtn");
     ASSERT_EQ(loadsBefore, 1);
     const int line = g.CurrentloadLevelCount;
-    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(w.swipe(fall));
     ASSERT_TRUE(
-        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
+        w.runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
     EXPECT_EQ(g.CurrentloadLevelCount, line);
     const int atReload = g.playSeconds;
     EXPECT_GE(atReload, 20);
@@ -81,11 +81,11 @@ TEST(SkipButton, OneTimerCountsTheSecondsOnALevelAcrossFalls) {
 
 TEST(HomeButtons, FromLevel8OnEachLoadShowsRateOrShareHalfAndHalf) {
     for (int level : {1, 7}) {
-        FlowWorld w(StoreSeed{{{"UIShowLevelCount", level}}, {}, {}});
+        WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", level}}, {}, {}}));
         EXPECT_FALSE(w.isShown("HomeUIRateBtn")) << level;
         EXPECT_FALSE(w.isShown("HomeUIShareBtn")) << level;
     }
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 8}}, {}, {}}, 1234);
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 8}}, {}, {}}, 1234));
     Game& g = w.game();
     int shares = 0;
     const int loads = 400;
@@ -106,11 +106,12 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
         copied = text;
         return true;
     });
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 9}}, {}, [&social](tb::HeadlessWorld::Options& o) {
-                              o.kits.social = &social;
-                          }});
+    WorldRig w(WorldRig::mainScene(
+        StoreSeed{{{"UIShowLevelCount", 9}}, {}, [&social](tb::WorldRig::Options& o) {
+                      o.kits.social = &social;
+                  }}));
     Game& g = w.game();
-    auto& opened = w.hw().device().openedUrls();
+    auto& opened = w.device().openedUrls();
     ASSERT_FALSE(ConstData::storeURL.empty());
 
     // Rate: the store page, the button gone till the next load, and "hasClickRate" stored.
@@ -137,7 +138,7 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     EXPECT_EQ(g.UIShowLevelCount, 9);
 
     // The rate panel (the game never shows it by itself): rate, and later.
-    w.hw().store().setInt("hasClickRate", 0);
+    w.store().setInt("hasClickRate", 0);
     w.world().findAny("RateUI")->show();
     ASSERT_TRUE(w.tap("RateBtn"));
     EXPECT_FALSE(w.isShown("RateUI"));
@@ -152,23 +153,23 @@ TEST(HomeButtons, TheTapsOfRateShareSkipAndTheRatePanel) {
     w.world().findAny("UpdateBtn")->show();
     ASSERT_TRUE(w.tap("UpdateBtn"));
     EXPECT_EQ(opened.size(), 3u);
-    w.hw().audio().clear();
+    w.audio().clear();
     g.OnClickRankBtn();
-    EXPECT_EQ(w.hw().audio().clipNames(), std::vector<std::string>{"button"});
+    EXPECT_EQ(w.audio().clipNames(), std::vector<std::string>{"button"});
 }
 
 TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossFalls) {
     VideoReady video;
-    FlowWorld w(StoreSeed{
-        {{"UIShowLevelCount", 9}}, {}, [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
+    WorldRig w(WorldRig::mainScene(StoreSeed{
+        {{"UIShowLevelCount", 9}}, {}, [&video](tb::WorldRig::Options& o) { video.into(o); }}));
     Game& g = w.game();
     w.seconds(25.0);
     ASSERT_TRUE(w.isShown("HomeUIRateBtn") || w.isShown("HomeUIShareBtn"));
     const std::string fall = w.movesEndingIn('F');
     ASSERT_FALSE(fall.empty());
-    ASSERT_TRUE(w.hw().swipe(fall));
+    ASSERT_TRUE(w.swipe(fall));
     ASSERT_TRUE(
-        w.hw().runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
+        w.runUntil([&] { return g.runningSequenceCount("ChechIfShouldShowSkipBtn") == 2; }));
     const int onLevel = g.playSeconds;
     w.seconds(59.5 - onLevel);
     EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
@@ -181,7 +182,7 @@ TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossF
 
     // A fall while it is up: the reload of the level puts it straight back, fall after fall.
     for (int again = 1; again <= 2; ++again) {
-        ASSERT_TRUE(w.hw().swipe(fall));  // back once the level has loaded again
+        ASSERT_TRUE(w.swipe(fall));  // back once the level has loaded again
         w.frames(1);
         EXPECT_TRUE(w.isShown("HomeUISkipBtn")) << "fall " << again;
         w.seconds(5.0);
@@ -191,13 +192,13 @@ TEST(SkipButton, WithAVideoReadyItShowsAfterSixtySecondsOnTheLevelCountedAcrossF
 
 namespace {
 
-std::unique_ptr<FlowWorld> WithSettings(HomeServer& server, const std::string& document,
-                                        int level = 3) {
+std::unique_ptr<WorldRig> WithSettings(HomeServer& server, const std::string& document,
+                                       int level = 3) {
     server.serveSettings(document);
-    return std::make_unique<FlowWorld>(
-        StoreSeed{{{"UIShowLevelCount", level}}, {}, [&server](tb::HeadlessWorld::Options& o) {
+    return std::make_unique<WorldRig>(WorldRig::mainScene(
+        StoreSeed{{{"UIShowLevelCount", level}}, {}, [&server](tb::WorldRig::Options& o) {
                       server.into(o);
-                  }});
+                  }}));
 }
 
 }  // namespace
@@ -217,7 +218,7 @@ TEST(HomeButtons, UpdateAndMoreGamesShowThreeSecondsAfterStartExactlyAsTheSettin
         HomeServer server(DecemberDate(18));
         auto w = WithSettings(server, c.document);
         ASSERT_TRUE(server.waitForSettings(*w));
-        ASSERT_EQ(w->hw().device().appVersion(), "0.1.0");
+        ASSERT_EQ(w->device().appVersion(), "0.1.0");
         ASSERT_LT(w->world().time(), 2.5);
         w->seconds(2.8 - w->world().time());
         EXPECT_FALSE(w->isShown("UpdateBtn"));
@@ -259,10 +260,10 @@ TEST(ReviewPrompt, LevelsEightAndEighteenAskForAReviewAtEveryLoad) {
     for (int level : {7, 8, 9, 17, 18, 19}) {
         SCOPED_TRACE(level);
         tb::CardReview review;
-        FlowWorld w(
-            StoreSeed{{{"UIShowLevelCount", level}}, {}, [&review](tb::HeadlessWorld::Options& o) {
+        WorldRig w(WorldRig::mainScene(
+            StoreSeed{{{"UIShowLevelCount", level}}, {}, [&review](tb::WorldRig::Options& o) {
                           o.services = [&review](tb::Services& s) { s.review = &review; };
-                      }});
+                      }}));
         const bool asks = level == 8 || level == 18;
         for (int load = 0; load < 3; ++load) {
             if (load > 0) w.game().LoadLevel(level);  // a replay or a fall loads it again
@@ -280,9 +281,10 @@ TEST(SkipButton, ASkipByVideoLoadsTheNextLevelWithoutTheButtonUntilItsTimeComes)
     for (int level : {4, 9}) {
         SCOPED_TRACE(level);
         VideoReady video;
-        FlowWorld w(StoreSeed{{{"UIShowLevelCount", level}},
-                              {},
-                              [&video](tb::HeadlessWorld::Options& o) { video.into(o); }});
+        WorldRig w(WorldRig::mainScene(
+            StoreSeed{{{"UIShowLevelCount", level}}, {}, [&video](tb::WorldRig::Options& o) {
+                          video.into(o);
+                      }}));
         Game& g = w.game();
         w.seconds(60.5);
         ASSERT_TRUE(w.isShown("HomeUISkipBtn"));
@@ -294,7 +296,7 @@ TEST(SkipButton, ASkipByVideoLoadsTheNextLevelWithoutTheButtonUntilItsTimeComes)
         EXPECT_EQ(w.storedInt("UIShowLevelCount"), level + 1);
         tb::GameObject* close = w.world().findAny("TestAdCloseBtn");
         ASSERT_NE(close, nullptr);
-        ASSERT_TRUE(w.hw().tapButton(*close));
+        ASSERT_TRUE(w.tapButton(*close));
         w.frames(3);
         EXPECT_FALSE(w.isShown("HomeUISkipBtn"));
         EXPECT_EQ(g.runningSequenceCount("ChechIfShouldShowSkipBtn"), 1);
@@ -309,7 +311,7 @@ TEST(SkipButton, ASkipByVideoLoadsTheNextLevelWithoutTheButtonUntilItsTimeComes)
 // The more-games button blocks swipes only while its panel is shown: a panel that does not
 // open (a later fetch of the remote settings turned it off) leaves them with the player.
 TEST(HomeButtons, AMoreGamesPanelThatDoesNotOpenLeavesTheSwipes) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 3}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 3}}}));
     ASSERT_NE(Ads::instance, nullptr);
     Ads::instance->myAds->showMore = true;
     w.seconds(3.2);
@@ -318,9 +320,9 @@ TEST(HomeButtons, AMoreGamesPanelThatDoesNotOpenLeavesTheSwipes) {
     ASSERT_TRUE(w.tap("MoreBtn"));
     EXPECT_FALSE(w.isShown("MyMoreGamesUI"));
     EXPECT_TRUE(MyData::CanTouch);
-    const tb::Vec3 at = w.block().transform().position();
+    const tb::Vec3 at = w.player().transform().position();
     const std::string roll = w.movesEndingIn('M');
     ASSERT_FALSE(roll.empty());
-    ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
-    EXPECT_NE(w.block().transform().position(), at) << "the swipe moved the block";
+    ASSERT_TRUE(w.swipe(roll.substr(0, 1)));
+    EXPECT_NE(w.player().transform().position(), at) << "the swipe moved the block";
 }

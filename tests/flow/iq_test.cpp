@@ -12,10 +12,10 @@
 #include "flow/shared/MyData.h"
 #include "kits/local_game_services.h"
 #include "kits/sqlite_store.h"
-#include "tests/support/home_rig.h"
+#include "tests/support/kits_rig.h"
 #include "time/MyDailyRewards.h"
 
-using namespace flowtest;
+using namespace tb;
 using tb::Color;
 
 namespace {
@@ -27,10 +27,9 @@ constexpr const char* kYesterdayLogin = "2026-12-17T09:30:00.0000000+08:00";
 constexpr const char* kTodayLogin = "2026-12-18T08:05:00.0000000+08:00";
 
 // The main scene fetching its time from the server; 18 December unless told otherwise.
-std::unique_ptr<FlowWorld> Open(HomeServer& time, Ints ints, Texts texts = {}) {
-    return std::make_unique<FlowWorld>(
-        StoreSeed{std::move(ints), std::move(texts),
-                  [&time](tb::HeadlessWorld::Options& o) { time.into(o); }});
+std::unique_ptr<WorldRig> Open(HomeServer& time, Ints ints, Texts texts = {}) {
+    return std::make_unique<WorldRig>(WorldRig::mainScene(StoreSeed{
+        std::move(ints), std::move(texts), [&time](tb::WorldRig::Options& o) { time.into(o); }}));
 }
 
 // Day 3 of a streak: the last claim was yesterday, as day 2; today's reset has happened.
@@ -70,10 +69,10 @@ TEST(IQPanel, TheFirstPressAfterTheUnlockStartsBothTasksAfresh) {
     EXPECT_EQ(IQOf(g).IQTask1ClaimText->text, "Claim");
 
     // Swipes wait until the panel is closed.
-    const tb::Vec3 before = w->block().transform().position();
-    w->hw().swipe("R");
+    const tb::Vec3 before = w->player().transform().position();
+    w->swipe("R");
     w->seconds(1.0);
-    EXPECT_EQ(w->block().transform().position(), before);
+    EXPECT_EQ(w->player().transform().position(), before);
     ASSERT_TRUE(w->tap("CloseIQUIBtn"));
     EXPECT_FALSE(w->isShown("IQUI"));
     EXPECT_TRUE(MyData::CanTouch);
@@ -96,8 +95,8 @@ TEST(IQPanel, ProgressStopsAtTheGoalAndOnlyTheGoalEnablesTheClaim) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.task1);
-        w->hw().store().setInt("task1CompleteLevelCount", c.levels);
-        w->hw().store().setInt("task2CompleteStepCount", c.moves);
+        w->store().setInt("task1CompleteLevelCount", c.levels);
+        w->store().setInt("task2CompleteStepCount", c.moves);
         ASSERT_TRUE(w->tap("IQBtn"));
         EXPECT_EQ(IQOf(g).Task1ProgressText->text, c.task1);
         EXPECT_EQ(IQOf(g).Task2ProgressText->text, c.task2);
@@ -193,15 +192,14 @@ TEST(IQPanel, TwoQuickClaimsCountUpSideBySideAndBothAdd) {
 
 TEST(IQPanel, WithoutAStreakDayNoCardIsTodayAndAClaimIsWorthNothing) {
     // No web: the time never comes, so today's streak day is 0.
-    FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"task1CompleteLevelCount", 12}}, {}, {}});
+    WorldRig w(
+        WorldRig::mainScene(StoreSeed{{{"hasIQ", 2}, {"task1CompleteLevelCount", 12}}, {}, {}}));
     w.seconds(0.5);
     Game& g = w.game();
     ASSERT_TRUE(w.tap("IQBtn"));
     for (int k = 0; k < 7; ++k) {
-        EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[k]->color, IQOf(g).NotPassedColor))
-            << k;
-        EXPECT_TRUE(SameColor(IQOf(g).Task2DaysImageB[k]->color, IQOf(g).NotPassedColor))
-            << k;
+        EXPECT_TRUE(SameColor(IQOf(g).Task1DaysImageA[k]->color, IQOf(g).NotPassedColor)) << k;
+        EXPECT_TRUE(SameColor(IQOf(g).Task2DaysImageB[k]->color, IQOf(g).NotPassedColor)) << k;
     }
     ASSERT_TRUE(IQOf(g).IQTask1ClaimBtn->interactable);
     ASSERT_TRUE(w.tap("IQTask1ClaimBtn"));
@@ -250,7 +248,7 @@ TEST(IQPanel, ANewCalendarDayResetsTheTasksWhoeverSawItFirst) {
 
         // A move today, then the panel again: nothing more is reset.
         ASSERT_TRUE(w->tap("CloseIQUIBtn"));
-        ASSERT_TRUE(w->hw().swipe("R"));
+        ASSERT_TRUE(w->swipe("R"));
         w->seconds(1.0);
         ASSERT_TRUE(w->tap("IQBtn"));
         EXPECT_EQ(IQOf(g).Task2ProgressText->text, c.reset ? "( 1/500 )" : "( 322/500 )");
@@ -280,14 +278,14 @@ TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
     HomeServer time(DecemberDate(18));
     auto w = Open(time, {{"hasIQ", 2}}, {{"IQTaskResetDate", "2026-12-18"}});
     ASSERT_TRUE(WaitForServerTime(*w));
-    ASSERT_TRUE(w->hw().swipe("R"));
+    ASSERT_TRUE(w->swipe("R"));
     w->seconds(1.0);
     ASSERT_EQ(w->storedInt("task2CompleteStepCount"), 1);
 
     // After a restart, a move before the panel was ever opened adds to the stored count.
-    w->hw().reopen();
+    w->reopen();
     ASSERT_TRUE(WaitForServerTime(*w));
-    ASSERT_TRUE(w->hw().swipe("R"));
+    ASSERT_TRUE(w->swipe("R"));
     w->seconds(1.0);
     EXPECT_EQ(w->storedInt("task2CompleteStepCount"), 2);
     ASSERT_TRUE(w->tap("IQBtn"));
@@ -297,10 +295,11 @@ TEST(IQPanel, ARestartKeepsTheDaysCountsAndAddsToThem) {
 TEST(IQPanel, TheScoreGoesToTheLeaderboardAndTheRankButtonOpensIt) {
     tb::LocalGameServices services;
     HomeServer time(DecemberDate(18));
-    FlowWorld w(StoreSeed{{{"hasIQ", 2}, {"IQCount", 46}}, {}, [&](tb::HeadlessWorld::Options& o) {
-                              time.into(o);
-                              o.kits.gameServices = &services;
-                          }});
+    WorldRig w(WorldRig::mainScene(
+        StoreSeed{{{"hasIQ", 2}, {"IQCount", 46}}, {}, [&](tb::WorldRig::Options& o) {
+                      time.into(o);
+                      o.kits.gameServices = &services;
+                  }}));
     ASSERT_TRUE(WaitForServerTime(w));
     ASSERT_TRUE(w.tap("IQBtn"));
     const std::string board = w.world().settings().getString("leaderboardId");
@@ -397,6 +396,7 @@ TEST(IQPanel, TodaysCountsMadeBeforeThePanelOpensAreKept) {
         // Closed and opened again: still the same.
         ASSERT_TRUE(w->tap("CloseIQUIBtn"));
         ASSERT_TRUE(w->tap("IQBtn"));
-        EXPECT_EQ(IQOf(w->game()).Task2ProgressText->text, "( " + std::to_string(c.task2) + "/500 )");
+        EXPECT_EQ(IQOf(w->game()).Task2ProgressText->text,
+                  "( " + std::to_string(c.task2) + "/500 )");
     }
 }

@@ -17,8 +17,7 @@
 #include "kits/test_ad_network.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "tests/support/flow_world.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
@@ -57,13 +56,13 @@ std::map<std::uint64_t, std::string> tappable(GameObject& top) {
     return out;
 }
 
-void key(HeadlessWorld& hw, Key k) {
+void key(WorldRig& hw, Key k) {
     hw.world().input().key(k);
-    hw.stepFrames(1);
+    hw.frames(1);
 }
 
 // Shows the ring with `first`, then goes round with Right: the ids the ring stood on.
-std::set<std::uint64_t> walkByKeys(HeadlessWorld& hw, Key first, std::size_t steps) {
+std::set<std::uint64_t> walkByKeys(WorldRig& hw, Key first, std::size_t steps) {
     std::set<std::uint64_t> reached;
     key(hw, first);
     for (std::size_t i = 0; i <= steps; ++i) {
@@ -84,14 +83,13 @@ struct Scene {
     SceneBuilder build;
 };
 
-HeadlessWorld::Options optionsFor(const Scene& scene, LocalGameServices& services,
-                                  CardReview& review) {
-    HeadlessWorld::Options o;
+WorldRig::Options optionsFor(const Scene& scene, LocalGameServices& services, CardReview& review) {
+    WorldRig::Options o;
     o.kits.gameServices = &services;
     o.services = [&review](Services& s) { s.review = &review; };
     o.scene = scene.build;
     o.sceneName = scene.name;
-    o.beforeScene = [](HeadlessWorld& h) { registerScenes(h.world()); };
+    o.beforeScene = [](WorldRig& h) { registerScenes(h.world()); };
     return o;
 }
 
@@ -110,8 +108,8 @@ TEST(Keys, TabOnTheBoardReachesEveryButton) {
         SCOPED_TRACE(scene.name);
         LocalGameServices services;
         CardReview review;
-        HeadlessWorld hw(optionsFor(scene, services, review));
-        hw.stepFrames(3);
+        WorldRig hw(optionsFor(scene, services, review));
+        hw.frames(3);
         World& w = hw.world();
         ASSERT_FALSE(ui::panelShown(w));
         std::map<std::uint64_t, std::string> want;
@@ -134,8 +132,8 @@ TEST(Keys, EveryPanelIsPlayedByKeysAlone) {
         {
             LocalGameServices services;
             CardReview review;
-            HeadlessWorld hw(optionsFor(scene, services, review));
-            hw.stepFrames(3);
+            WorldRig hw(optionsFor(scene, services, review));
+            hw.frames(3);
             for (GameObject* o : everything(hw.world()))
                 if (isPanel(*o) && o->getComponent<RectTransform>()) names.push_back(o->name());
         }
@@ -143,8 +141,8 @@ TEST(Keys, EveryPanelIsPlayedByKeysAlone) {
             SCOPED_TRACE(std::string(scene.name) + " / " + name);
             LocalGameServices services;
             CardReview review;
-            HeadlessWorld hw(optionsFor(scene, services, review));
-            hw.stepFrames(3);
+            WorldRig hw(optionsFor(scene, services, review));
+            hw.frames(3);
             World& w = hw.world();
             GameObject* panel = nullptr;
             for (GameObject* o : everything(w)) {
@@ -154,7 +152,7 @@ TEST(Keys, EveryPanelIsPlayedByKeysAlone) {
             }
             ASSERT_NE(panel, nullptr);
             for (GameObject* up = panel; up; up = up->parent()) up->show();
-            hw.stepFrames(2);
+            hw.frames(2);
             ++panels;
             const auto want = tappable(*panel);
             if (want.empty()) continue;  // a panel that only shows (a notice)
@@ -185,8 +183,8 @@ TEST(Keys, TheKitsScreensArePlayedByKeysAlone) {
     TestAdNetwork ads(adSettings);
     auto options = optionsFor(kScenes[0], services, review);
     options.kits.ads = &ads;
-    HeadlessWorld hw(std::move(options));
-    hw.stepFrames(3);
+    WorldRig hw(std::move(options));
+    hw.frames(3);
     World& w = hw.world();
     auto client = review.createClient();
     std::shared_ptr<InterstitialAd> interstitial;
@@ -201,16 +199,16 @@ TEST(Keys, TheKitsScreensArePlayedByKeysAlone) {
         },
         [&] {
             auto request = client->requestReviewFlow();
-            hw.stepFrames(2);
+            hw.frames(2);
             if (request->done() && request->result()) client->launchReviewFlow(request->result());
             return static_cast<GameObject*>(nullptr);
         },
         [&] {
             interstitial = ads.createInterstitial("unit");
             interstitial->loadAd({});
-            hw.stepFrames(2);
+            hw.frames(2);
             interstitial->show();
-            hw.stepSeconds(adSettings.interstitialCloseAfter + 0.5);
+            hw.seconds(adSettings.interstitialCloseAfter + 0.5);
             return static_cast<GameObject*>(nullptr);
         },
     };
@@ -218,7 +216,7 @@ TEST(Keys, TheKitsScreensArePlayedByKeysAlone) {
     for (const auto& open : screens) {
         SCOPED_TRACE("kit screen " + std::to_string(index++));
         open();
-        hw.stepFrames(3);
+        hw.frames(3);
         ASSERT_TRUE(ui::panelShown(w));
         std::map<std::uint64_t, std::string> want;
         // The topmost panel's buttons: the last panel met in draw order.
@@ -231,7 +229,7 @@ TEST(Keys, TheKitsScreensArePlayedByKeysAlone) {
         ASSERT_FALSE(want.empty());
         expectAllReached(want, walkByKeys(hw, Key::Down, want.size()));
         key(hw, Key::Back);
-        hw.stepFrames(3);
+        hw.frames(3);
         EXPECT_FALSE(ui::panelShown(w)) << "Escape closes the kit's screen";
     }
 }
@@ -239,22 +237,22 @@ TEST(Keys, TheKitsScreensArePlayedByKeysAlone) {
 // The success panel of a challenge, reached by playing: its buttons show after their delays,
 // and the keys reach each of them; Enter on the ring presses what it is on.
 TEST(Keys, TheChallengeSuccessPanelIsPlayedByKeys) {
-    flowtest::FlowWorld w(flowtest::StoreSeed{{{"UIShowLevelCount", 12},
-                                               {"specialLevelIsReward", 0},
-                                               {"hasSciBox", 1},
-                                               {"hasIQ", 2},
-                                               {"hasSkin", 2}}});
+    tb::WorldRig w(WorldRig::mainScene(tb::StoreSeed{{{"UIShowLevelCount", 12},
+                                                      {"specialLevelIsReward", 0},
+                                                      {"hasSciBox", 1},
+                                                      {"hasIQ", 2},
+                                                      {"hasSkin", 2}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(4.0);
     GameObject* panel = w.shown("ChallengeSuccessUI");
     ASSERT_NE(panel, nullptr);
     const auto want = tappable(*panel);
     ASSERT_FALSE(want.empty());
-    expectAllReached(want, walkByKeys(w.hw(), Key::Down, want.size()));
+    expectAllReached(want, walkByKeys(w, Key::Down, want.size()));
     Button* focused = ui::focusedButton(w.world());
     ASSERT_NE(focused, nullptr);
     int pressed = 0;
     focused->onClick.add([&] { ++pressed; });
-    key(w.hw(), Key::Press);
+    key(w, Key::Press);
     EXPECT_EQ(pressed, 1);
 }

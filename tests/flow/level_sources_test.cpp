@@ -17,10 +17,10 @@
 #include "flow/levels/LevelText.h"
 #include "flow/sources/LevelTextCheck.h"
 #include "kits/curl_web.h"
-#include "tests/support/headless_world.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
@@ -62,7 +62,7 @@ class LevelSources : public ::testing::Test {
     LevelSources() { build(); }
 
     void build(std::vector<std::pair<std::string, std::string>> settings = {}) {
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = buildMainScene;
         o.sceneName = kMainSceneName;
         o.web = &web_;
@@ -71,8 +71,8 @@ class LevelSources : public ::testing::Test {
         o.settings = std::move(settings);
         o.settings.emplace_back("netTimeURL", LoopbackServer::closedPortUrl("/time"));
         hw_.reset();
-        hw_ = std::make_unique<HeadlessWorld>(std::move(o));
-        hw_->stepFrames(1);
+        hw_ = std::make_unique<WorldRig>(std::move(o));
+        hw_->frames(1);
     }
 
     Game& game() { return *Game::instance; }
@@ -84,10 +84,10 @@ class LevelSources : public ::testing::Test {
         while (
             std::chrono::steady_clock::now() < until &&
             (game().isSequenceRunning("DownloadTxt") || game().isSequenceRunning("LoadLocalTxt"))) {
-            hw_->stepFrames(1);
+            hw_->frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        hw_->stepFrames(2);
+        hw_->frames(2);
     }
 
     void fetch(const std::string& url) {
@@ -100,7 +100,7 @@ class LevelSources : public ::testing::Test {
     Log log_;
     CurlWeb web_{&log_};
     LoopbackServer server_;
-    std::unique_ptr<HeadlessWorld> hw_;
+    std::unique_ptr<WorldRig> hw_;
 };
 
 }  // namespace
@@ -166,7 +166,7 @@ TEST_F(LevelSources, AValidFetchedTextIsCachedAndTakenInAtTheNextLoad) {
 
     // The next run starts with the cached text.
     hw_->reopen();
-    hw_->stepFrames(1);
+    hw_->frames(1);
     EXPECT_EQ(game().maxLevelCount, 3);
     EXPECT_EQ(game().LevelConfigString, fetched);
 }
@@ -190,7 +190,7 @@ TEST_F(LevelSources, ARefusedOrFailedFetchChangesNothing) {
         server_.on("/" + c.name, c.reply);
         // A fresh controller each time: a run fetches once.
         hw_->reopen();
-        hw_->stepFrames(1);
+        hw_->frames(1);
         hw_->log().clear();
         fetch(server_.url("/" + c.name));
         EXPECT_FALSE(std::filesystem::exists(cachePath())) << c.name;
@@ -202,7 +202,7 @@ TEST_F(LevelSources, ARefusedOrFailedFetchChangesNothing) {
     }
     // Nobody listening: nothing written either.
     hw_->reopen();
-    hw_->stepFrames(1);
+    hw_->frames(1);
     fetch(LoopbackServer::closedPortUrl("/levels.txt"));
     EXPECT_FALSE(std::filesystem::exists(cachePath()));
     EXPECT_EQ(game().Levels, shipped);
@@ -224,11 +224,11 @@ TEST_F(LevelSources, ACacheWithoutItsMarkIsCheckedOffTheFrameAndUsedOnlyIfItPass
         std::ofstream(cachePath()) << c.text;
         hw_->log().clear();
         hw_->reopen();
-        hw_->stepFrames(1);
+        hw_->frames(1);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (game().isSequenceRunning("CheckCachedLevelText") &&
                std::chrono::steady_clock::now() < until) {
-            hw_->stepFrames(1);
+            hw_->frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(game().isSequenceRunning("CheckCachedLevelText"));
@@ -243,7 +243,7 @@ TEST_F(LevelSources, ACacheWithoutItsMarkIsCheckedOffTheFrameAndUsedOnlyIfItPass
         EXPECT_EQ(game().LevelConfigString, c.passes ? c.text : Shipped());
         // Passed once, the next start takes it at once.
         hw_->reopen();
-        hw_->stepFrames(1);
+        hw_->frames(1);
         EXPECT_EQ(game().LevelConfigString, c.passes ? c.text : Shipped());
         std::filesystem::remove(cachePath());
     }
@@ -269,10 +269,10 @@ TEST_F(LevelSources, AFetchedTextWaitsForTheLevelNumberToChange) {
     // The same text as the one in use is no news: nothing is said to change.
     server_.on("/same.txt", LoopbackReply::answer(Shipped()));
     hw_->reopen();
-    hw_->stepFrames(1);
+    hw_->frames(1);
     std::filesystem::remove(cachePath());
     hw_->reopen();
-    hw_->stepFrames(1);
+    hw_->frames(1);
     hw_->log().clear();
     ASSERT_EQ(game().LevelConfigString, Shipped());
     fetch(server_.url("/same.txt"));
@@ -299,7 +299,7 @@ TEST_F(LevelSources, ATextShorterThanThePlayersLevelIsRefused) {
         server_.on("/" + c.name, LoopbackReply::answer(TextOf(c.lines)));
         std::filesystem::remove(cachePath());
         hw_->reopen();
-        hw_->stepFrames(1);
+        hw_->frames(1);
         hw_->log().clear();
         game().UIShowLevelCount = c.playerLevel;
         fetch(server_.url("/" + c.name));
@@ -328,13 +328,13 @@ TEST_F(LevelSources, ALongTextIsCheckedAcrossFramesAndCappedAtWhatAPlayerCanReac
     for (bool onWorker : {true, false}) {
         std::filesystem::remove(cachePath());
         hw_->reopen();
-        hw_->stepFrames(1);
+        hw_->frames(1);
         game().levelCheckOnWorker = onWorker;
         game().LevelConfigURL = server_.url("/long.txt");
         game().DownloadLevelConfigTxt();
         int framesAfterAnswer = -1;
         for (int i = 0; i < 20000 && game().isSequenceRunning("DownloadTxt"); ++i) {
-            hw_->stepFrames(1);
+            hw_->frames(1);
             if (framesAfterAnswer >= 0) ++framesAfterAnswer;
             if (framesAfterAnswer < 0 && web_.inFlight() == 0) framesAfterAnswer = 0;
             if (framesAfterAnswer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -345,7 +345,7 @@ TEST_F(LevelSources, ALongTextIsCheckedAcrossFramesAndCappedAtWhatAPlayerCanReac
     // Over the cap: refused before it is read line by line.
     std::filesystem::remove(cachePath());
     hw_->reopen();
-    hw_->stepFrames(1);
+    hw_->frames(1);
     fetch(server_.url("/huge.txt"));
     EXPECT_FALSE(std::filesystem::exists(cachePath()));
     EXPECT_TRUE(hw_->log().contains("more than the 10000 a text may hold"));
@@ -370,11 +370,11 @@ class EditorSave : public ::testing::Test {
     EditorSave() {
         for (int i = 1; i <= 20; ++i) lines_.push_back(RowLevel(1 + i % 7));
         std::ofstream(file_) << TextOf(lines_);
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = buildMainScene;
         o.sceneName = kMainSceneName;
-        hw_ = std::make_unique<HeadlessWorld>(std::move(o));
-        hw_->stepFrames(1);
+        hw_ = std::make_unique<WorldRig>(std::move(o));
+        hw_->frames(1);
         Game& g = *Game::instance;
         g.LocalLevelDataPath = file_;
         g.fileName = file_;
@@ -391,7 +391,7 @@ class EditorSave : public ::testing::Test {
     TempDir dir_{"tipbox-save"};
     std::string file_ = dir_.file("LevelData.txt");
     std::vector<std::string> lines_;
-    std::unique_ptr<HeadlessWorld> hw_;
+    std::unique_ptr<WorldRig> hw_;
 };
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "flow/Game.h"
 #include "flow/shared/GameData.h"
 #include "flow/shared/MyData.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 using State = PlayerControl::PlayerState;
 using tb::Vec3;
 
@@ -37,88 +37,88 @@ std::string FullLine(int startIndex = 26, int holeIndex = 0) {
     return out;
 }
 std::string Lines(int n) {
-    return TextOf(std::vector<std::string>(n, FullLine()));
+    return TextOfLines(std::vector<std::string>(n, FullLine()));
 }
 
 }  // namespace
 
 TEST(ScriptedLevels, LevelOneTakesRightSwipesOnly) {
-    GameWorld w(TextOf({Level1(), Level2(), FullLine()}));
+    WorldRig w(WorldRig::board(TextOfLines({Level1(), Level2(), FullLine()})));
     auto& pc = w.player();
     ASSERT_EQ(w.game().UIShowLevelCount, 1);
     int passes = 0;
     pc.PassLevelEvent.add([&] { ++passes; });
     const Vec3 start = pc.transform().position();
     for (char d : {'L', 'U', 'D'}) {
-        w.Move(d);
-        w.Frames(30);
+        w.move(d);
+        w.frames(30);
         EXPECT_EQ(pc.transform().position(), start) << d;
         EXPECT_FALSE(pc.isTurning) << d;
     }
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 0);
-    EXPECT_TRUE(w.Named("TipsUI")->shown());
-    w.Move('R');
-    w.Move('R');
-    w.Seconds(3);
+    EXPECT_TRUE(w.named("TipsUI")->shown());
+    w.move('R');
+    w.move('R');
+    w.seconds(3);
     EXPECT_EQ(passes, 1);
-    EXPECT_FALSE(w.Named("TipsUI")->shown());  // the tip goes with the pass
+    EXPECT_FALSE(w.named("TipsUI")->shown());  // the tip goes with the pass
 }
 
 TEST(ScriptedLevels, LevelTwoAdmitsExactlyRightRightDownDown) {
-    GameWorld w(TextOf({Level1(), Level2(), FullLine()}), 2);
+    WorldRig w(WorldRig::board(TextOfLines({Level1(), Level2(), FullLine()}), 2));
     auto& pc = w.player();
     int passes = 0;
     pc.PassLevelEvent.add([&] { ++passes; });
     const Vec3 start = pc.transform().position();
 
-    w.Move('D');  // wrong first swipe: ignored, the script does not advance
-    w.Move('L');
-    w.Move('U');
+    w.move('D');  // wrong first swipe: ignored, the script does not advance
+    w.move('L');
+    w.move('U');
     EXPECT_EQ(pc.transform().position(), start);
     EXPECT_EQ(pc.level2Step, 1);
 
-    w.Swipe('R');
-    w.Swipe('R');  // during the roll: not taken, not counted
-    for (int i = 0; i < 30; ++i) w.Frames(1);
+    w.queueSwipe('R');
+    w.queueSwipe('R');  // during the roll: not taken, not counted
+    for (int i = 0; i < 30; ++i) w.frames(1);
     EXPECT_EQ(pc.level2Step, 2);
     EXPECT_EQ(pc.currentPlayState, State::LieLeftRight);
-    w.Move('D');  // step 2 wants right
+    w.move('D');  // step 2 wants right
     EXPECT_EQ(pc.currentPlayState, State::LieLeftRight);
-    w.Move('R');
+    w.move('R');
     EXPECT_EQ(pc.currentPlayState, State::Stand);
-    EXPECT_TRUE(w.Named("UpDownTips")->shown());
-    EXPECT_FALSE(w.Named("LeftRightTips")->shown());
-    w.Move('R');  // step 3 wants down
+    EXPECT_TRUE(w.named("UpDownTips")->shown());
+    EXPECT_FALSE(w.named("LeftRightTips")->shown());
+    w.move('R');  // step 3 wants down
     EXPECT_EQ(pc.level2Step, 3);
-    w.Move('D');
-    w.Move('D');
+    w.move('D');
+    w.move('D');
     EXPECT_EQ(pc.level2Step, 5);
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(w.store().getInt("task2CompleteStepCount", 0), 4);
 }
 
 TEST(ScriptedLevels, AfterTheScriptLevelTwoTakesNoSwipe) {
-    GameWorld w(TextOf({Level1(), Level2(), FullLine()}), 2);
+    WorldRig w(WorldRig::board(TextOfLines({Level1(), Level2(), FullLine()}), 2));
     auto& pc = w.player();
     pc.level2Step = 5;
     const Vec3 start = pc.transform().position();
-    for (char d : {'R', 'D', 'L', 'U'}) w.Move(d);
+    for (char d : {'R', 'D', 'L', 'U'}) w.move(d);
     EXPECT_EQ(pc.transform().position(), start);
 }
 
 TEST(LevelLoad, LevelCountFromTheText) {
     std::string three = Lines(3);
-    GameWorld a(three);
+    WorldRig a(WorldRig::board(three));
     EXPECT_EQ(a.game().maxLevelCount, 3);
-    GameWorld b(three.substr(0, three.size() - 1));  // no final line feed
+    WorldRig b(WorldRig::board(three.substr(0, three.size() - 1)));  // no final line feed
     EXPECT_EQ(b.game().maxLevelCount, 2);
 }
 
 TEST(LevelLoad, CrLfLinesStillPlaceTheLastCode) {
     // The last tile is the start; every line ends in a carriage return.
     std::string line = FullLine(53, 0) + "\r";
-    GameWorld w(line + "\n" + line + "\n", 2);
+    WorldRig w(WorldRig::board(line + "\n" + line + "\n", 2));
     auto& pc = w.player();
     EXPECT_EQ(w.game().GroundIDs.back(), "2\r");
     const Vec3 tile = w.tiles()[53]->transform().position();
@@ -140,7 +140,7 @@ TEST(LevelLoad, UnknownAndSpacedCodesKeepTheTileAsItWas) {
     std::string allHidden;
     for (auto& c : hidden) allHidden += (allHidden.empty() ? "" : ",") + c;
 
-    GameWorld w(TextOf({allHidden, shown}));
+    WorldRig w(WorldRig::board(TextOfLines({allHidden, shown})));
     auto& tiles = w.tiles();
     EXPECT_FALSE(tiles[5]->gameObject().shown());
     w.game().LoadLevel(2);
@@ -160,7 +160,7 @@ TEST(LevelLoad, ShortAndLongLinesLeaveTheRestAlone) {
     std::string shortLine = "0,0,0,0,0,0,0,0,0,0";
     std::string longLine = FullLine();
     for (int i = 0; i < 6; ++i) longLine += ",0";
-    GameWorld w(TextOf({FullLine(), shortLine, longLine}));
+    WorldRig w(WorldRig::board(TextOfLines({FullLine(), shortLine, longLine})));
     auto& tiles = w.tiles();
     w.game().LoadLevel(2);
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(tiles[i]->gameObject().shown()) << i;
@@ -175,8 +175,8 @@ TEST(LevelLoad, ShortAndLongLinesLeaveTheRestAlone) {
 }
 
 TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
-    GameWorld w(Lines(20), 25);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 25");
+    WorldRig w(WorldRig::board(Lines(20), 25));
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 25");
     std::set<int> lines;
     for (int i = 0; i < 200; ++i) {
         w.game().LoadLevel(25);
@@ -185,12 +185,12 @@ TEST(LevelLoad, BeyondTheLastLevelDrawsALineButShowsTheLevelAsked) {
     EXPECT_GE(*lines.begin(), 10);
     EXPECT_LE(*lines.rbegin(), 19);
     EXPECT_GT(lines.size(), 5u);  // each load draws again
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 25");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 25");
 }
 
 TEST(LevelLoad, ShortTextBeyondTheLastLevelStaysInRange) {
     // Five levels: there is no line 10 to 4; any level is drawn and nothing reads past the list.
-    GameWorld w(Lines(5), 12);
+    WorldRig w(WorldRig::board(Lines(5), 12));
     for (int i = 0; i < 50; ++i) {
         w.game().LoadLevel(12);
         EXPECT_GE(w.game().CurrentloadLevelCount, 1);
@@ -200,14 +200,14 @@ TEST(LevelLoad, ShortTextBeyondTheLastLevelStaysInRange) {
 }
 
 TEST(LevelLoad, NoLevelsAtAllIsNoCrash) {
-    GameWorld w("");
+    WorldRig w(WorldRig::board(""));
     EXPECT_EQ(w.game().maxLevelCount, 0);
     w.game().LoadLevel(1);
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 1");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 1");
 }
 
 TEST(LevelLoad, SixLevelCycleAndProgressImages) {
-    GameWorld w(Lines(210), 3);
+    WorldRig w(WorldRig::board(Lines(210), 3));
     struct Case {
         int level;
         bool special;
@@ -216,11 +216,11 @@ TEST(LevelLoad, SixLevelCycleAndProgressImages) {
     for (const auto& c : cases) {
         w.game().LoadLevel(c.level);
         EXPECT_EQ(w.game().isSpecialLevel, c.special) << c.level;
-        EXPECT_EQ(w.Named("NormalLevelRootObj")->shown(), !c.special) << c.level;
-        EXPECT_EQ(w.Named("SpecialLevelRootObj")->shown(), c.special) << c.level;
+        EXPECT_EQ(w.named("NormalLevelRootObj")->shown(), !c.special) << c.level;
+        EXPECT_EQ(w.named("SpecialLevelRootObj")->shown(), c.special) << c.level;
         if (c.yellow < 0) continue;
         for (int k = 0; k < 6; ++k) {
-            tb::GameObject* slot = w.Named("Progress" + std::to_string(k + 1));
+            tb::GameObject* slot = w.named("Progress" + std::to_string(k + 1));
             ASSERT_NE(slot, nullptr) << k;
             EXPECT_EQ(slot->getComponent<tb::Image>()->color,
                       k < c.yellow ? tb::Color::yellow() : tb::Color::white())
@@ -230,63 +230,65 @@ TEST(LevelLoad, SixLevelCycleAndProgressImages) {
 }
 
 TEST(LevelLoad, ChallengeClockIsArmedAtEveryLoad) {
-    GameWorld w(Lines(3), 3, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
+    WorldRig w(
+        WorldRig::board(Lines(3), 3, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); }));
     EXPECT_EQ(w.game().timeLimit, 20);
-    EXPECT_EQ(w.LabelText("TimeCountText"), "20");
-    EXPECT_TRUE(w.Named("ChallengeLevelTimeObj")->shown());
-    EXPECT_TRUE(w.Named("ChallengeObjInNormalLevel")->shown());
-    EXPECT_FALSE(w.Named("RewardObjInNormalLevel")->shown());
+    EXPECT_EQ(w.labelText("TimeCountText"), "20");
+    EXPECT_TRUE(w.named("ChallengeLevelTimeObj")->shown());
+    EXPECT_TRUE(w.named("ChallengeObjInNormalLevel")->shown());
+    EXPECT_FALSE(w.named("RewardObjInNormalLevel")->shown());
 }
 
 TEST(LevelLoad, ChallengeClockStartsWithTheFirstMoveOnly) {
-    GameWorld w(Lines(6), 6, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); });
-    w.Seconds(2);
+    WorldRig w(
+        WorldRig::board(Lines(6), 6, [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); }));
+    w.seconds(2);
     EXPECT_EQ(w.game().timeLimit, 20);
-    w.Move('R');
-    w.Move('R');
+    w.move('R');
+    w.move('R');
     // The clock runs on the controller, not on the block that started it.
     EXPECT_EQ(w.game().runningSequenceCount("StartTimeCounter"), 1);
     EXPECT_EQ(w.player().runningSequenceCount("StartTimeCounter"), 0);
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(w.game().timeLimit, 17);
-    EXPECT_EQ(w.LabelText("TimeCountText"), "17");
+    EXPECT_EQ(w.labelText("TimeCountText"), "17");
     // So the controller can stop it by its name.
     w.game().stopSequence("StartTimeCounter");
-    w.Seconds(2);
+    w.seconds(2);
     EXPECT_EQ(w.game().timeLimit, 17);
 }
 
 TEST(LevelLoad, RecordingBuildShowsABareBoard) {
-    GameWorld w(Lines(3));
+    WorldRig w(WorldRig::board(Lines(3)));
     GameData::isRecordPackage = true;
     w.game().LoadLevel(1);
     EXPECT_EQ(w.game().hasSkin, 1);
     EXPECT_EQ(w.game().hasIQ, 1);
     EXPECT_FALSE(w.store().hasKey("hasSkin"));
     EXPECT_FALSE(w.store().hasKey("hasIQ"));
-    EXPECT_FALSE(w.Named("ShakeBtn")->shown());
-    EXPECT_FALSE(w.Named("LevelCount")->shown());
-    EXPECT_FALSE(w.Named("StarCountRoot")->shown());
-    EXPECT_FALSE(w.Named("NormalLevelRootObj")->shown());
+    EXPECT_FALSE(w.named("ShakeBtn")->shown());
+    EXPECT_FALSE(w.named("LevelCount")->shown());
+    EXPECT_FALSE(w.named("StarCountRoot")->shown());
+    EXPECT_FALSE(w.named("NormalLevelRootObj")->shown());
 }
 
 TEST(LevelLoad, AFallingBlockIsPlacedAfreshByALoad) {
     // A load while the block falls must not let the old fall carry on into the new board.
-    GameWorld w(Lines(3), 3);
+    WorldRig w(WorldRig::board(Lines(3), 3));
     auto& pc = w.player();
     const Vec3 start = pc.transform().position();
     w.tiles()[27]->gameObject().hide();
     w.tiles()[28]->gameObject().hide();
-    w.Swipe('R');
-    w.Frames(20);
+    w.queueSwipe('R');
+    w.frames(20);
     ASSERT_TRUE(pc.isPlayerDie);
     w.game().LoadLevel(3);
-    w.Frames(10);
+    w.frames(10);
     EXPECT_EQ(pc.transform().position(), start);  // not dragged on down by the old fall
-    w.Seconds(3);
+    w.seconds(3);
     EXPECT_EQ(pc.transform().position(), start);
     EXPECT_FALSE(pc.isTurning);
-    w.Move('U');
+    w.move('U');
     EXPECT_EQ(pc.currentPlayState, State::LieUpDown);
 }
 
@@ -344,7 +346,7 @@ TEST(Framing, EmptyEdgeLinesShiftTheBoard) {
          2.0f},
     };
     for (const auto& c : cases) {
-        GameWorld w(TextOf({grid(c.rows)}));
+        WorldRig w(WorldRig::board(TextOfLines({grid(c.rows)})));
         const Vec3 p = w.board().transform().localPosition();
         EXPECT_FLOAT_EQ(p.x, c.x) << c.name;
         EXPECT_FLOAT_EQ(p.z, c.z) << c.name;
@@ -363,7 +365,7 @@ TEST(Framing, EmptyEdgeLinesShiftTheBoard) {
 TEST(Framing, ShiftIsRecomputedFromTheOriginAtEveryShow) {
     std::vector<std::string> bottom = {"000000", "000000", "000000", "000000", "000000",
                                        "000000", "000000", "000000", "211113"};
-    GameWorld w(TextOf({Line(bottom), Line(bottom)}));
+    WorldRig w(WorldRig::board(TextOfLines({Line(bottom), Line(bottom)})));
     EXPECT_FLOAT_EQ(w.board().transform().localPosition().z, 2.0f);
     w.game().LoadLevel(2);
     EXPECT_FLOAT_EQ(w.board().transform().localPosition().z, 2.0f);

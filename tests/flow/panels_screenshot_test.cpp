@@ -19,13 +19,13 @@
 #include "kits/test_ad_network.h"
 #include "platform/coinfly.h"
 #include "presentation/ColourVision.h"
-#include "tests/support/ads_rig.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/kits_rig.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int kW = 540, kH = 960;
 
 // A point just inside the left (or right) end of a shown button, clear of its caption and
 // icon, in canvas units.
-tb::Vec2 LeftEndOf(FlowWorld& w, const std::string& name, bool right = false) {
+tb::Vec2 LeftEndOf(WorldRig& w, const std::string& name, bool right = false) {
     tb::GameObject* o = w.shown(name);
     if (!o) return {0, 0};
     tb::Rect r = o->getComponent<tb::RectTransform>()->screenRect();
@@ -62,7 +62,7 @@ class PanelShots : public ::testing::Test {
     }
 
     // Draws the world's present state and loads the picture.
-    Png Shoot(FlowWorld& w, const std::string& file) {
+    Png Shoot(WorldRig& w, const std::string& file) {
         return tb::shots::shoot(w.world(), folder_ + "/" + file, kW, kH);
     }
 
@@ -73,7 +73,7 @@ class PanelShots : public ::testing::Test {
 }  // namespace
 
 TEST_F(PanelShots, ThePassPanel) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(0.75);  // the bursts in full flight
     ASSERT_TRUE(w.isShown("PassLevelUI"));
@@ -84,7 +84,7 @@ TEST_F(PanelShots, ThePassPanel) {
 }
 
 TEST_F(PanelShots, TheSuccessPanelWithTheFreeSciBox) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 6}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 6}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
     ASSERT_TRUE(w.tap("OpenGiftBtn"));
@@ -108,18 +108,18 @@ TEST_F(PanelShots, TheLossPanel) {
                     {"hasSciBox", 1},
                     {"hasIQ", 2},
                     {"hasSkin", 2}}};
-    seed.options = [&](tb::HeadlessWorld::Options& o) {
+    seed.options = [&](tb::WorldRig::Options& o) {
         o.kits.ads = &network;
         o.kits.analytics = &analytics;
     };
-    FlowWorld w(seed);
+    WorldRig w(WorldRig::mainScene(seed));
     w.frames(10);
     const std::string roll = w.movesEndingIn('M');
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) {
             ASSERT_TRUE(w.tap("ReplayBtn"));
         }
-        ASSERT_TRUE(w.hw().swipe(roll.substr(0, 1)));
+        ASSERT_TRUE(w.swipe(roll.substr(0, 1)));
         w.seconds(21.2);
     }
     ASSERT_TRUE(w.isShown("ChallengeLossUI"));
@@ -133,8 +133,9 @@ TEST_F(PanelShots, TheLossPanel) {
 }
 
 TEST_F(PanelShots, TheSkinPanel) {
-    FlowWorld w(StoreSeed{{{"hasSkin", 2}, {"hasSciBox", 1}, {"hasWoodBox", 1}, {"hasIronBox", 1}},
-                          {{"currentPlayerTypeID", "SciBox"}}});
+    WorldRig w(WorldRig::mainScene(
+        StoreSeed{{{"hasSkin", 2}, {"hasSciBox", 1}, {"hasWoodBox", 1}, {"hasIronBox", 1}},
+                  {{"currentPlayerTypeID", "SciBox"}}}));
     ASSERT_TRUE(w.tap("SkinBtn"));
     w.seconds(0.5);  // the first load's cover has cleared
     ASSERT_TRUE(w.isShown("SkinUI"));
@@ -145,8 +146,10 @@ TEST_F(PanelShots, TheSkinPanel) {
 }
 
 TEST_F(PanelShots, TheIQNoticeOnTheSuccessPanel) {
-    FlowWorld w(StoreSeed{
-        {{"UIShowLevelCount", 12}, {"specialLevelIsReward", 0}, {"hasSciBox", 1}, {"hasSkin", 2}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 12},
+                                              {"specialLevelIsReward", 0},
+                                              {"hasSciBox", 1},
+                                              {"hasSkin", 2}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.3);
     ASSERT_TRUE(w.isShown("UnlockIQUI"));
@@ -157,8 +160,8 @@ TEST_F(PanelShots, TheIQNoticeOnTheSuccessPanel) {
 }
 
 TEST_F(PanelShots, ABoxGiftOfferedForAVideo) {
-    FlowWorld w(
-        StoreSeed{{{"UIShowLevelCount", 6}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}});
+    WorldRig w(WorldRig::mainScene(
+        StoreSeed{{{"UIShowLevelCount", 6}, {"hasSciBox", 1}, {"hasIQ", 2}, {"hasSkin", 2}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.3);
     w.world().random().script({0.5, 4});  // the StoneBox
@@ -172,7 +175,7 @@ TEST_F(PanelShots, ABoxGiftOfferedForAVideo) {
 }
 
 TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(1.2);
     ASSERT_TRUE(w.tap("NextLevelBtn"));
@@ -186,11 +189,11 @@ TEST_F(PanelShots, TheStarsFlyingIntoTheCounter) {
 // the stone box's grey: the hole marker's plain frame, then the dark outline it wears for such
 // colours. Written as board-deuteranopia-before.png and -after.png.
 TEST_F(PanelShots, TheBoardUnderDeuteranopiaBeforeAndAfterTheOutline) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     w.game().currentPlayerTypeID = TypesID::StoneBox;
-    w.block().UpdatePlayerType();
-    auto& material = *w.block().passLevelTriggerMaterial;
-    ASSERT_EQ(material.mainTexture, w.block().holeOutlinedTexture);
+    w.player().UpdatePlayerType();
+    auto& material = *w.player().passLevelTriggerMaterial;
+    ASSERT_EQ(material.mainTexture, w.player().holeOutlinedTexture);
     w.seconds(1.5);  // the level's cover gone
     auto simulated = [&](const std::string& file) {
         Png png = Shoot(w, "board-plain.png");

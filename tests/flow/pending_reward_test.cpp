@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 namespace {
 
@@ -26,7 +26,7 @@ class PassClosedAt : public ::testing::TestWithParam<CloseMoment> {};
 
 TEST_P(PassClosedAt, KeepsTheRewardOnceAndOnlyOnce) {
     const CloseMoment m = GetParam();
-    FlowWorld w(StoreSeed{{{"starCount", 40}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"starCount", 40}}}));
     w.world().random().script({13});
     ASSERT_TRUE(w.playCurrentLevel());
     w.seconds(m.afterPass);
@@ -36,14 +36,14 @@ TEST_P(PassClosedAt, KeepsTheRewardOnceAndOnlyOnce) {
     }
     // Before the draw the least reward is owed: the player has not seen a figure yet.
     const int reward = m.rewardDrawn ? 13 : 10;
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     EXPECT_EQ(w.game().starCount, 40 + reward);
     EXPECT_EQ(w.storedInt("starCount"), 40 + reward);
     EXPECT_EQ(w.storedInt(Game::kPendingStarsKey), -999) << "the record is paid and gone";
     EXPECT_EQ(w.game().UIShowLevelCount, 2);
     // A second start pays nothing more.
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     EXPECT_EQ(w.game().starCount, 40 + reward);
 }
@@ -59,37 +59,37 @@ INSTANTIATE_TEST_SUITE_P(Moments, PassClosedAt,
 
 TEST(PendingReward, ARewardLevelsStarsSurviveClosingOnTheSuccessPanel) {
     // Level 6 of a fresh store is a reward level: the stars the block rolls over are its.
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 6}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 6}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     const int collected = w.game().starCount;
     ASSERT_GT(collected, 0);
     w.seconds(1.2);
     ASSERT_TRUE(w.isShown("ChallengeSuccessUI"));
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     EXPECT_EQ(w.game().starCount, collected);
     EXPECT_EQ(w.game().UIShowLevelCount, 7);
 
     EXPECT_EQ(w.storedInt("starCount"), collected);
     EXPECT_EQ(w.storedInt(Game::kPendingStarsKey), -999);
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     EXPECT_EQ(w.game().starCount, collected) << "paid once";
 }
 
 TEST(PendingReward, AStarGiftInFlightIsKept) {
-    FlowWorld w(StoreSeed{{{"UIShowLevelCount", 6},
-                           {"specialLevelIsReward", 1},
-                           {"hasSciBox", 1},
-                           {"hasIQ", 2},
-                           {"hasSkin", 2},
-                           {"hasSpeakerBox", 1},
-                           {"hasColorBox", 1},
-                           {"hasIronBox", 1},
-                           {"hasMoneyBox", 1},
-                           {"hasStoneBox", 1},
-                           {"hasWoodBox", 1},
-                           {"hasGrassBox", 1}}});
+    WorldRig w(WorldRig::mainScene(StoreSeed{{{"UIShowLevelCount", 6},
+                                              {"specialLevelIsReward", 1},
+                                              {"hasSciBox", 1},
+                                              {"hasIQ", 2},
+                                              {"hasSkin", 2},
+                                              {"hasSpeakerBox", 1},
+                                              {"hasColorBox", 1},
+                                              {"hasIronBox", 1},
+                                              {"hasMoneyBox", 1},
+                                              {"hasStoneBox", 1},
+                                              {"hasWoodBox", 1},
+                                              {"hasGrassBox", 1}}}));
     ASSERT_TRUE(w.playCurrentLevel());
     const int collected = w.game().starCount;
     w.seconds(1.2);
@@ -99,7 +99,7 @@ TEST(PendingReward, AStarGiftInFlightIsKept) {
     ASSERT_GE(gift, 20);
     ASSERT_TRUE(w.tap("GetStarGiftBtn"));
     w.seconds(0.3);  // the stars are still on their way to the counter
-    w.hw().reopen();
+    w.reopen();
     w.frames(1);
     EXPECT_EQ(w.game().starCount, collected + gift);
 }

@@ -7,10 +7,10 @@
 
 #include "core/TypeId.h"
 #include "flow/progress/Progress.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
-using flowtest::StoreSeed;
+using tb::StoreSeed;
+using tb::WorldRig;
 
 TEST(ProgressRecord, EveryRowIsReadAtCreationUnderItsOwnKey) {
     // Each key seeded with a value of its own (kept at 1 or 2 where a value means a state, and
@@ -22,7 +22,7 @@ TEST(ProgressRecord, EveryRowIsReadAtCreationUnderItsOwnKey) {
         EXPECT_TRUE(keys.insert(row.key).second) << "two rows under " << row.key;
         seed.ints.push_back({row.key, 1 + i % 2});
     }
-    FlowWorld w(seed);
+    WorldRig w(WorldRig::mainScene(seed));
     Game& g = w.game();
     for (int i = 0; i < Progress::kIntCount; ++i) {
         const Progress::IntRow& row = Progress::kInts[i];

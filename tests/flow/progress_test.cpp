@@ -8,21 +8,21 @@
 #include "flow/shared/MyData.h"
 #include "platform/audio.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
+using namespace tb;
 
 namespace {
 std::string Board(int levels = 12) {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
-    return TextOf(std::vector<std::string>(levels, Line(rows)));
+    return TextOfLines(std::vector<std::string>(levels, Line(rows)));
 }
 }  // namespace
 
 TEST(Progress, FirstStartWithAnEmptyStore) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 1);
     EXPECT_EQ(g.starCount, 0);
@@ -43,20 +43,20 @@ TEST(Progress, FirstStartWithAnEmptyStore) {
     EXPECT_FLOAT_EQ(g.BGAudioSource->volume, 0.5f);
     EXPECT_EQ(g.BGAudioSource, g.gameObject().getComponent<tb::AudioSource>())
         << "the music is the audio source on the controller's own object";
-    EXPECT_FALSE(w.Named("ShakeLockObj")->shown());
-    EXPECT_FALSE(w.Named("SoundLockObj")->shown());
-    EXPECT_FALSE(w.Named("SkinBtn")->shown());
-    EXPECT_FALSE(w.Named("IQBtn")->shown());
-    EXPECT_FALSE(w.Named("SkinTipsUI")->shown());
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 1");
-    EXPECT_EQ(w.LabelText("StarCount"), "0");
+    EXPECT_FALSE(w.named("ShakeLockObj")->shown());
+    EXPECT_FALSE(w.named("SoundLockObj")->shown());
+    EXPECT_FALSE(w.named("SkinBtn")->shown());
+    EXPECT_FALSE(w.named("IQBtn")->shown());
+    EXPECT_FALSE(w.named("SkinTipsUI")->shown());
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 1");
+    EXPECT_EQ(w.labelText("StarCount"), "0");
     EXPECT_TRUE(MyData::CanTouch);
     EXPECT_EQ(Game::instance, &g);
     EXPECT_EQ(PlayerControl::instance, &w.player());
 }
 
 TEST(Progress, StoredGameIsReadBack) {
-    GameWorld w(Board(), 9, [](tb::Store& store) {
+    WorldRig w(WorldRig::board(Board(), 9, [](tb::Store& store) {
         store.setInt("starCount", 123);
         store.setInt("IQCount", 57);
         store.setInt("canHaptic", 0);
@@ -69,7 +69,7 @@ TEST(Progress, StoredGameIsReadBack) {
         store.setString("currentPlayerTypeID", "WoodBox");
         store.setInt("hasWoodBox", 1);
         store.setInt("hasSciBox", 1);
-    });
+    }));
     auto& g = w.game();
     EXPECT_EQ(g.UIShowLevelCount, 9);
     EXPECT_EQ(g.starCount, 123);
@@ -84,31 +84,31 @@ TEST(Progress, StoredGameIsReadBack) {
     EXPECT_EQ(g.hasGrassBox, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.0f);
     EXPECT_FLOAT_EQ(w.game().BGAudioSource->volume, 0.0f);
-    EXPECT_TRUE(w.Named("ShakeLockObj")->shown());
-    EXPECT_TRUE(w.Named("SoundLockObj")->shown());
-    EXPECT_EQ(w.LabelText("LevelCount"), "Level 9");
-    EXPECT_EQ(w.LabelText("StarCount"), "123");
+    EXPECT_TRUE(w.named("ShakeLockObj")->shown());
+    EXPECT_TRUE(w.named("SoundLockObj")->shown());
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 9");
+    EXPECT_EQ(w.labelText("StarCount"), "123");
     // Skin tip waiting for its button: swipes blocked. IQ introduced: button, no tip.
-    EXPECT_TRUE(w.Named("SkinBtn")->shown());
-    EXPECT_TRUE(w.Named("SkinTipsUI")->shown());
+    EXPECT_TRUE(w.named("SkinBtn")->shown());
+    EXPECT_TRUE(w.named("SkinTipsUI")->shown());
     EXPECT_FALSE(MyData::CanTouch);
-    EXPECT_TRUE(w.Named("IQBtn")->shown());
-    EXPECT_FALSE(w.Named("IQTipsUI")->shown());
+    EXPECT_TRUE(w.named("IQBtn")->shown());
+    EXPECT_FALSE(w.named("IQTipsUI")->shown());
     EXPECT_TRUE(w.player().WoodBoxTypeObj->shown());
 }
 
 TEST(Progress, UnknownBoxNameAndDamagedValuesFallBackSafely) {
-    GameWorld w(Board(), -4, [](tb::Store& store) {
+    WorldRig w(WorldRig::board(Board(), -4, [](tb::Store& store) {
         store.setString("currentPlayerTypeID", "GoldBox");
         store.setFloat("volume", 7.0f);
-    });
+    }));
     EXPECT_EQ(w.game().currentPlayerTypeID, TypesID::Default);
     EXPECT_EQ(w.game().UIShowLevelCount, 1);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
 }
 
 TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     auto count2D = [&] {
         int n = 0;
         for (auto* r : w.world().roots())
@@ -116,14 +116,14 @@ TEST(Progress, SoundOffSilencesOneShotsAtOnce) {
                 for (auto* c : r->children()) n += c->name() == "2DSound" ? 1 : 0;
         return n;
     };
-    w.Frames(30);
-    w.ButtonNamed("SoundBtn").onClick.invoke();  // the click itself still sounds (sound was on)
+    w.frames(30);
+    w.buttonNamed("SoundBtn").onClick.invoke();  // the click itself still sounds (sound was on)
     EXPECT_EQ(count2D(), 1);
-    w.Frames(30);
+    w.frames(30);
     EXPECT_EQ(count2D(), 0);
-    w.ButtonNamed("SoundBtn").onClick.invoke();  // back on; with sound off this click is silent
+    w.buttonNamed("SoundBtn").onClick.invoke();  // back on; with sound off this click is silent
     EXPECT_EQ(count2D(), 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 1.0f);
-    w.ButtonNamed("ShakeBtn").onClick.invoke();
+    w.buttonNamed("ShakeBtn").onClick.invoke();
     EXPECT_EQ(count2D(), 1);
 }

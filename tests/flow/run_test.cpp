@@ -7,9 +7,9 @@
 
 #include "core/CubeSet.h"
 #include "flow/shared/MyData.h"
-#include "tests/support/flow_world.h"
+#include "tests/support/world_rig.h"
 
-using flowtest::FlowWorld;
+using tb::WorldRig;
 
 namespace {
 
@@ -20,7 +20,7 @@ int StarsOnBoard(Game& g) {
 }
 
 // The feature introductions block swipes until their button is pressed.
-void TakeIntroductions(FlowWorld& w) {
+void TakeIntroductions(WorldRig& w) {
     if (w.isShown("SkinTipsUI")) {
         ASSERT_TRUE(w.tap("SkinBtn"));
         ASSERT_TRUE(w.isShown("SkinUI"));
@@ -37,7 +37,7 @@ void TakeIntroductions(FlowWorld& w) {
 
 // The pass panel after an ordinary level: its timing, its reward, and the stars that are
 // stored only once they have flown into the counter.
-void PassPanelAndNext(FlowWorld& w, int level) {
+void PassPanelAndNext(WorldRig& w, int level) {
     Game& g = w.game();
     EXPECT_FALSE(w.isShown("PassLevelUI")) << "level " << level;
     w.seconds(0.17);
@@ -67,7 +67,7 @@ void PassPanelAndNext(FlowWorld& w, int level) {
 }  // namespace
 
 TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
-    FlowWorld w;
+    WorldRig w(WorldRig::mainScene());
     Game& g = w.game();
     ASSERT_EQ(g.UIShowLevelCount, 1);
     for (int level = 1; level <= 13; ++level) {
@@ -106,8 +106,8 @@ TEST(WholeRun, LevelsOneToThirteenFromAnEmptyStore) {
             EXPECT_EQ(w.storedInt("hasSciBox"), 1);
             EXPECT_EQ(w.storedInt("hasSkin"), 1);
             EXPECT_EQ(w.storedText("currentPlayerTypeID"), "SciBox");
-            EXPECT_TRUE(w.block().SciBoxTypeObj->shown());
-            EXPECT_FALSE(w.block().DefaultTypeObj->shown());
+            EXPECT_TRUE(w.player().SciBoxTypeObj->shown());
+            EXPECT_FALSE(w.player().DefaultTypeObj->shown());
             EXPECT_EQ(g.specialLevelIsReward, 0);
             continue;
         }

@@ -9,10 +9,9 @@
 #include "core/PlayerControl.h"
 #include "flow/shared/MyData.h"
 #include "goldflow/SetLevels.h"
-#include "tests/support/gold_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
-using tbtest::GoldWorld;
 
 namespace {
 
@@ -40,14 +39,14 @@ std::string LineOf(int start, std::vector<int> taken, int hole) {
     return Join(taken);
 }
 
-void Build(GoldWorld& w, const std::string& line) {
+void Build(WorldRig& w, const std::string& line) {
     SetLevels& b = w.builder();
     b.Levels = {"", line};
     MyData::CurrentLevelCount = 1;
     b.SettingLevels();
 }
 
-std::set<int> HiddenTiles(GoldWorld& w) {
+std::set<int> HiddenTiles(WorldRig& w) {
     std::set<int> hidden;
     SetLevels& b = w.builder();
     for (std::size_t n = 1; n < b.Grounds.size(); ++n)
@@ -64,7 +63,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 }  // namespace
 
 TEST(TileBuilder, TheSceneNamesItsTilesInRowOrderFromTheTopLeft) {
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     SetLevels& b = w.builder();
     ASSERT_EQ(b.Grounds.size(), 55u);
     EXPECT_EQ(b.Grounds[0], &b.transform());
@@ -77,7 +76,7 @@ TEST(TileBuilder, TheSceneNamesItsTilesInRowOrderFromTheTopLeft) {
 }
 
 TEST(TileBuilder, ALineHidesItsTilesAndPlacesTheBlockAndTheHole) {
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     Build(w, "8,15,16,40");
     EXPECT_EQ(HiddenTiles(w), (std::set<int>{15, 16, 40}));
     PlayerControl& pc = w.player();
@@ -119,7 +118,7 @@ TEST(TileBuilder, EmptyOuterRowsAndColumnsShiftTheCamera) {
         {"columns 1 and 2", LineOf(22, columns1and2, 30), 1.0f, 0},
         {"top and bottom three rows cancel", LineOf(20, rows1to3and7to9, 30), 0, 0},
     };
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Build(w, c.line);
@@ -138,7 +137,7 @@ TEST(TileBuilder, IsSubsetLeavesOutTheStartAndTheHole) {
 }
 
 TEST(TileBuilder, ANewBuildRestoresTheTilesAndRemovesTheWalls) {
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     Build(w, LineOf(20, Range(1, 12), 30));
     // Walls as a level might have put them: one with a part under it, one hidden.
     Transform* root = w.builder().WallRoot;
@@ -147,7 +146,7 @@ TEST(TileBuilder, ANewBuildRestoresTheTilesAndRemovesTheWalls) {
     w.world().createObject("WallTop", &wall);
     w.world().createObject("HiddenWall", &root->gameObject()).hide();
     Build(w, "8,15,16,40");
-    w.Frames(1);
+    w.frames(1);
     EXPECT_EQ(HiddenTiles(w), (std::set<int>{15, 16, 40}));
     EXPECT_EQ(w.builder().NewWalls.size(), 2u);  // the shown ones, at every depth
     ASSERT_EQ(root->gameObject().children().size(), 1u);
@@ -155,7 +154,7 @@ TEST(TileBuilder, ANewBuildRestoresTheTilesAndRemovesTheWalls) {
 }
 
 TEST(TileBuilder, BadEntriesAreLeftOutAndALineWithoutTilesFallsBackToTheFirstLevel) {
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     // White space and a carriage return are read; a word and a number off the board are not.
     Build(w, " 8 ,x,15, 99,40\r");
     EXPECT_EQ(HiddenTiles(w), (std::set<int>{15, 40}));
@@ -173,19 +172,19 @@ TEST(TileBuilder, BadEntriesAreLeftOutAndALineWithoutTilesFallsBackToTheFirstLev
 }
 
 TEST(TileBuilder, ALineFeedAfterTheLastLevelMakesNoLevel) {
-    GoldWorld::Options o;
-    o.levelsText = "25,28\n25,28\n14,35\n\n";
-    GoldWorld w(o);
+    WorldRig::Options o = WorldRig::goldScene();
+    o.tileList = "25,28\n25,28\n14,35\n\n";
+    WorldRig w(o);
     EXPECT_EQ(w.builder().Levels.size(), 3u);
     EXPECT_EQ(MyData::AllLevelsCount, 2);
 }
 
 TEST(TileBuilder, AnEmptyLevelTextGivesAWholeBoardAndNoCrash) {
-    GoldWorld::Options o;
-    o.levelsText = "";
-    GoldWorld w(o);
-    w.Frames(30);
+    WorldRig::Options o = WorldRig::goldScene();
+    o.tileList = "";
+    WorldRig w(o);
+    w.frames(30);
     EXPECT_EQ(MyData::AllLevelsCount, 0);
     EXPECT_TRUE(HiddenTiles(w).empty());
-    EXPECT_TRUE(w.headless().swipe("R"));  // the block still takes moves
+    EXPECT_TRUE(w.swipe("R"));  // the block still takes moves
 }

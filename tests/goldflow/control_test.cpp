@@ -19,17 +19,16 @@
 #include "platform/share.h"
 #include "platform/ui.h"
 #include "presentation/SoundManager.h"
-#include "tests/support/gold_world.h"
+#include "tests/support/world_rig.h"
 #include "tools/level_text.h"
 
 using namespace tb;
-using tbtest::GoldWorld;
 
 namespace {
 
-GoldWorld::Options AtLevel(int level) {
-    GoldWorld::Options o;
-    o.store = [level](Store& s) { s.setInt(GameControl::kLevelKey, level); };
+WorldRig::Options AtLevel(int level) {
+    WorldRig::Options o = WorldRig::goldScene();
+    o.store.fill = [level](Store& s) { s.setInt(GameControl::kLevelKey, level); };
     return o;
 }
 
@@ -42,7 +41,7 @@ std::string ListOf(int levels) {
 }
 
 // The first move from the start of the board on screen that drops the block.
-std::string AFallingMove(GoldWorld& w) {
+std::string AFallingMove(WorldRig& w) {
     auto board = levels::readTileListLine(w.builder().Levels[MyData::CurrentLevelCount]);
     if (!board) return {};
     for (levels::Move m : levels::kMoves)
@@ -66,12 +65,12 @@ class RecordingShare : public ShareSheet {
 }  // namespace
 
 TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
-    GoldWorld w;
+    WorldRig w(WorldRig::goldScene());
     GameControl& c = w.control();
     EXPECT_EQ(c.UIShowLevelCount, 1);
-    EXPECT_EQ(w.Text("LevelCount"), "Level 1");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 1");
     EXPECT_EQ(MyData::GoldCount, 0);
-    EXPECT_EQ(w.Text("GoldCount"), "0");
+    EXPECT_EQ(w.labelText("GoldCount"), "0");
     EXPECT_EQ(SoundManager::volume, 1.0f);
     EXPECT_EQ(MyData::CanHaptic, 1);
     EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
@@ -80,43 +79,44 @@ TEST(GoldControl, FirstStartIsLevelOneWithNoGoldSoundAndVibrationOnAndTheHint) {
 
     for (int level : {1, 2, 3}) {
         SCOPED_TRACE(level);
-        GoldWorld at(AtLevel(level));
-        EXPECT_EQ(at.Object("TipsUI").shown(), level <= 2);
+        WorldRig at(AtLevel(level));
+        EXPECT_EQ(at.named("TipsUI")->shown(), level <= 2);
         if (level <= 2) {
-            EXPECT_TRUE(at.Object("leftRightTips").shown());
-            EXPECT_FALSE(at.Object("upDownTips").shown());
+            EXPECT_TRUE(at.named("leftRightTips")->shown());
+            EXPECT_FALSE(at.named("upDownTips")->shown());
         }
     }
 }
 
 TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
-    GoldWorld w(AtLevel(5));
+    WorldRig w(AtLevel(5));
     GameControl& c = w.control();
-    ASSERT_TRUE(w.Play(w.Solution()));
-    ASSERT_TRUE(w.headless().runUntil([&] { return c.UIShowLevelCount == 6; }, 300));
+    ASSERT_TRUE(w.play(w.solution()));
+    ASSERT_TRUE(w.runUntil([&] { return c.UIShowLevelCount == 6; }, 300));
     // Saved at the pass, before any gold is paid.
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt(GameControl::kPlayTimesKey), 1);
     w.world().random().script({13});
-    ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 60));
+    ASSERT_TRUE(w.runUntil([&] { return w.named("PassLevelUI")->shown(); }, 60));
     EXPECT_EQ(c.CurrentReward, 13);
-    EXPECT_EQ(w.Text("RewardGold"), "130");
-    EXPECT_EQ(w.Text("LevelCount"), "Level 5");  // the caption changes with the next board
+    EXPECT_EQ(w.labelText("RewardGold"), "130");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 5");  // the caption changes with the next board
 
-    w.Seconds(1.0);
-    ASSERT_TRUE(w.Tap("NextLevelBtn"));
-    EXPECT_EQ(w.CoinFlight().flyingCount(), 13);  // one coin per reward point
-    EXPECT_FALSE(w.Object("NextLevelBtn").shown());
-    w.Seconds(1.4);
+    w.seconds(1.0);
+    ASSERT_TRUE(w.tap("NextLevelBtn"));
+    // One coin per reward point.
+    EXPECT_EQ(w.named("GoldCoinFly")->getComponent<CoinFly>()->flyingCount(), 13);
+    EXPECT_FALSE(w.named("NextLevelBtn")->shown());
+    w.seconds(1.4);
     EXPECT_EQ(MyData::GoldCount, 0);  // the coins are still on their way
-    w.Seconds(0.2);
+    w.seconds(0.2);
     EXPECT_EQ(MyData::GoldCount, 130);
     EXPECT_EQ(GameData::totalScores, 130);
-    EXPECT_EQ(w.Text("GoldCount"), "130");
-    ASSERT_TRUE(w.headless().runUntil([&] { return !w.Object("PassLevelUI").shown(); }, 60));
-    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
+    EXPECT_EQ(w.labelText("GoldCount"), "130");
+    ASSERT_TRUE(w.runUntil([&] { return !w.named("PassLevelUI")->shown(); }, 60));
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 6");
     EXPECT_EQ(MyData::CurrentLevelCount, 6);
-    EXPECT_TRUE(w.Object("NextLevelBtn").shown());
+    EXPECT_TRUE(w.named("NextLevelBtn")->shown());
     EXPECT_TRUE(w.world().findAny("HomeUIRateBtn")->shown() !=
                 w.world().findAny("HomeUIShareBtn")->shown());
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 130);
@@ -126,46 +126,46 @@ TEST(GoldControl, APassOfLevelFiveWithARollOfThirteenPaysOneHundredThirty) {
 TEST(GoldControl, TheGoldLevelHasAKeyOfItsOwnAndTheMainLevelStays) {
     // Once, the gold game stored its level under the main game's key: playing gold levels
     // moved the main game on. The sound switch is still one for both.
-    GoldWorld::Options o;
-    o.store = [](Store& s) {
+    WorldRig::Options o = WorldRig::goldScene();
+    o.store.fill = [](Store& s) {
         s.setInt("UIShowLevelCount", 7);
         s.setInt(GameControl::kLevelKey, 1);
     };
-    GoldWorld w(o);
+    WorldRig w(o);
     EXPECT_EQ(w.control().UIShowLevelCount, 1);
-    ASSERT_TRUE(w.Play(w.Solution()));
-    ASSERT_TRUE(w.CollectAndGoOn());
+    ASSERT_TRUE(w.play(w.solution()));
+    ASSERT_TRUE(w.collectAndGoOn());
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 2);
     EXPECT_EQ(w.store().getInt("UIShowLevelCount"), 7);
 
-    ASSERT_TRUE(w.Tap("BackToMainBtn"));
-    w.Frames(2);
+    ASSERT_TRUE(w.tap("BackToMainBtn"));
+    w.frames(2);
     EXPECT_EQ(w.world().sceneName(), kMainSceneName);
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(Game::instance->UIShowLevelCount, 7);
 }
 
 TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
-    GoldWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     GameControl& c = w.control();
     const char* timer = GameControl::kSkipTimerName;
-    w.Seconds(30.0);
+    w.seconds(30.0);
     EXPECT_EQ(c.playSeconds, 30);
     // Passed before the button showed: that level's timer ends with it.
-    ASSERT_TRUE(w.Play(w.Solution()));
-    ASSERT_TRUE(w.CollectAndGoOn());
+    ASSERT_TRUE(w.play(w.solution()));
+    ASSERT_TRUE(w.collectAndGoOn());
     EXPECT_EQ(c.UIShowLevelCount, 4);
     EXPECT_EQ(c.runningSequenceCount(timer), 1);
     EXPECT_EQ(c.playSeconds, 0);
 
-    w.Seconds(20.0);
+    w.seconds(20.0);
     const int line = MyData::CurrentLevelCount;
     const Vec3 start = w.player().transform().position();
     const std::string fall = AFallingMove(w);
     ASSERT_FALSE(fall.empty());
-    ASSERT_TRUE(w.Play(fall));
-    ASSERT_TRUE(w.headless().runUntil([&] { return w.player().isPlayerDie; }, 60));
-    ASSERT_TRUE(w.headless().runUntil([&] { return !w.player().isPlayerDie; }, 300));
+    ASSERT_TRUE(w.play(fall));
+    ASSERT_TRUE(w.runUntil([&] { return w.player().isPlayerDie; }, 60));
+    ASSERT_TRUE(w.runUntil([&] { return !w.player().isPlayerDie; }, 300));
     // The same board again, the block on its start, and the seconds go on.
     EXPECT_EQ(MyData::CurrentLevelCount, line);
     EXPECT_EQ(c.UIShowLevelCount, 4);
@@ -175,9 +175,9 @@ TEST(GoldControl, OneSkipTimerCountsTheSecondsOnTheLevelAndGoesOnAcrossAFall) {
     EXPECT_EQ(c.runningSequenceCount(timer), 1);
     EXPECT_GE(c.playSeconds, 22);
 
-    w.Seconds(60.0 - c.playSeconds - 1.5);
+    w.seconds(60.0 - c.playSeconds - 1.5);
     EXPECT_FALSE(w.world().findAny("HomeUISkipBtn")->shown());
-    w.Seconds(2.0);
+    w.seconds(2.0);
     EXPECT_TRUE(w.world().findAny("HomeUISkipBtn")->shown());
     EXPECT_FALSE(w.world().findAny("HomeUIRateBtn")->shown());
     EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
@@ -205,17 +205,17 @@ TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.levels) + " levels, level " + std::to_string(k.level) +
                      ", draw " + std::to_string(k.draw));
-        GoldWorld::Options o = AtLevel(k.level);
-        o.levelsText = ListOf(k.levels);
+        WorldRig::Options o = AtLevel(k.level);
+        o.tileList = ListOf(k.levels);
         o.startFrames = 0;
-        GoldWorld w(o);
+        WorldRig w(o);
         // The first load draws the surroundings, then the replayed line.
         w.world().random().script({0, k.draw});
-        w.Frames(1);
+        w.frames(1);
         EXPECT_EQ(MyData::AllLevelsCount, k.levels);
         EXPECT_EQ(MyData::CurrentLevelCount, k.line);
         EXPECT_EQ(w.control().isSequenceRunning(GameControl::kSkipTimerName), k.timer);
-        EXPECT_EQ(w.Text("LevelCount"), "Level " + std::to_string(k.level));
+        EXPECT_EQ(w.labelText("LevelCount"), "Level " + std::to_string(k.level));
         const Vec3 p = w.player().transform().position();
         const int i = k.line - 1;
         EXPECT_NEAR(p.x, static_cast<float>(i % 6) - 2.5f, 1e-4f);
@@ -224,34 +224,34 @@ TEST(GoldControl, AfterTheLastLevelARandomLevelIsReplayedWithoutATimer) {
 }
 
 TEST(GoldControl, SoundOffIsSavedAndTheNextStartShowsTheLock) {
-    GoldWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     EXPECT_FALSE(w.world().findAny("SoundBtn")->shown());
-    ASSERT_TRUE(w.Tap("SettingBtn"));
+    ASSERT_TRUE(w.tap("SettingBtn"));
     ASSERT_TRUE(w.world().findAny("SoundBtn")->shown());
-    const int clicks = w.headless().audio().count("button");
-    ASSERT_TRUE(w.Tap("SoundBtn"));
-    EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);  // the click, then silence
+    const int clicks = w.audio().count("button");
+    ASSERT_TRUE(w.tap("SoundBtn"));
+    EXPECT_EQ(w.audio().count("button"), clicks + 1);  // the click, then silence
     EXPECT_EQ(SoundManager::volume, 0.0f);
     EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
     EXPECT_EQ(w.store().getFloat("volume", 1.0f), 0.0f);
 
-    ASSERT_TRUE(w.Tap("ShakeBtn"));
+    ASSERT_TRUE(w.tap("ShakeBtn"));
     EXPECT_EQ(MyData::CanHaptic, 0);
     EXPECT_EQ(w.store().getInt(GameControl::kHapticKey, 1), 0);
 
-    w.headless().reopen();
-    w.Frames(1);
+    w.reopen();
+    w.frames(1);
     EXPECT_TRUE(w.world().findAny("SoundLockObj")->shown());
     EXPECT_TRUE(w.world().findAny("ShakeLockObj")->shown());
     EXPECT_EQ(SoundManager::volume, 0.0f);
-    ASSERT_TRUE(w.Tap("SettingBtn"));
-    ASSERT_TRUE(w.Tap("SoundBtn"));
+    ASSERT_TRUE(w.tap("SettingBtn"));
+    ASSERT_TRUE(w.tap("SoundBtn"));
     EXPECT_EQ(SoundManager::volume, 1.0f);
     EXPECT_FALSE(w.world().findAny("SoundLockObj")->shown());
 }
 
 TEST(GoldControl, TheSettingsButtonOpensAndClosesTheSwitchesAndTheRankButtonOnlyClicks) {
-    GoldWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     struct Step {
         const char* tap;
         bool switchesAfter;
@@ -260,13 +260,13 @@ TEST(GoldControl, TheSettingsButtonOpensAndClosesTheSwitchesAndTheRankButtonOnly
     for (const Step& step : {Step{"SettingBtn", true}, Step{"SettingBtn", false},
                              Step{"SettingBtn", true}, Step{"RankBtn", true}}) {
         SCOPED_TRACE(step.tap);
-        const int clicks = w.headless().audio().count("button");
-        ASSERT_TRUE(w.Tap(step.tap));
-        EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);
-        EXPECT_EQ(w.Object("ShakeBtn").shown(), step.switchesAfter);
-        EXPECT_EQ(w.Object("SoundBtn").shown(), step.switchesAfter);
+        const int clicks = w.audio().count("button");
+        ASSERT_TRUE(w.tap(step.tap));
+        EXPECT_EQ(w.audio().count("button"), clicks + 1);
+        EXPECT_EQ(w.named("ShakeBtn")->shown(), step.switchesAfter);
+        EXPECT_EQ(w.named("SoundBtn")->shown(), step.switchesAfter);
     }
-    EXPECT_TRUE(w.headless().device().openedUrls().empty());
+    EXPECT_TRUE(w.device().openedUrls().empty());
 }
 
 TEST(GoldControl, EitherButtonOfTheRatePromptClosesItAndOpensThePassPanel) {
@@ -276,62 +276,62 @@ TEST(GoldControl, EitherButtonOfTheRatePromptClosesItAndOpensThePassPanel) {
     };
     for (const Case& k : {Case{"RateBtn", true}, Case{"CloseRateBtn", false}}) {
         SCOPED_TRACE(k.tap);
-        GoldWorld w(AtLevel(3));
+        WorldRig w(AtLevel(3));
         // The controller never shows the prompt; the scene would.
-        w.Object("RateUI").show();
-        const int clicks = w.headless().audio().count("button");
-        ASSERT_TRUE(w.Tap(k.tap));
-        EXPECT_FALSE(w.Object("RateUI").shown());
-        EXPECT_EQ(w.headless().audio().count("button"), clicks + 1);
-        const auto& opened = w.headless().device().openedUrls();
+        w.named("RateUI")->show();
+        const int clicks = w.audio().count("button");
+        ASSERT_TRUE(w.tap(k.tap));
+        EXPECT_FALSE(w.named("RateUI")->shown());
+        EXPECT_EQ(w.audio().count("button"), clicks + 1);
+        const auto& opened = w.device().openedUrls();
         EXPECT_EQ(opened.size(), k.opensStore ? 1u : 0u);
         if (k.opensStore && !opened.empty()) {
             EXPECT_EQ(opened.back(), ConstData::storeURL);
         }
-        ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 60));
-        EXPECT_EQ(w.Text("RewardGold"),
+        ASSERT_TRUE(w.runUntil([&] { return w.named("PassLevelUI")->shown(); }, 60));
+        EXPECT_EQ(w.labelText("RewardGold"),
                   std::to_string(w.control().CurrentReward * MyData::GoldMultiple));
     }
 }
 
 TEST(GoldControl, ShareHandsTheTextAndTheStoreLinkOverAndSaysItWasCopied) {
     RecordingShare share;
-    GoldWorld::Options o = AtLevel(3);
-    o.share = &share;
-    GoldWorld w(o);
+    WorldRig::Options o = AtLevel(3);
+    o.kits.share = &share;
+    WorldRig w(o);
     GameControl& c = w.control();
     c.ShowHomeUIShareBtn();
-    w.Frames(1);
-    ASSERT_TRUE(w.Tap("HomeUIShareBtn"));
+    w.frames(1);
+    ASSERT_TRUE(w.tap("HomeUIShareBtn"));
     EXPECT_EQ(share.calls, 1);
     EXPECT_EQ(share.text, "Can you flip the box in the hole?");
     EXPECT_EQ(share.link, ConstData::storeURL);
     EXPECT_FALSE(ConstData::storeURL.empty());
-    EXPECT_TRUE(w.Object("ShareTipsUI").shown());
+    EXPECT_TRUE(w.named("ShareTipsUI")->shown());
     EXPECT_FALSE(w.world().findAny("HomeUIShareBtn")->shown());
-    w.Seconds(1.6);
-    EXPECT_FALSE(w.Object("ShareTipsUI").shown());
+    w.seconds(1.6);
+    EXPECT_FALSE(w.named("ShareTipsUI")->shown());
 }
 
 TEST(GoldControl, WhereNothingCanBeSharedNoNoticeShows) {
-    GoldWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     w.control().ShowHomeUIShareBtn();
-    w.Frames(1);
-    ASSERT_TRUE(w.Tap("HomeUIShareBtn"));
-    EXPECT_FALSE(w.Object("ShareTipsUI").shown());
+    w.frames(1);
+    ASSERT_TRUE(w.tap("HomeUIShareBtn"));
+    EXPECT_FALSE(w.named("ShareTipsUI")->shown());
 }
 
 TEST(GoldControl, TheMainSceneGoldButtonOpensTheGoldScene) {
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
-    o.beforeScene = [](HeadlessWorld& h) { registerScenes(h.world()); };
-    HeadlessWorld h(o);
-    h.stepFrames(2);
+    o.beforeScene = [](WorldRig& h) { registerScenes(h.world()); };
+    WorldRig h(o);
+    h.frames(2);
     SoundManager* sound = SoundManager::instance;
     GameObject* button = h.world().find("GoldModeBtn");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(h.tapButton(*button));
-    h.stepFrames(2);
+    h.frames(2);
     EXPECT_EQ(h.world().sceneName(), kGoldSceneName);
     ASSERT_NE(GameControl::instance, nullptr);
     EXPECT_EQ(Game::instance, nullptr);
@@ -342,15 +342,15 @@ TEST(GoldControl, TheMainSceneGoldButtonOpensTheGoldScene) {
 }
 
 TEST(GoldPieces, ACollectedCoinPaysOneCoinsWorthAndGoesAfterItsSound) {
-    GoldWorld w(AtLevel(3));
+    WorldRig w(AtLevel(3));
     GameObject* piece = w.world().find("GoldPiece0");
     ASSERT_NE(piece, nullptr);
     auto* coin = piece->getComponent<BornGoldMove>();
     ASSERT_NE(coin, nullptr);
     coin->DestroyObj();
     EXPECT_EQ(MyData::GoldCount, MyData::GoldMultiple);
-    EXPECT_EQ(w.Text("GoldCount"), std::to_string(MyData::GoldMultiple));
+    EXPECT_EQ(w.labelText("GoldCount"), std::to_string(MyData::GoldMultiple));
     EXPECT_FALSE(w.store().hasKey(GameControl::kGoldKey));  // not saved by the piece
-    w.Seconds(coin->GoldSound->length() + 0.1);
+    w.seconds(coin->GoldSound->length() + 0.1);
     EXPECT_EQ(w.world().find("GoldPiece0"), nullptr);
 }

@@ -10,10 +10,9 @@
 #include "goldflow/GameControl.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "tests/support/gold_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
-using tbtest::GoldWorld;
 
 namespace {
 
@@ -30,31 +29,31 @@ class GoldPassClosedAt : public ::testing::TestWithParam<GoldCloseMoment> {};
 
 TEST_P(GoldPassClosedAt, KeepsTheGoldOnceAndOnlyOnce) {
     const GoldCloseMoment m = GetParam();
-    GoldWorld::Options o;
-    o.store = [](Store& s) {
+    WorldRig::Options o = WorldRig::goldScene();
+    o.store.fill = [](Store& s) {
         s.setInt(GameControl::kLevelKey, 5);
         s.setInt(GameControl::kGoldKey, 40);
         s.setInt(GameControl::kScoresKey, 40);
     };
-    GoldWorld w(o);
+    WorldRig w(o);
     GameControl& c = w.control();
-    ASSERT_TRUE(w.Play(w.Solution()));
-    ASSERT_TRUE(w.headless().runUntil([&] { return c.UIShowLevelCount == 6; }, 300));
+    ASSERT_TRUE(w.play(w.solution()));
+    ASSERT_TRUE(w.runUntil([&] { return c.UIShowLevelCount == 6; }, 300));
     w.world().random().script({13});
-    w.Seconds(m.afterPass);
+    w.seconds(m.afterPass);
     if (m.tapNext) {
-        ASSERT_TRUE(w.Tap("NextLevelBtn"));
-        w.Seconds(m.afterTap);
+        ASSERT_TRUE(w.tap("NextLevelBtn"));
+        w.seconds(m.afterTap);
     }
-    w.headless().reopen();
-    w.Frames(1);
+    w.reopen();
+    w.frames(1);
     EXPECT_EQ(MyData::GoldCount, 40 + m.paid);
     EXPECT_EQ(GameData::totalScores, 40 + m.paid);
     EXPECT_EQ(w.store().getInt(GameControl::kGoldKey), 40 + m.paid);
     EXPECT_FALSE(w.store().hasKey(GameControl::kPendingGoldKey));
     EXPECT_EQ(w.control().UIShowLevelCount, 6);
-    w.headless().reopen();
-    w.Frames(1);
+    w.reopen();
+    w.frames(1);
     EXPECT_EQ(MyData::GoldCount, 40 + m.paid) << "paid once";
 }
 

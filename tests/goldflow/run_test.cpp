@@ -10,39 +10,39 @@
 #include "flow/shared/MyData.h"
 #include "goldflow/GameControl.h"
 #include "platform/store.h"
-#include "tests/support/gold_world.h"
+#include "tests/support/world_rig.h"
 
-using tbtest::GoldWorld;
+using tb::WorldRig;
 
 TEST(GoldRun, LevelsOneToFiveByTheirSolutionsThenHomeToTheMainGame) {
-    GoldWorld::Options o;
-    o.store = [](tb::Store& s) { s.setInt("UIShowLevelCount", 4); };
-    GoldWorld w(o);
+    WorldRig::Options o = WorldRig::goldScene();
+    o.store.fill = [](tb::Store& s) { s.setInt("UIShowLevelCount", 4); };
+    WorldRig w(o);
     int paid = 0;
     for (int level = 1; level <= 5; ++level) {
         SCOPED_TRACE(level);
         GameControl& c = w.control();
         ASSERT_EQ(c.UIShowLevelCount, level);
-        ASSERT_EQ(w.Text("LevelCount"), "Level " + std::to_string(level));
-        const std::string moves = w.Solution();
+        ASSERT_EQ(w.labelText("LevelCount"), "Level " + std::to_string(level));
+        const std::string moves = w.solution();
         ASSERT_FALSE(moves.empty());
-        ASSERT_TRUE(w.Play(moves));
-        ASSERT_TRUE(w.headless().runUntil([&] { return w.Object("PassLevelUI").shown(); }, 300));
-        const int offered = std::stoi(w.Text("RewardGold"));
+        ASSERT_TRUE(w.play(moves));
+        ASSERT_TRUE(w.runUntil([&] { return w.named("PassLevelUI")->shown(); }, 300));
+        const int offered = std::stoi(w.labelText("RewardGold"));
         EXPECT_GE(offered, 100);
         EXPECT_LE(offered, 190);
         paid += offered;
-        ASSERT_TRUE(w.CollectAndGoOn());
+        ASSERT_TRUE(w.collectAndGoOn());
         EXPECT_EQ(MyData::GoldCount, paid);
-        EXPECT_EQ(w.Text("GoldCount"), std::to_string(paid));
+        EXPECT_EQ(w.labelText("GoldCount"), std::to_string(paid));
     }
-    EXPECT_EQ(w.Text("LevelCount"), "Level 6");
+    EXPECT_EQ(w.labelText("LevelCount"), "Level 6");
     EXPECT_EQ(GameData::totalScores, paid);
     EXPECT_EQ(w.store().getInt(GameControl::kLevelKey), 6);
     EXPECT_EQ(w.store().getInt("UIShowLevelCount"), 4);
 
-    ASSERT_TRUE(w.Tap("BackToMainBtn"));
-    w.Frames(2);
+    ASSERT_TRUE(w.tap("BackToMainBtn"));
+    w.frames(2);
     ASSERT_EQ(w.world().sceneName(), kMainSceneName);
     ASSERT_NE(Game::instance, nullptr);
     EXPECT_EQ(Game::instance->UIShowLevelCount, 4);

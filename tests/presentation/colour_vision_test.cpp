@@ -18,9 +18,8 @@
 #include "flow/Game.h"
 #include "flow/shared/MyData.h"
 #include "presentation/ColourVision.h"
-#include "tests/support/game_world.h"
+#include "tests/support/world_rig.h"
 
-using namespace tbtest;
 using namespace tb;
 using vision::Deficiency;
 
@@ -30,7 +29,7 @@ std::string Board() {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
-    return TextOf({Line(rows), Line(rows), Line(rows)});
+    return TextOfLines({Line(rows), Line(rows), Line(rows)});
 }
 
 // The mean texel of a texture's region (u, v in 0..1).
@@ -125,7 +124,7 @@ TEST(ColourVision, TheSimulationBehaves) {
 // design; the block stands two tiles high with shaded sides, the marker lies flat with a hole. The
 // table of the worst contrast of the frame alone and of the marker's edge is printed.
 TEST(ColourVision, TheHoleMarkerPartsFromTheTilesForEveryColour) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     PlayerControl& pc = w.player();
     const content::Art& art = content::art();
     // What the tiles' top shows: the texture's body under a white material.
@@ -171,7 +170,7 @@ TEST(ColourVision, TheHoleMarkerPartsFromTheTilesForEveryColour) {
 
 // The scene's block wears the outline on the marker exactly for the colours that need it.
 TEST(ColourVision, TheMarkerWearsTheOutlineForColoursNearTheTiles) {
-    GameWorld w(Board());
+    WorldRig w(WorldRig::board(Board()));
     PlayerControl& pc = w.player();
     ASSERT_TRUE(pc.passLevelTriggerMaterial);
     ASSERT_TRUE(pc.holeOutlinedTexture);

@@ -13,7 +13,7 @@
 #include "presentation/Language.h"
 #include "presentation/LoadExamples.h"
 #include "presentation/UICompatibility.h"
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 using namespace tb;
 
@@ -29,7 +29,7 @@ TEST(Language, ShowsOneGroupAndHidesTheOther) {
         {GameData::Language::ChineseSimplified, false, true, false},
     };
     for (const Case& c : cases) {
-        HeadlessWorld hw;
+        WorldRig hw;
         World& w = hw.world();
         GameObject& en = w.createObject("en");
         GameObject& zh = w.createObject("zh");
@@ -50,12 +50,12 @@ TEST(Language, ShowsOneGroupAndHidesTheOther) {
 
 TEST(Language, TheTipsOfTheMainSceneInTheBuildsLanguage) {
     for (const char* setting : {"Default", "ChineseSimplified", "English"}) {
-        HeadlessWorld::Options o;
+        WorldRig::Options o;
         o.scene = buildMainScene;
         o.sceneName = kMainSceneName;
         o.settings = {{"language", setting}};
-        HeadlessWorld hw(std::move(o));
-        hw.stepFrames(1);  // level 1: the first tip is up
+        WorldRig hw(std::move(o));
+        hw.frames(1);  // level 1: the first tip is up
         GameObject* tip = hw.world().findAny("LeftRightTips");
         ASSERT_NE(tip, nullptr);
         GameObject* english = tip->findChild("English");
@@ -69,7 +69,7 @@ TEST(Language, TheTipsOfTheMainSceneInTheBuildsLanguage) {
 }
 
 TEST(SceneComponents, SwitchScenesByNameAndSetTheUiMode) {
-    HeadlessWorld hw;
+    WorldRig hw;
     World& w = hw.world();
     int built = 0;
     w.registerScene("GoldScene", [&built](World& world) {
@@ -91,7 +91,7 @@ TEST(SceneComponents, SwitchScenesByNameAndSetTheUiMode) {
     loader.LoadExample("NoSuchScene");
     EXPECT_TRUE(hw.log().contains("NoSuchScene"));
     loader.LoadExample("GoldScene");
-    hw.stepFrames(1);
+    hw.frames(1);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(w.sceneName(), "GoldScene");
     EXPECT_NE(w.findAny("GoldRoot"), nullptr);

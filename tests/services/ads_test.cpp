@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ads_rig.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -18,15 +18,16 @@ TEST(Ads, TheBuildSettingsAreTheFlagsStartValues) {
     EXPECT_EQ(GameData::BuiltWith().isRecordPackage, TIPBOX_EXPECT_RECORD_PACKAGE != 0);
     {
         BuildFlagScope other(!GameData::BuiltWith().isNoAdPackage);
-        AdsRig::Config c;
+        AdKits::Config c;
         c.noAds = GameData::build.isNoAdPackage;
-        AdsRig rig(c);
+        AdKits kits(c);
+        WorldRig rig(kits.options());
         EXPECT_EQ(GameData::isNoAdPackage, !GameData::BuiltWith().isNoAdPackage);
     }
     // A fresh world afterwards starts from the build's own values again.
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
-    HeadlessWorld hw(std::move(o));
+    WorldRig hw(std::move(o));
     EXPECT_EQ(GameData::isNoAdPackage, GameData::BuiltWith().isNoAdPackage);
     EXPECT_EQ(GameData::isRecordPackage, GameData::BuiltWith().isRecordPackage);
 }
@@ -43,171 +44,181 @@ TEST(Ads, TabletIsADiagonalOfSevenInchesOrMore) {
         {700, 0, 100, true},                              // exactly 7.0
         {699, 0, 100, false},     {1080, 1920, 0, true},  // no dpi: an infinite quotient
     };
-    AdsRig rig;
+    AdKits kits;
+    WorldRig rig(kits.options());
     for (const Case& c : cases) {
-        rig.hw->device().setScreen(c.w, c.h, c.dpi);
+        rig.device().setScreen(c.w, c.h, c.dpi);
         EXPECT_EQ(rig.ads().IsTabletDevice(), c.tablet) << c.w << "x" << c.h << " @ " << c.dpi;
     }
-    EXPECT_TRUE(rig.hw->log().contains("安卓平板"));
-    EXPECT_TRUE(rig.hw->log().contains("安卓手机"));
+    EXPECT_TRUE(rig.log().contains("安卓平板"));
+    EXPECT_TRUE(rig.log().contains("安卓手机"));
 }
 
 TEST(Ads, InterstitialsArePacedByAdsRateOnTheLocalClock) {
-    AdsRig rig;
-    rig.settle();
+    AdKits kits;
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     Ads& ads = rig.ads();
     ads.adsRate = 30;
     ASSERT_TRUE(ads.interstitialAd && ads.interstitialAd->isLoaded());
 
-    rig.hw->device().advanceSeconds(29);
-    rig.analytics.events.clear();
+    rig.device().advanceSeconds(29);
+    kits.analytics.events.clear();
     EXPECT_FALSE(ads.HasInterstitialAd());
-    EXPECT_EQ(rig.analytics.events,
+    EXPECT_EQ(kits.analytics.events,
               (Events{"Request Interstitial Admob Null", "interstitial_refuse_show",
                       "FailedShow Interstitial Admob Null"}));
 
-    rig.hw->device().advanceSeconds(2);  // 31 s after start-up
+    rig.device().advanceSeconds(2);  // 31 s after start-up
     EXPECT_TRUE(ads.HasInterstitialAd());
     ads.ShowInterstitialAd();
-    EXPECT_EQ(rig.network.showing(), TestAdNetwork::Showing::Interstitial);
-    rig.hw->stepSeconds(2.1);
+    EXPECT_EQ(kits.network.showing(), TestAdNetwork::Showing::Interstitial);
+    rig.seconds(2.1);
     GameObject* close = rig.world().findAny("TestAdCloseBtn");
     ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(rig.hw->tapButton(*close));
-    rig.settle();
+    ASSERT_TRUE(rig.tapButton(*close));
+    SettleAds(rig);
     ASSERT_TRUE(ads.interstitialAd->isLoaded());  // the close asked for the next one
 
     // The interval starts again at the show.
-    rig.hw->device().advanceSeconds(29);
+    rig.device().advanceSeconds(29);
     EXPECT_FALSE(ads.HasInterstitialAd());
-    rig.hw->device().advanceSeconds(1);  // exactly 30 s passes
+    rig.device().advanceSeconds(1);  // exactly 30 s passes
     EXPECT_TRUE(ads.HasInterstitialAd());
 }
 
 TEST(Ads, AdsRateZeroOffersEveryLoadedInterstitial) {
-    AdsRig rig;
-    rig.settle();
+    AdKits kits;
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     Ads& ads = rig.ads();
     ads.adsRate = 0;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(ads.HasInterstitialAd()) << i;
         ads.ShowInterstitialAd();
-        rig.hw->stepSeconds(2.1);
-        ASSERT_TRUE(rig.hw->tapButton(*rig.world().findAny("TestAdCloseBtn")));
-        rig.settle();
+        rig.seconds(2.1);
+        ASSERT_TRUE(rig.tapButton(*rig.world().findAny("TestAdCloseBtn")));
+        SettleAds(rig);
     }
 }
 
 TEST(Ads, InterstitialCheckWithNothingLoadedReportsBothFailures) {
-    AdsRig::Config c;
+    AdKits::Config c;
     c.network.failLoads = 1000;
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     rig.ads().adsRate = 30;
-    rig.analytics.events.clear();
+    kits.analytics.events.clear();
     EXPECT_FALSE(rig.ads().HasInterstitialAd());
-    EXPECT_EQ(rig.analytics.events,
+    EXPECT_EQ(kits.analytics.events,
               (Events{"Request Interstitial Admob Null", "interstitial_not_load",
                       "FailedShow Interstitial Admob Null", "interstitial_refuse_show",
                       "FailedShow Interstitial Admob Null"}));
 }
 
 TEST(Ads, FourFailedBannerLoadsMakeThreeRequestsAndAShowReusesTheView) {
-    AdsRig::Config c;
+    AdKits::Config c;
     c.network.failLoads = 1000;
-    AdsRig rig(c);
-    rig.settle(20);
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig, 20);
     Ads& ads = rig.ads();
-    EXPECT_EQ(rig.network.bannersCreated(), 4);  // the first and three retries
+    EXPECT_EQ(kits.network.bannersCreated(), 4);  // the first and three retries
     EXPECT_EQ(ads.TryRequestBannerCount, 0);
     EXPECT_EQ(ads.TryRequestInterstitialCount, 0);
     EXPECT_EQ(ads.TryRequestRewardAd1Count, 0);
-    int loads = rig.network.loadsRequested();
+    int loads = kits.network.loadsRequested();
     EXPECT_EQ(loads, 12);
     ASSERT_NE(ads.bannerView, nullptr);
     ads.ShowBanner();
-    rig.settle();
-    EXPECT_EQ(rig.network.bannersCreated(), 4);  // the failed view is shown, no new request
-    EXPECT_EQ(rig.network.loadsRequested(), loads);
-    EXPECT_FALSE(rig.network.bannerVisible());
+    SettleAds(rig);
+    EXPECT_EQ(kits.network.bannersCreated(), 4);  // the failed view is shown, no new request
+    EXPECT_EQ(kits.network.loadsRequested(), loads);
+    EXPECT_FALSE(kits.network.bannerVisible());
 }
 
 TEST(Ads, ALoadAfterFailuresRestoresTheRetries) {
-    AdsRig::Config c;
+    AdKits::Config c;
     c.network.failLoads = 2;  // the banner's first load and the interstitial's
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     EXPECT_EQ(rig.ads().TryRequestBannerCount, 3);
     EXPECT_EQ(rig.ads().TryRequestInterstitialCount, 3);
-    EXPECT_TRUE(rig.network.bannerVisible());
+    EXPECT_TRUE(kits.network.bannerVisible());
     EXPECT_TRUE(rig.ads().interstitialAd->isLoaded());
 }
 
 TEST(Ads, BannerHidesOnAPhoneAndStaysOnATablet) {
-    AdsRig rig;
-    rig.settle();
-    ASSERT_TRUE(rig.network.bannerVisible());
-    rig.hw->device().setScreen(1080, 1920, 440);
+    AdKits kits;
+    WorldRig rig(kits.options());
+    SettleAds(rig);
+    ASSERT_TRUE(kits.network.bannerVisible());
+    rig.device().setScreen(1080, 1920, 440);
     rig.ads().HideBanner();
-    EXPECT_FALSE(rig.network.bannerVisible());
+    EXPECT_FALSE(kits.network.bannerVisible());
     rig.ads().ShowBanner();
-    EXPECT_TRUE(rig.network.bannerVisible());
-    rig.hw->device().setScreen(1600, 2560, 320);
+    EXPECT_TRUE(kits.network.bannerVisible());
+    rig.device().setScreen(1600, 2560, 320);
     rig.ads().HideBanner();
-    EXPECT_TRUE(rig.network.bannerVisible());
+    EXPECT_TRUE(kits.network.bannerVisible());
 }
 
 TEST(Ads, AVideoAskedForBeforeTheKitHasStartedIsNotReady) {
-    AdsRig::Config c;
+    AdKits::Config c;
     c.network.loadDelaySeconds = 1;
-    AdsRig rig(c);
-    rig.analytics.events.clear();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    kits.analytics.events.clear();
     rig.ads().currentAdPlacement = AdPlacement::Skip;
     EXPECT_FALSE(rig.ads().HasRewardedAd());
-    EXPECT_EQ(rig.analytics.events, (Events{"Request RewardedVideo Admob Skip", "reward_not_load",
-                                            "FailedShow RewardedVideo Admob Skip"}));
+    EXPECT_EQ(kits.analytics.events, (Events{"Request RewardedVideo Admob Skip", "reward_not_load",
+                                             "FailedShow RewardedVideo Admob Skip"}));
     rig.ads().ShowRewardedAd();  // nothing to show: nothing happens
     rig.ads().ShowInterstitialAd();
-    EXPECT_EQ(rig.network.showing(), TestAdNetwork::Showing::None);
+    EXPECT_EQ(kits.network.showing(), TestAdNetwork::Showing::None);
 }
 
 TEST(Ads, TheNoAdsBuildAsksForNothingAndSendsNothing) {
-    AdsRig::Config c;
+    AdKits::Config c;
     c.noAds = true;
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     Ads& ads = rig.ads();
     EXPECT_TRUE(GameData::isNoAdPackage);
-    EXPECT_FALSE(rig.network.initialized());
-    EXPECT_EQ(rig.network.loadsRequested(), 0);
-    rig.analytics.events.clear();
+    EXPECT_FALSE(kits.network.initialized());
+    EXPECT_EQ(kits.network.loadsRequested(), 0);
+    kits.analytics.events.clear();
     EXPECT_FALSE(ads.HasRewardedAd());
     EXPECT_FALSE(ads.HasInterstitialAd());
     EXPECT_FALSE(ads.ShouldShowAds());
     ads.ShowBanner();
     ads.HideBanner();
     ads.ShowRewardedAd();
-    EXPECT_TRUE(rig.analytics.events.empty());
+    EXPECT_TRUE(kits.analytics.events.empty());
     EXPECT_EQ(ads.bannerView, nullptr);
-    EXPECT_EQ(rig.network.bannersCreated(), 0);
+    EXPECT_EQ(kits.network.bannersCreated(), 0);
 }
 
 TEST(Ads, OneManagerAcrossSceneLoadsAndASecondOneRemovesItself) {
-    AdsRig rig;
-    rig.settle();
+    AdKits kits;
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     Ads* first = Ads::instance;
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->gameObject().keepAcrossLoads());
     // The manager's own handler and the controller's reward receiver.
     EXPECT_EQ(first->OnUserEarnedRewardEvent.size(), 2u);
     ASSERT_TRUE(rig.world().loadScene(kMainSceneName));
-    rig.settle();
+    SettleAds(rig);
     EXPECT_EQ(Ads::instance, first);
     EXPECT_EQ(first->OnUserEarnedRewardEvent.size(), 2u);  // the new controller's, not both
 
     // A second manager removes its object as it is made (outside a frame: at once).
     rig.world().createObject("AdsManager").addComponent<Ads>();
-    rig.settle(1);
+    SettleAds(rig, 1);
     EXPECT_EQ(Ads::instance, first);
     int managers = 0;
     for (GameObject* root : rig.world().roots())
@@ -225,12 +236,13 @@ TEST(Ads, RemoteAdsRateIsReadAsAWholeNumberOrLeft) {
         {"-5", -5}, {"99999999999", 60},
     };
     for (const Case& c : cases) {
-        AdsRig rig;
-        rig.settle(1);
+        AdKits kits;
+        WorldRig rig(kits.options());
+        SettleAds(rig, 1);
         ASSERT_EQ(rig.ads().adsRate, 60);  // the scene's start value
-        rig.analytics.remote.clear();
-        if (c.remote) rig.analytics.remote["adsRate"] = *c.remote;
-        rig.analytics.updated.invoke();
+        kits.analytics.remote.clear();
+        if (c.remote) kits.analytics.remote["adsRate"] = *c.remote;
+        kits.analytics.updated.invoke();
         EXPECT_EQ(rig.ads().adsRate, c.expected) << (c.remote ? *c.remote : "(missing)");
     }
 }

@@ -13,7 +13,7 @@
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
 #include "services/VeskNativeShare.h"
-#include "tests/support/service_world.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -26,8 +26,8 @@ MyMoreGames& moreGames() {
 }
 
 // A slot's tile on the panel, by the app's name ("Ambrel": "AmbrelBtn").
-GameObject& slotOf(ServiceWorld& sw, const std::string& name) {
-    GameObject* tile = sw.hw().world().findAny(name + "Btn");
+GameObject& slotOf(WorldRig& sw, const std::string& name) {
+    GameObject* tile = sw.world().findAny(name + "Btn");
     if (!tile) throw std::runtime_error("no slot " + name);
     return *tile;
 }
@@ -35,10 +35,11 @@ GameObject& slotOf(ServiceWorld& sw, const std::string& name) {
 }  // namespace
 
 TEST(MoreGames, OpensOnlyWhenTheRemoteSettingsAllowIt) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     MyMoreGames& more = moreGames();
-    ASSERT_NE(sw.hw().world().findAny("MyMoreGamesUI"), nullptr);
+    ASSERT_NE(sw.world().findAny("MyMoreGamesUI"), nullptr);
     EXPECT_FALSE(more.PanelShown());
     MyAds::instance->showMore = false;
     more.ShowMoreGamesUI();
@@ -49,13 +50,14 @@ TEST(MoreGames, OpensOnlyWhenTheRemoteSettingsAllowIt) {
 }
 
 TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     MyMoreGames& more = moreGames();
     MyAds::instance->showMore = true;
     MyData::CanTouch = false;  // the home screen's button blocks touches before opening
     more.ShowMoreGamesUI();
-    sw.hw().stepFrames(1);
+    sw.frames(1);
 
     // Labels count the slot's place in the list from 1.
     GameObject* list = slotOf(sw, "Ambrel").parent();
@@ -92,74 +94,75 @@ TEST(MoreGames, SlotTapsOpenTheStorePageAndKeepThePanelOpen) {
         {"Iskar", "com.tipbox.iskar"},
     };
     for (const auto& c : cases) {
-        sw.hw().device().clearUrls();
-        sw.hw().audio().clear();
-        ASSERT_TRUE(sw.hw().tapButton(slotOf(sw, c.slot))) << c.id;
+        sw.device().clearUrls();
+        sw.audio().clear();
+        ASSERT_TRUE(sw.tapButton(slotOf(sw, c.slot))) << c.id;
         EXPECT_EQ(
-            sw.hw().device().openedUrls(),
+            sw.device().openedUrls(),
             std::vector<std::string>{"https://play.google.com/store/apps/details?id=" + c.id});
-        EXPECT_EQ(sw.hw().audio().count("button"), 1);
+        EXPECT_EQ(sw.audio().count("button"), 1);
         EXPECT_TRUE(more.PanelShown());
     }
     // The identifier current at the tap is used: a remote value with its own query stays inside it.
     more.elvotID = "x&y=z";
-    sw.hw().device().clearUrls();
-    ASSERT_TRUE(sw.hw().tapButton(slotOf(sw, "Elvot")));
-    EXPECT_EQ(sw.hw().device().openedUrls().back(),
+    sw.device().clearUrls();
+    ASSERT_TRUE(sw.tapButton(slotOf(sw, "Elvot")));
+    EXPECT_EQ(sw.device().openedUrls().back(),
               "https://play.google.com/store/apps/details?id=x%26y%3Dz");
 
     EXPECT_FALSE(MyData::CanTouch);
-    sw.hw().audio().clear();
-    ASSERT_TRUE(sw.hw().tapButton(*sw.hw().world().findAny("CloseMoreGamesBtn")));
+    sw.audio().clear();
+    ASSERT_TRUE(sw.tapButton(*sw.world().findAny("CloseMoreGamesBtn")));
     EXPECT_FALSE(more.PanelShown());
     EXPECT_TRUE(MyData::CanTouch);
-    EXPECT_EQ(sw.hw().audio().count("button"), 1);
+    EXPECT_EQ(sw.audio().count("button"), 1);
 }
 
 TEST(Review, AFailedCardRequestNeverLaunchesTheFlow) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     auto* review = MyAds::instance->gameObject().getComponent<MyReviewManager>();
     ASSERT_NE(review, nullptr);
     for (ReviewErrorCode error :
          {ReviewErrorCode::ErrorRequestingFlow, ReviewErrorCode::PlayStoreNotFound}) {
-        sw.review().cardError = error;
+        kits.review().cardError = error;
         review->RequestReviews();
-        sw.hw().stepFrames(3);
+        sw.frames(3);
         EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
     }
-    EXPECT_EQ(sw.review().cardRequests, 2);
-    EXPECT_EQ(sw.review().launches, 0);
+    EXPECT_EQ(kits.review().cardRequests, 2);
+    EXPECT_EQ(kits.review().launches, 0);
     EXPECT_EQ(review->_playReviewInfo, nullptr);
 
     // A card that comes: the flow is launched with it, and the card is let go when it ends.
-    sw.review().cardError = ReviewErrorCode::NoError;
+    kits.review().cardError = ReviewErrorCode::NoError;
     review->RequestReviews();
-    sw.hw().stepFrames(2);
-    EXPECT_EQ(sw.review().launches, 1);
+    sw.frames(2);
+    EXPECT_EQ(kits.review().launches, 1);
     EXPECT_NE(review->_playReviewInfo, nullptr);
     EXPECT_TRUE(review->isSequenceRunning("StartRequestReviews"));
-    sw.review().lastLaunch->complete(ReviewErrorCode::ErrorLaunchingFlow);  // not looked at
-    sw.hw().stepFrames(1);
+    kits.review().lastLaunch->complete(ReviewErrorCode::ErrorLaunchingFlow);  // not looked at
+    sw.frames(1);
     EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
     EXPECT_EQ(review->_playReviewInfo, nullptr);
 
     // Two requests in a row are two sequences, each with its own client.
-    const int clients = sw.review().clients;
+    const int clients = kits.review().clients;
     review->RequestReviews();
     review->RequestReviews();
     EXPECT_EQ(review->runningSequenceCount("StartRequestReviews"), 2);
-    EXPECT_EQ(sw.review().clients, clients + 2);
+    EXPECT_EQ(kits.review().clients, clients + 2);
 }
 
 TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
     CardReview card;
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.services = [&card](Services& s) { s.review = &card; };
-    HeadlessWorld hw(o);
-    hw.stepFrames(1);
+    WorldRig hw(o);
+    hw.frames(1);
     auto* review = MyAds::instance->gameObject().getComponent<MyReviewManager>();
 
     for (bool rate : {true, false}) {
@@ -180,7 +183,7 @@ TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
         ASSERT_TRUE(hw.tapButton(target));
         EXPECT_EQ(card.card(), nullptr);
         EXPECT_FALSE(hw->paused());
-        hw.stepFrames(2);
+        hw.frames(2);
         EXPECT_FALSE(review->isSequenceRunning("StartRequestReviews"));
         EXPECT_EQ(review->_playReviewInfo, nullptr);
         EXPECT_EQ(hw.world().findAny(CardReview::kRootName), nullptr);
@@ -195,11 +198,11 @@ TEST(Review, TheDesktopCardOpensTheStoreFromAStarAndClosesOnNotNow) {
 }
 
 TEST(NativeShare, EntryPointsLogAndNotifyTheirWord) {
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
-    HeadlessWorld hw(o);
-    hw.stepFrames(1);
+    WorldRig hw(o);
+    hw.frames(1);
     VeskNativeShare* share = VeskNativeShare::Instance;
     ASSERT_NE(share, nullptr);
     EXPECT_TRUE(share->gameObject().keepAcrossLoads());
@@ -253,11 +256,11 @@ TEST(NativeShare, EntryPointsLogAndNotifyTheirWord) {
     // A second bridge removes its own object; the first stays the one.
     auto& second = hw.world().createObject("SecondShare");
     second.addComponent<VeskNativeShare>();
-    hw.stepFrames(1);
+    hw.frames(1);
     EXPECT_EQ(VeskNativeShare::Instance, share);
     EXPECT_EQ(hw.world().findAny("SecondShare"), nullptr);
     // Reloading the scene keeps the one bridge.
     hw->loadScene(kMainSceneName);
-    hw.stepFrames(1);
+    hw.frames(1);
     EXPECT_EQ(VeskNativeShare::Instance, share);
 }

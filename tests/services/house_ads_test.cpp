@@ -15,7 +15,7 @@
 #include "platform/ui.h"
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
-#include "tests/support/service_world.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -29,18 +29,18 @@ std::string document(const std::map<std::string, nlohmann::json>& keys) {
 }
 
 // A house-ad card on the kept canvas by its name ("HPADBtn", "SPADBtn"), its video and its texts.
-GameObject& card(ServiceWorld& sw, const char* name) {
+GameObject& card(WorldRig& sw, const char* name) {
     GameObject* o = sw.world().findAny(name);
     if (!o) throw std::runtime_error(std::string("no card ") + name);
     return *o;
 }
-VideoSurface& cardVideo(ServiceWorld& sw, const char* name) {
+VideoSurface& cardVideo(WorldRig& sw, const char* name) {
     GameObject* player = card(sw, name).findChild("VideoPlayer");
     VideoSurface* v = player ? player->getComponent<VideoSurface>() : nullptr;
     if (!v) throw std::runtime_error(std::string("no video on ") + name);
     return *v;
 }
-std::string cardText(ServiceWorld& sw, const char* name, const char* part) {
+std::string cardText(WorldRig& sw, const char* name, const char* part) {
     GameObject* o = card(sw, name).findChild(part);
     Text* t = o ? o->getComponent<Text>() : nullptr;
     if (!t) throw std::runtime_error(std::string("no ") + part + " on " + name);
@@ -84,9 +84,9 @@ TEST(HouseAdCache, StoreLinksKeepTheIdentifierInsideTheQuery) {
 }
 
 TEST(HouseAds, OnlySlotThreeShowsOnTheSquarePanelWhenItsPanelKeyIsMissing) {
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.serve = [](LoopbackServer& srv) {
-        srv.on("/ad3.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
+        srv.on("/ad3.mp4", LoopbackReply::answer(ServiceKits::testVideo()));
         srv.on("/settings.json",
                LoopbackReply::answer(document({{"showAd3", true},
                                                {"ad3AppID", "com.tipbox.elvot"},
@@ -94,14 +94,15 @@ TEST(HouseAds, OnlySlotThreeShowsOnTheSquarePanelWhenItsPanelKeyIsMissing) {
                                                {"ad3Name", "Elvot"},
                                                {"ad3Title", "Stack the towers"}})));
     };
-    ServiceWorld sw(o);
-    LoopbackServer* srv = &sw.server();
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
+    LoopbackServer* srv = &kits.server();
+    ASSERT_TRUE(kits.settle(sw));
     MyAds& ads = *MyAds::instance;
-    ASSERT_EQ(sw.remote().origins.back(), ConfigOrigin::Remote);
+    ASSERT_EQ(kits.remote().origins.back(), ConfigOrigin::Remote);
     const std::string cached = ads.CacheFolder() + MyAds::CacheFileName(srv->url("/ad3.mp4"));
     EXPECT_EQ(ads.ad3CachedPathURL, cached);
-    EXPECT_TRUE(sw.world().files().readText(cached) == ServiceWorld::testVideo());
+    EXPECT_TRUE(sw.world().files().readText(cached) == ServiceKits::testVideo());
     EXPECT_FALSE(ads.ad3IsHPAD);  // missing reads as false, whatever the initial value was
     EXPECT_TRUE(ads.HasMyAd());
     EXPECT_TRUE(ads.AD3Loaded());
@@ -116,17 +117,17 @@ TEST(HouseAds, OnlySlotThreeShowsOnTheSquarePanelWhenItsPanelKeyIsMissing) {
         EXPECT_EQ(cardText(sw, "SPADBtn", "TitleText"), "Stack the towers");
         EXPECT_EQ(ads.currentAdAppID, "com.tipbox.elvot");
     }
-    EXPECT_EQ(sw.analytics().count("ShowMySPAD"), 20);
-    EXPECT_EQ(sw.analytics().count("ShowMyHPAD"), 0);
+    EXPECT_EQ(kits.analytics().count("ShowMySPAD"), 20);
+    EXPECT_EQ(kits.analytics().count("ShowMyHPAD"), 0);
     ads.HideMyAd();
     EXPECT_FALSE(card(sw, "SPADBtn").shown());
 
     // The next run finds the video in the cache and does not fetch it again.
     const std::size_t fetched = srv->requestCount("/ad3.mp4");
     EXPECT_EQ(fetched, 1u);
-    sw.restart();
-    ASSERT_TRUE(sw.settle());
-    EXPECT_EQ(sw.remote().origins,
+    sw.reopen();
+    ASSERT_TRUE(kits.settle(sw));
+    EXPECT_EQ(kits.remote().origins,
               (std::vector<ConfigOrigin>{ConfigOrigin::Cached, ConfigOrigin::Remote}));
     EXPECT_EQ(srv->requestCount("/ad3.mp4"), 1u);
     EXPECT_TRUE(MyAds::instance->HasMyAd());
@@ -135,10 +136,10 @@ TEST(HouseAds, OnlySlotThreeShowsOnTheSquarePanelWhenItsPanelKeyIsMissing) {
 class TwoSlots : public ::testing::Test {
   protected:
     void SetUp() override {
-        ServiceWorldOptions o;
+        ServiceKitsOptions o;
         o.serve = [](LoopbackServer& srv) {
-            srv.on("/two.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
-            srv.on("/five.mp4", LoopbackReply::answer(ServiceWorld::testVideo() + "5"));
+            srv.on("/two.mp4", LoopbackReply::answer(ServiceKits::testVideo()));
+            srv.on("/five.mp4", LoopbackReply::answer(ServiceKits::testVideo() + "5"));
             srv.on("/settings.json",
                    LoopbackReply::answer(document({{"showAd2", true},
                                                    {"ad2IsHPAD", true},
@@ -155,15 +156,17 @@ class TwoSlots : public ::testing::Test {
                                                    {"fennicID", "com.remote.fennic"},
                                                    {"LevelConfigURL", srv.url("/L.txt")}})));
         };
-        sw_ = std::make_unique<ServiceWorld>(o);
-        ASSERT_TRUE(sw_->settle());
+        kits_ = std::make_unique<ServiceKits>(o);
+        sw_ = std::make_unique<WorldRig>(kits_->options());
+        ASSERT_TRUE(kits_->settle(*sw_));
         ads_ = MyAds::instance;
         ASSERT_NE(ads_, nullptr);
         ASSERT_TRUE(ads_->AD2Loaded());
         ASSERT_TRUE(ads_->AD5Loaded());
     }
 
-    std::unique_ptr<ServiceWorld> sw_;
+    std::unique_ptr<ServiceKits> kits_;
+    std::unique_ptr<WorldRig> sw_;
     MyAds* ads_ = nullptr;
 };
 
@@ -204,17 +207,17 @@ TEST_F(TwoSlots, FreshValuesReachTheMoreGamesPanelAndTheLevelSources) {
     EXPECT_EQ(more->fennicID, "com.remote.fennic");
     EXPECT_EQ(more->cadrelID, "");  // a key the document lacks reads as empty
     ASSERT_NE(Game::instance, nullptr);
-    EXPECT_EQ(Game::instance->LevelConfigURL, sw_->server().url("/L.txt"));
+    EXPECT_EQ(Game::instance->LevelConfigURL, kits_->server().url("/L.txt"));
     // Fresh values start the level file's download from that address.
-    EXPECT_EQ(sw_->server().requestCount("/L.txt"), 1u);
+    EXPECT_EQ(kits_->server().requestCount("/L.txt"), 1u);
 }
 
 TEST_F(TwoSlots, ADefaultsResponseSwitchesEverySlotOffAndKeepsTheFiles) {
     ConfigResponse defaults;
     defaults.requestOrigin = ConfigOrigin::Default;
     ads_->ApplyRemoteSettings(defaults);
-    sw_->settle();
-    EXPECT_EQ(sw_->server().requestCount("/tipbox/LevelConfig.txt"), 0u);  // no download starts
+    kits_->settle(*sw_);
+    EXPECT_EQ(kits_->server().requestCount("/tipbox/LevelConfig.txt"), 0u);  // no download starts
     EXPECT_FALSE(ads_->HasMyAd());
     EXPECT_TRUE(ads_->AD2Loaded());  // the files stay
     EXPECT_TRUE(ads_->AD5Loaded());
@@ -244,32 +247,32 @@ TEST_F(TwoSlots, TappingAHouseAdHidesItAndOpensItsStorePage) {
     sw_->world().random().script({2});
     ads_->ShowMyAd();
     ASSERT_TRUE(card(*sw_, "HPADBtn").shown());
-    sw_->hw().device().clearUrls();
-    sw_->hw().audio().clear();
-    ASSERT_TRUE(sw_->hw().tapButton(card(*sw_, "HPADBtn")));
+    sw_->device().clearUrls();
+    sw_->audio().clear();
+    ASSERT_TRUE(sw_->tapButton(card(*sw_, "HPADBtn")));
     EXPECT_FALSE(card(*sw_, "HPADBtn").shown());
-    EXPECT_EQ(sw_->hw().device().openedUrls(),
+    EXPECT_EQ(sw_->device().openedUrls(),
               std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.two"});
-    EXPECT_EQ(sw_->analytics().count("ClickMyHPAD"), 1);
-    EXPECT_EQ(sw_->hw().audio().count("button"), 1);
+    EXPECT_EQ(kits_->analytics().count("ClickMyHPAD"), 1);
+    EXPECT_EQ(sw_->audio().count("button"), 1);
     EXPECT_EQ(ads_->currentAdAppID, "com.two");  // kept until the next ShowMyAd
 
     sw_->world().random().script({5});
     ads_->ShowMyAd();
     EXPECT_EQ(ads_->currentAdAppID, "com.five");
-    ASSERT_TRUE(sw_->hw().tapButton(card(*sw_, "SPADBtn")));
+    ASSERT_TRUE(sw_->tapButton(card(*sw_, "SPADBtn")));
     EXPECT_FALSE(card(*sw_, "SPADBtn").shown());
-    EXPECT_EQ(sw_->hw().device().openedUrls().back(),
+    EXPECT_EQ(sw_->device().openedUrls().back(),
               "https://play.google.com/store/apps/details?id=com.five");
-    EXPECT_EQ(sw_->analytics().count("ClickMySPAD"), 1);
+    EXPECT_EQ(kits_->analytics().count("ClickMySPAD"), 1);
 }
 
 TEST(HouseAds, DownloadsThatCannotCompleteLeaveNoCachedFile) {
     // Slot 1 has no address, slot 2 is cut off mid-body, slot 3 answers 404, slot 4 is larger
     // than the cap; slot 5 downloads, so the run is seen to work at all.
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.settings = {{"houseAdVideoMaxBytes", "5000"}};
-    const std::string video = ServiceWorld::testVideo();
+    const std::string video = ServiceKits::testVideo();
     ASSERT_GT(video.size(), 5000u);
     o.serve = [&video](LoopbackServer& srv) {
         srv.on("/cut.mp4", LoopbackReply::cut(video));
@@ -286,9 +289,10 @@ TEST(HouseAds, DownloadsThatCannotCompleteLeaveNoCachedFile) {
                                                {"showAd5", true},
                                                {"ad5VideoURL", srv.url("/small.mp4")}})));
     };
-    ServiceWorld sw(o);
-    auto& srv = sw.server();
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
+    auto& srv = kits.server();
+    ASSERT_TRUE(kits.settle(sw));
     MyAds& ads = *MyAds::instance;
     EXPECT_FALSE(ads.AD1Loaded());
     EXPECT_EQ(ads.ad1CachedPathURL, ads.CacheFolder() + "371857150.mp4");
@@ -307,42 +311,44 @@ TEST(HouseAds, DownloadsThatCannotCompleteLeaveNoCachedFile) {
 }
 
 TEST(RemoteSettingsOrigins, DefaultsThenCachedThenFresh) {
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.serverDown = true;
-    auto sw = std::make_unique<ServiceWorld>(o);
-    ASSERT_TRUE(sw->settle());
-    EXPECT_EQ(sw->remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    auto kits = std::make_unique<ServiceKits>(o);
+    auto sw = std::make_unique<WorldRig>(kits->options());
+    ASSERT_TRUE(kits->settle(*sw));
+    EXPECT_EQ(kits->remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
     ASSERT_NE(Game::instance, nullptr);
     const std::string builtIn = Game::instance->LevelConfigURL;
     EXPECT_EQ(builtIn.substr(builtIn.size() - 23), "/tipbox/LevelConfig.txt");
-    EXPECT_TRUE(sw->hw().log().contains(LogLevel::Info, "remote settings: fetch from"));
+    EXPECT_TRUE(sw->log().contains(LogLevel::Info, "remote settings: fetch from"));
 
     // A run with the server up keeps a copy; a later run with it down reports that copy as
     // cached and changes nothing; up again, the values are fresh.
     const std::string doc = R"({"showMore": true, "version": "9.9", "showUpdate": true})";
     sw.reset();  // one game at a time: the components' instances are process-wide
-    ServiceWorldOptions up;
+    kits.reset();
+    ServiceKitsOptions up;
     up.remoteDocument = doc;
-    auto first = std::make_unique<ServiceWorld>(up);
-    ASSERT_TRUE(first->settle());
-    EXPECT_EQ(first->remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Remote});
+    ServiceKits firstKits(up);
+    auto first = std::make_unique<WorldRig>(firstKits.options());
+    ASSERT_TRUE(firstKits.settle(*first));
+    EXPECT_EQ(firstKits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Remote});
     EXPECT_TRUE(MyAds::instance->showMore);
     EXPECT_EQ(first->world().files().readText(first->folder() + "/remote-settings.json"), doc);
 
-    first->hw().settings().set("remoteSettingsURL",
-                               LoopbackServer::closedPortUrl("/settings.json"));
-    first->restart();
-    ASSERT_TRUE(first->settle());
-    EXPECT_EQ(first->remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Cached});
+    first->settings().set("remoteSettingsURL", LoopbackServer::closedPortUrl("/settings.json"));
+    first->reopen();
+    ASSERT_TRUE(firstKits.settle(*first));
+    EXPECT_EQ(firstKits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Cached});
     EXPECT_FALSE(MyAds::instance->showMore);  // cached: nothing changed
     EXPECT_EQ(MyAds::instance->version, "");
-    EXPECT_TRUE(first->remote().getBool("showMore", false));  // the copy's values are there
+    EXPECT_TRUE(firstKits.remote().getBool("showMore", false));  // the copy's values are there
 
-    first->hw().settings().set("remoteSettingsURL", first->server().url("/settings.json"));
-    first->server().on("/settings.json", LoopbackReply::answer(doc));
-    first->restart();
-    ASSERT_TRUE(first->settle());
-    EXPECT_EQ(first->remote().origins,
+    first->settings().set("remoteSettingsURL", firstKits.server().url("/settings.json"));
+    firstKits.server().on("/settings.json", LoopbackReply::answer(doc));
+    first->reopen();
+    ASSERT_TRUE(firstKits.settle(*first));
+    EXPECT_EQ(firstKits.remote().origins,
               (std::vector<ConfigOrigin>{ConfigOrigin::Cached, ConfigOrigin::Remote}));
     EXPECT_TRUE(MyAds::instance->showMore);
 }
@@ -350,58 +356,61 @@ TEST(RemoteSettingsOrigins, DefaultsThenCachedThenFresh) {
 // No address is no server: the defaults are reported and nothing is asked (the shipped
 // settings leave it unset, so no start asks a placeholder host).
 TEST(RemoteSettingsOrigins, NoAddressAsksNothingAndKeepsTheDefaults) {
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.noRemoteAddress = true;
     o.remoteDocument = R"({"showMore": true})";
-    ServiceWorld sw(o);
-    ASSERT_TRUE(sw.settle());
-    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
+    EXPECT_EQ(kits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
     EXPECT_FALSE(MyAds::instance->showMore);
-    for (const LoopbackRequest& r : sw.server().requests()) EXPECT_NE(r.path, "/settings.json");
-    EXPECT_TRUE(sw.hw().log().contains(LogLevel::Info, "remote settings: no address set"));
-    EXPECT_FALSE(sw.hw().log().contains(LogLevel::Warning, "remote settings"));
+    for (const LoopbackRequest& r : kits.server().requests()) EXPECT_NE(r.path, "/settings.json");
+    EXPECT_TRUE(sw.log().contains(LogLevel::Info, "remote settings: no address set"));
+    EXPECT_FALSE(sw.log().contains(LogLevel::Warning, "remote settings"));
 }
 
 TEST(RemoteSettingsOrigins, ASettingsServerThatTricklesIsGivenUpWithinSeconds) {
     // Five bytes a second: the low-speed bound never ends it; the fetch's own deadline does,
     // and the built-in defaults hold.
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.serve = [](LoopbackServer& srv) {
         srv.on("/settings.json",
                LoopbackReply::trickle(
                    document({{"showMore", true}, {"version", std::string(200, '9')}}),
                    std::chrono::milliseconds(200)));
     };
-    ServiceWorld sw(o);
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sw.settle(15));
+    ASSERT_TRUE(kits.settle(sw, 15));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
-    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
-    EXPECT_TRUE(sw.hw().log().contains("deadline"));
+    EXPECT_EQ(kits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    EXPECT_TRUE(sw.log().contains("deadline"));
     EXPECT_FALSE(MyAds::instance->showMore);
 }
 
 TEST(RemoteSettingsOrigins, AMalformedDocumentIsAFailedFetchAndKeepsTheCopy) {
     const std::string good = R"({"showMore": true})";
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.remoteDocument = good;
-    ServiceWorld sw(o);
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     const std::string copy = sw.folder() + "/remote-settings.json";
     for (const std::string bad : {R"({"showMore": tru)", "[1, 2]", "", "<html>busy</html>"}) {
-        sw.server().on("/settings.json", LoopbackReply::answer(bad));
-        sw.restart();
-        ASSERT_TRUE(sw.settle()) << bad;
-        EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Cached}) << bad;
+        kits.server().on("/settings.json", LoopbackReply::answer(bad));
+        sw.reopen();
+        ASSERT_TRUE(kits.settle(sw)) << bad;
+        EXPECT_EQ(kits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Cached}) << bad;
         EXPECT_EQ(sw.world().files().readText(copy), good) << bad;
-        EXPECT_TRUE(sw.hw().log().contains(LogLevel::Warning, "remote settings: fetch from"));
+        EXPECT_TRUE(sw.log().contains(LogLevel::Warning, "remote settings: fetch from"));
     }
     // Without a copy, a malformed answer gives the built-in defaults.
     sw.world().files().remove(copy);
-    sw.server().on("/settings.json", LoopbackReply::answer("{"));
-    sw.restart();
-    ASSERT_TRUE(sw.settle());
-    EXPECT_EQ(sw.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
+    kits.server().on("/settings.json", LoopbackReply::answer("{"));
+    sw.reopen();
+    ASSERT_TRUE(kits.settle(sw));
+    EXPECT_EQ(kits.remote().origins, std::vector<ConfigOrigin>{ConfigOrigin::Default});
     EXPECT_FALSE(sw.world().files().exists(copy));
 }
 
@@ -409,11 +418,12 @@ TEST(RemoteSettingsReads, TypedReadsFallBackToTheDefault) {
     auto values = HttpRemoteSettings::parse(R"({"b": true, "s": "text", "n": 3, "z": null})");
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(values->size(), 4u);
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.remoteDocument = R"({"b": true, "s": "text", "n": 3, "bs": "true", "z": null})";
-    ServiceWorld sw(o);
-    ASSERT_TRUE(sw.settle());
-    auto& r = sw.remote();
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
+    auto& r = kits.remote();
     EXPECT_TRUE(r.getBool("b", false));
     EXPECT_FALSE(r.getBool("bs", false));  // a text is not a bool
     EXPECT_TRUE(r.getBool("missing", true));
@@ -425,10 +435,11 @@ TEST(RemoteSettingsReads, TypedReadsFallBackToTheDefault) {
 }
 
 TEST(UpdateButton, ShownOnlyForTheExactVersionWithShowUpdate) {
-    ServiceWorld sw;
-    ASSERT_TRUE(sw.settle());
+    ServiceKits kits;
+    WorldRig sw(kits.options());
+    ASSERT_TRUE(kits.settle(sw));
     MyAds& ads = *MyAds::instance;
-    sw.hw().device().setAppVersion("1.4.2");
+    sw.device().setAppVersion("1.4.2");
     struct Case {
         std::string version;
         bool showUpdate;

@@ -4,7 +4,7 @@
 
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
-#include "tests/support/ads_rig.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -19,24 +19,25 @@ TEST(MoreGamesBanner, APhoneHidesTheBannerWhileThePanelIsOpenATabletKeepsIt) {
         {"tablet", 1600, 2560, 320, true},
     };
     for (const auto& c : cases) {
-        AdsRig rig;
-        rig.hw->device().setScreen(c.w, c.h, c.dpi);
-        rig.settle();
-        ASSERT_TRUE(rig.network.bannerVisible()) << c.device;
+        AdKits kits;
+        WorldRig rig(kits.options());
+        rig.device().setScreen(c.w, c.h, c.dpi);
+        SettleAds(rig);
+        ASSERT_TRUE(kits.network.bannerVisible()) << c.device;
         ASSERT_EQ(rig.ads().myAds, MyAds::instance);
         MyMoreGames& more = *rig.ads().myMoreGames;
 
         rig.ads().myAds->showMore = false;
         more.ShowMoreGamesUI();  // not allowed: nothing changes
         EXPECT_FALSE(more.PanelShown());
-        EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
+        EXPECT_TRUE(kits.network.bannerVisible()) << c.device;
 
         rig.ads().myAds->showMore = true;
         more.ShowMoreGamesUI();
         EXPECT_TRUE(more.PanelShown());
-        EXPECT_EQ(rig.network.bannerVisible(), c.bannerWhileOpen) << c.device;
-        ASSERT_TRUE(rig.hw->tapButton(*rig.hw->world().findAny("CloseMoreGamesBtn"))) << c.device;
+        EXPECT_EQ(kits.network.bannerVisible(), c.bannerWhileOpen) << c.device;
+        ASSERT_TRUE(rig.tapButton(*rig.world().findAny("CloseMoreGamesBtn"))) << c.device;
         EXPECT_FALSE(more.PanelShown());
-        EXPECT_TRUE(rig.network.bannerVisible()) << c.device;
+        EXPECT_TRUE(kits.network.bannerVisible()) << c.device;
     }
 }

@@ -14,7 +14,7 @@
 #include "kits/analytics_log.h"
 #include "kits/curl_web.h"
 #include "platform/ui.h"
-#include "tests/support/ads_rig.h"
+#include "tests/support/kits_rig.h"
 #include "tests/support/loopback_server.h"
 
 using namespace tb;
@@ -22,9 +22,11 @@ using namespace tb;
 namespace {
 
 struct Rig {
-    explicit Rig(AdsRig::Config c = {}) : ads((c.kits.analytics = &analytics, c)) {}
+    explicit Rig(AdKits::Config c = {})
+        : kits((c.kits.analytics = &analytics, c)), world(kits.options()) {}
     AnalyticsLog analytics;
-    AdsRig ads;
+    AdKits kits;
+    WorldRig world;
 
     // The analytics file's design and ad lines as short texts, the same form the recording
     // kit uses (the level lines of the funnel are not looked at here).
@@ -47,12 +49,12 @@ struct Rig {
 
 // Frames until the analytics fetch has ended, waiting in real time for the loopback server (a
 // loaded machine may take a while to answer); false after the limit.
-bool fetchEnds(AdsRig& r, const AnalyticsLog& analytics, double limitSeconds = 20.0) {
+bool fetchEnds(WorldRig& r, const AnalyticsLog& analytics, double limitSeconds = 20.0) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    r.hw->stepFrames(1);  // the start-up begins the fetch
+    r.frames(1);  // the start-up begins the fetch
     while (analytics.fetching()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        r.hw->stepFrames(1);
+        r.frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -69,8 +71,8 @@ struct Receiver {
 
 TEST(RewardedEndToEnd, AWatchedVideoRewardsItsPlacementOnce) {
     Rig rig;
-    AdsRig& r = rig.ads;
-    r.settle();
+    WorldRig& r = rig.world;
+    SettleAds(r);
     Ads& ads = r.ads();
     Receiver receiver;
     receiver.listen(ads);
@@ -79,11 +81,11 @@ TEST(RewardedEndToEnd, AWatchedVideoRewardsItsPlacementOnce) {
     ASSERT_TRUE(ads.HasRewardedAd());
     ads.currentAdPlacement = AdPlacement::Unlock;
     ads.ShowRewardedAd();
-    ASSERT_EQ(r.network.showing(), TestAdNetwork::Showing::Rewarded);
+    ASSERT_EQ(rig.kits.network.showing(), TestAdNetwork::Showing::Rewarded);
 
     // The game is paused under the overlay: game time stops, swipes do nothing.
     const std::int64_t gameTime = r.world().timeMicros();
-    r.hw->stepSeconds(2.1);
+    r.seconds(2.1);
     EXPECT_TRUE(r.world().paused());
     EXPECT_EQ(r.world().timeMicros(), gameTime);
     auto* countdown = r.world().findAny("TestAdCountdown")->getComponent<Text>();
@@ -92,19 +94,19 @@ TEST(RewardedEndToEnd, AWatchedVideoRewardsItsPlacementOnce) {
     ASSERT_NE(pc, nullptr);
     Vec3 before = pc->transform().position();
     r.world().input().swipe(SwipeDirection::Right);
-    r.hw->stepFrames(3);
+    r.frames(3);
     EXPECT_TRUE(receiver.seen.empty());
 
-    r.hw->stepSeconds(3.0);
+    r.seconds(3.0);
     EXPECT_EQ(countdown->text, "Reward earned");
     ASSERT_EQ(receiver.seen, (std::vector<AdPlacement>{AdPlacement::Unlock}));
     GameObject* close = r.world().findAny("TestAdCloseBtn");
-    ASSERT_TRUE(r.hw->tapButton(*close));
-    r.settle();
-    EXPECT_EQ(r.network.showing(), TestAdNetwork::Showing::None);
+    ASSERT_TRUE(r.tapButton(*close));
+    SettleAds(r);
+    EXPECT_EQ(rig.kits.network.showing(), TestAdNetwork::Showing::None);
     EXPECT_FALSE(r.world().paused());
     EXPECT_EQ(receiver.seen.size(), 1u);
-    r.hw->stepFrames(30);
+    r.frames(30);
     EXPECT_EQ(pc->transform().position(), before);  // the swipe under the ad was dropped
     EXPECT_TRUE(ads.rewardedAd1->isLoaded());       // the close asked for the next video
 
@@ -124,17 +126,17 @@ TEST(RewardedEndToEnd, AWatchedVideoRewardsItsPlacementOnce) {
 
 TEST(RewardedEndToEnd, ClosingEarlyEarnsNothing) {
     Rig rig;
-    AdsRig& r = rig.ads;
-    r.settle();
+    WorldRig& r = rig.world;
+    SettleAds(r);
     Ads& ads = r.ads();
     Receiver receiver;
     receiver.listen(ads);
     ads.currentAdPlacement = AdPlacement::Skip;
     ASSERT_TRUE(ads.HasRewardedAd());
     ads.ShowRewardedAd();
-    r.hw->stepSeconds(4.0);
-    ASSERT_TRUE(r.hw->tapButton(*r.world().findAny("TestAdCloseBtn")));
-    r.hw->stepSeconds(3.0);
+    r.seconds(4.0);
+    ASSERT_TRUE(r.tapButton(*r.world().findAny("TestAdCloseBtn")));
+    r.seconds(3.0);
     EXPECT_TRUE(receiver.seen.empty());
     std::vector<std::string> lines = rig.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "complete_reward"), 0);
@@ -143,8 +145,8 @@ TEST(RewardedEndToEnd, ClosingEarlyEarnsNothing) {
 
 TEST(RewardedEndToEnd, AnInterstitialPausesTheGameAndItsCloseRestoresTheTimeScale) {
     Rig rig;
-    AdsRig& r = rig.ads;
-    r.settle();
+    WorldRig& r = rig.world;
+    SettleAds(r);
     Ads& ads = r.ads();
     ads.adsRate = 0;
     r.world().setTimeScale(0.5f);  // whatever the game had: the close sets 1
@@ -152,13 +154,13 @@ TEST(RewardedEndToEnd, AnInterstitialPausesTheGameAndItsCloseRestoresTheTimeScal
     ads.ShowInterstitialAd();
     GameObject* close = r.world().findAny("TestAdCloseBtn");
     ASSERT_NE(close, nullptr);
-    r.hw->stepSeconds(1.9);
+    r.seconds(1.9);
     EXPECT_FALSE(close->shown());  // the close button comes after 2 s
-    EXPECT_FALSE(r.hw->tapButton(*close));
-    r.hw->stepSeconds(0.2);
+    EXPECT_FALSE(r.tapButton(*close));
+    r.seconds(0.2);
     EXPECT_TRUE(close->shown());
-    ASSERT_TRUE(r.hw->tapButton(*close));
-    r.settle();
+    ASSERT_TRUE(r.tapButton(*close));
+    SettleAds(r);
     EXPECT_FALSE(r.world().paused());
     EXPECT_FLOAT_EQ(r.world().timeScale(), 1.0f);
     std::vector<std::string> lines = rig.lines();
@@ -180,17 +182,17 @@ TEST(RewardedEndToEnd, TheRemoteIntervalServedOverHttpChangesThePacing) {
         LoopbackServer server;
         server.on("/config", LoopbackReply::answer(c.body));
         CurlWeb web;
-        AdsRig::Config config;
+        AdKits::Config config;
         config.web = &web;
         config.settings = {{"analyticsConfigURL", server.url("/config")},
                            {"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
         Rig rig(config);
-        AdsRig& r = rig.ads;
+        WorldRig& r = rig.world;
         ASSERT_TRUE(fetchEnds(r, rig.analytics)) << c.body;
-        r.settle();
+        SettleAds(r);
         EXPECT_EQ(r.ads().adsRate, c.adsRate) << c.body;
         // 50 s after start-up passes a 45 s interval but not the start value of 60 s.
-        r.hw->device().advanceSeconds(50);
+        r.device().advanceSeconds(50);
         EXPECT_EQ(r.ads().HasInterstitialAd(), c.adsRate == 45) << c.body;
     }
 }
@@ -199,19 +201,19 @@ TEST(RewardedEndToEnd, TheCachedIntervalServesWhenTheFetchFails) {
     LoopbackServer server;
     server.on("/config", LoopbackReply::answer(R"({"adsRate":"45"})"));
     CurlWeb web;
-    AdsRig::Config config;
+    AdKits::Config config;
     config.web = &web;
     config.settings = {{"analyticsConfigURL", server.url("/config")},
                        {"netTimeURL", LoopbackServer::closedPortUrl("/time")}};
     Rig rig(config);
-    ASSERT_TRUE(fetchEnds(rig.ads, rig.analytics));
-    ASSERT_EQ(rig.ads.ads().adsRate, 45);
+    ASSERT_TRUE(fetchEnds(rig.world, rig.analytics));
+    ASSERT_EQ(rig.world.ads().adsRate, 45);
     // The next start finds the server failing: the cached copy still gives 45.
     server.on("/config", LoopbackReply::answer("", 500));
-    rig.ads.hw->reopen();
-    ASSERT_TRUE(fetchEnds(rig.ads, rig.analytics));
-    rig.ads.settle();
-    EXPECT_EQ(rig.ads.ads().adsRate, 45);
+    rig.world.reopen();
+    ASSERT_TRUE(fetchEnds(rig.world, rig.analytics));
+    SettleAds(rig.world);
+    EXPECT_EQ(rig.world.ads().adsRate, 45);
 }
 
 }  // namespace

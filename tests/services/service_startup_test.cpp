@@ -9,7 +9,7 @@
 #include "kits/local_game_services.h"
 #include "kits/share_social.h"
 #include "platform/ui.h"
-#include "tests/support/ads_rig.h"
+#include "tests/support/kits_rig.h"
 
 using namespace tb;
 
@@ -32,26 +32,27 @@ struct Kits {
 
 TEST(ServiceStartup, EveryKitStartsAndLoginComesLast) {
     Kits k;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits = k.services();
-    AdsRig rig(c);
+    AdKits kits(c);
+    WorldRig rig(kits.options());
     // The start-up runs before the first frame's work: after it analytics, the ads kit, the
     // social kit and the sign-in have been asked, and "login" is the only event so far (the
     // kits answer on later frames).
-    rig.hw->stepFrames(1);
-    EXPECT_EQ(rig.analytics.initializations, 1);
-    EXPECT_TRUE(rig.network.initialized());
-    EXPECT_TRUE(rig.network.pauseOnBackground());
-    EXPECT_EQ(rig.network.requestConfiguration().testDeviceIds,
+    rig.frames(1);
+    EXPECT_EQ(kits.analytics.initializations, 1);
+    EXPECT_TRUE(kits.network.initialized());
+    EXPECT_TRUE(kits.network.pauseOnBackground());
+    EXPECT_EQ(kits.network.requestConfiguration().testDeviceIds,
               (std::vector<std::string>{"SIMULATOR", "tipbox-test-device"}));
     EXPECT_TRUE(k.social.isInitialized());
     EXPECT_TRUE(k.gameServices.active());
     EXPECT_EQ(k.gameServices.authenticateRequests(), 1);
-    EXPECT_EQ(rig.analytics.events, (std::vector<std::string>{"login"}));
+    EXPECT_EQ(kits.analytics.events, (std::vector<std::string>{"login"}));
     EXPECT_FLOAT_EQ(rig.world().timeScale(), 1.0f);
     EXPECT_EQ(rig.world().sleepTimeout(), -1);
 
-    rig.settle();
+    SettleAds(rig);
     EXPECT_EQ(rig.ads().dependencyStatus, DependencyStatus::Available);
     EXPECT_EQ(k.cloud.topics().count("TestTopic"), 1u);
     EXPECT_TRUE(k.cloud.permissionGranted());
@@ -70,14 +71,15 @@ TEST(ServiceStartup, EveryKitStartsAndLoginComesLast) {
 
 TEST(ServiceStartup, TheNoAdsBuildStartsOnlyAnalyticsSocialAndGameServices) {
     Kits k;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.noAds = true;
     c.kits = k.services();
-    AdsRig rig(c);
-    rig.settle();
-    EXPECT_EQ(rig.analytics.initializations, 1);
-    EXPECT_EQ(rig.analytics.events, (std::vector<std::string>{"login"}));
-    EXPECT_FALSE(rig.network.initialized());
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
+    EXPECT_EQ(kits.analytics.initializations, 1);
+    EXPECT_EQ(kits.analytics.events, (std::vector<std::string>{"login"}));
+    EXPECT_FALSE(kits.network.initialized());
     EXPECT_TRUE(k.cloud.topics().empty());
     EXPECT_FALSE(k.cloud.hasMessageHandler());
     EXPECT_FALSE(k.appAnalytics.collectionEnabled());
@@ -107,32 +109,34 @@ class UpdateRequiredCloud : public CloudMessaging {
 TEST(ServiceStartup, AnUpdateRequiredAnswerStopsPushMessagingThere) {
     UpdateRequiredCloud cloud;
     LocalAppAnalytics appAnalytics;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits.cloudMessaging = &cloud;
     c.kits.appAnalytics = &appAnalytics;
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     EXPECT_EQ(rig.ads().dependencyStatus, DependencyStatus::UnavailableUpdateRequired);
     EXPECT_EQ(cloud.calls, 0);
     EXPECT_FALSE(appAnalytics.collectionEnabled());
     EXPECT_TRUE(appAnalytics.userId().empty());
-    EXPECT_TRUE(rig.hw->log().contains(LogLevel::Error, "UnavailableUpdateRequired"));
-    rig.hw->stepFrames(30);
+    EXPECT_TRUE(rig.log().contains(LogLevel::Error, "UnavailableUpdateRequired"));
+    rig.frames(30);
     EXPECT_EQ(cloud.calls, 0);  // nothing is retried
 }
 
 TEST(ServiceStartup, APlayerAlreadySignedInMakesNoSecondRequest) {
     Kits k;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits = k.services();
     {
-        AdsRig fresh(c);
-        fresh.settle();
+        AdKits freshKits(c);
+        WorldRig fresh(freshKits.options());
+        SettleAds(fresh);
         EXPECT_EQ(k.gameServices.authenticateRequests(), 1);
         EXPECT_TRUE(k.gameServices.localUserAuthenticated());
         // The next start of the app on the same store.
-        fresh.hw->reopen();
-        fresh.settle();
+        fresh.reopen();
+        SettleAds(fresh);
         EXPECT_EQ(k.gameServices.authenticateRequests(), 1);
         EXPECT_TRUE(k.gameServices.active());
     }
@@ -145,10 +149,11 @@ TEST(ServiceStartup, ShareCopiesTheStoreLinkAndLogsTheOutcome) {
         clipboard.push_back(text);
         return true;
     });
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits = k.services();
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     rig.ads().ShareSocial();
     ASSERT_EQ(clipboard.size(), 1u);
     EXPECT_EQ(clipboard[0], "https://play.google.com/store/apps/details?id=com.tipbox.game");
@@ -158,10 +163,10 @@ TEST(ServiceStartup, ShareCopiesTheStoreLinkAndLogsTheOutcome) {
     EXPECT_EQ(k.social.notice()->getComponentInChildren<Text>()->text, "Link copied");
     // The notice hangs under the kept ad manager, so a level load leaves it alone.
     EXPECT_EQ(k.social.notice()->parent(), &rig.ads().gameObject());
-    rig.settle(2);
-    EXPECT_TRUE(rig.hw->log().contains("ShareLink success!"));
+    SettleAds(rig, 2);
+    EXPECT_TRUE(rig.log().contains("ShareLink success!"));
     rig.world().setTimeScale(0);  // it goes in real time, also over a paused game
-    rig.hw->stepSeconds(1.6);
+    rig.seconds(1.6);
     EXPECT_EQ(k.social.notice(), nullptr);
     EXPECT_EQ(rig.world().findAny("LinkCopiedNotice"), nullptr);
 }
@@ -188,27 +193,30 @@ class CancellingSocial : public Social {
 TEST(ServiceStartup, ACancelledShareLogsTheKitsText) {
     for (std::string text : {"User cancelled", ""}) {
         CancellingSocial social(text);
-        AdsRig::Config c;
+        AdKits::Config c;
         c.kits.social = &social;
-        AdsRig rig(c);
-        rig.hw->log().clear();
+        AdKits kits(c);
+        WorldRig rig(kits.options());
+        rig.log().clear();
         rig.ads().ShareSocial();
-        std::vector<std::string> lines = rig.hw->log().lines();
+        std::vector<std::string> lines = rig.log().lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "ShareLink Error: " + text);
     }
     // Without a clipboard the desktop kit cancels with its own text.
     ClipboardSocial clipless;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits.social = &clipless;
-    AdsRig rig(c);
+    AdKits kits(c);
+    WorldRig rig(kits.options());
     rig.ads().ShareSocial();
-    rig.settle(1);
-    EXPECT_TRUE(rig.hw->log().contains("ShareLink Error: sharing is not available here"));
+    SettleAds(rig, 1);
+    EXPECT_TRUE(rig.log().contains("ShareLink Error: sharing is not available here"));
 }
 
 TEST(ServiceStartup, TheSocialKitsScreenPausesTheGame) {
-    AdsRig rig;
+    AdKits kits;
+    WorldRig rig(kits.options());
     rig.ads().OnHideGame(false);
     EXPECT_FLOAT_EQ(rig.world().timeScale(), 0.0f);
     rig.ads().OnHideGame(true);
@@ -216,7 +224,8 @@ TEST(ServiceStartup, TheSocialKitsScreenPausesTheGame) {
 }
 
 TEST(ServiceStartup, TaskOutcomes) {
-    AdsRig rig;
+    AdKits kits;
+    WorldRig rig(kits.options());
     Ads& ads = rig.ads();
     ServiceTask cancelled;
     cancelled.cancelled = true;
@@ -234,17 +243,18 @@ TEST(ServiceStartup, TaskOutcomes) {
 
 TEST(ServiceStartup, AchievementsButtonShowsTheKitsPanel) {
     Kits k;
-    AdsRig::Config c;
+    AdKits::Config c;
     c.kits = k.services();
-    AdsRig rig(c);
-    rig.settle();
+    AdKits kits(c);
+    WorldRig rig(kits.options());
+    SettleAds(rig);
     rig.ads().ShowCJUI();
     ASSERT_NE(k.gameServices.shownPanel(), nullptr);
     EXPECT_EQ(k.gameServices.shownPanel()->name(), "AchievementsPanel");
     GameObject* close = k.gameServices.shownPanel()->findInTree("CloseBtn");
     ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(rig.hw->tapButton(*close));
-    rig.settle(1);
+    ASSERT_TRUE(rig.tapButton(*close));
+    SettleAds(rig, 1);
     EXPECT_EQ(k.gameServices.shownPanel(), nullptr);
 }
 

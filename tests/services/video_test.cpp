@@ -32,9 +32,9 @@
 #include "services/MyAds.h"
 #include "services/MyMoreGames.h"
 #include "services/MyReviewManager.h"
+#include "tests/support/kits_rig.h"
 #include "tests/support/offscreen_shot.h"
 #include "tests/support/paths.h"
-#include "tests/support/service_world.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tb;
@@ -103,7 +103,7 @@ TEST(FfmpegVideo, DecodesTheTestClipAFewFramesAtATimeAndLoops) {
 
 TEST(FfmpegVideo, FilesThatAreNoVideoAreRefused) {
     TempDir dir;
-    const std::string clip = ServiceWorld::testVideo();
+    const std::string clip = ServiceKits::testVideo();
     struct Case {
         std::string name;
         std::string bytes;
@@ -170,7 +170,7 @@ TEST(FfmpegVideo, PicturesLargerThanThePanelsCanShowAreRefused) {
 TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
     TempDir dir;
     writeFile(dir.file("bad.mp4"), "not a video");
-    HeadlessWorld hw;
+    WorldRig hw;
     World& w = hw.world();
     auto& canvas = w.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -189,7 +189,7 @@ TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
     VideoPlayback playback(&decoder, &hw.log());
 
     for (int i = 0; i < 5; ++i) {
-        hw.stepFrames(1);
+        hw.frames(1);
         playback.update(w);
     }
     ASSERT_NE(good.picture, nullptr);
@@ -215,7 +215,7 @@ TEST(VideoPlayback, ShownSurfacesPlayAndAFileThatCannotBeDecodedLogsOnce) {
 
     // A surface that is destroyed while playing is simply dropped.
     w.destroy(good.gameObject());
-    hw.stepFrames(1);
+    hw.frames(1);
     playback.update(w);
     EXPECT_FALSE(playback.active());
 }
@@ -231,7 +231,7 @@ std::string settingsDocument(const std::map<std::string, nlohmann::json>& keys) 
 }  // namespace
 
 TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
-    const std::string video = ServiceWorld::testVideo();
+    const std::string video = ServiceKits::testVideo();
     LoopbackReply html = LoopbackReply::answer("<html><body>Welcome to our CDN</body></html>");
     html.contentType = "text/html";
     LoopbackReply text = LoopbackReply::answer("video moved, see the new page");
@@ -261,7 +261,7 @@ TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
     FfmpegVideoDecoder decoder;
     // Five slots a run.
     for (std::size_t first = 0; first < cases.size(); first += 5) {
-        ServiceWorldOptions o;
+        ServiceKitsOptions o;
         o.video = &decoder;
         o.serve = [&](LoopbackServer& srv) {
             std::map<std::string, nlohmann::json> keys;
@@ -273,8 +273,9 @@ TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
             }
             srv.on("/settings.json", LoopbackReply::answer(settingsDocument(keys)));
         };
-        ServiceWorld sw(o);
-        ASSERT_TRUE(sw.settle());
+        ServiceKits kits(o);
+        WorldRig sw(kits.options());
+        ASSERT_TRUE(kits.settle(sw));
         MyAds& ads = *MyAds::instance;
         std::vector<std::string> kept;
         for (std::size_t i = first; i < cases.size() && i < first + 5; ++i) {
@@ -286,10 +287,10 @@ TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
                                          : ads.AD5Loaded();
             EXPECT_EQ(loaded, cases[i].says.empty()) << cases[i].path;
             if (cases[i].says.empty()) {
-                kept.push_back(MyAds::CacheFileName(sw.server().url(cases[i].path)));
+                kept.push_back(MyAds::CacheFileName(kits.server().url(cases[i].path)));
             } else {
                 bool logged = false;
-                for (const auto& l : sw.hw().log().lines())
+                for (const auto& l : sw.log().lines())
                     logged = logged || (l.find("is not kept") != std::string::npos &&
                                         l.find(cases[i].path) != std::string::npos &&
                                         l.find(cases[i].says) != std::string::npos);
@@ -304,12 +305,12 @@ TEST(HouseAdDownloads, OnlyAWholeAnswerThatPlaysAsVideoIsKept) {
 TEST(HouseAdDownloads, ACachedFileThatDoesNotPlayIsRemovedAndFetchedAgain) {
     // A file left by an earlier build that kept anything, a named pipe, and a good video.
     FfmpegVideoDecoder decoder;
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.video = &decoder;
     o.serve = [&](LoopbackServer& srv) {
-        srv.on("/a.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
-        srv.on("/b.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
-        srv.on("/c.mp4", LoopbackReply::answer(ServiceWorld::testVideo()));
+        srv.on("/a.mp4", LoopbackReply::answer(ServiceKits::testVideo()));
+        srv.on("/b.mp4", LoopbackReply::answer(ServiceKits::testVideo()));
+        srv.on("/c.mp4", LoopbackReply::answer(ServiceKits::testVideo()));
         srv.on("/settings.json",
                LoopbackReply::answer(settingsDocument({{"showAd1", true},
                                                        {"ad1VideoURL", srv.url("/a.mp4")},
@@ -321,50 +322,52 @@ TEST(HouseAdDownloads, ACachedFileThatDoesNotPlayIsRemovedAndFetchedAgain) {
     {
         // The first run caches the three videos; then their files are spoilt as a broken
         // download or a stray pipe would leave them.
-        ServiceWorld sw(o);
-        ASSERT_TRUE(sw.settle());
+        ServiceKits kits(o);
+        WorldRig sw(kits.options());
+        ASSERT_TRUE(kits.settle(sw));
         MyAds& ads = *MyAds::instance;
         ASSERT_TRUE(ads.AD1Loaded() && ads.AD2Loaded() && ads.AD3Loaded());
         writeFile(ads.ad1CachedPathURL, "<html>502 Bad Gateway</html>");
         std::filesystem::remove(ads.ad2CachedPathURL);
         ASSERT_EQ(::mkfifo(ads.ad2CachedPathURL.c_str(), 0600), 0);
-        const std::size_t before = sw.server().requestCount("/c.mp4");
+        const std::size_t before = kits.server().requestCount("/c.mp4");
 
-        sw.restart();
+        sw.reopen();
         auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(sw.settle());
+        ASSERT_TRUE(kits.settle(sw));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
         MyAds& again = *MyAds::instance;
         EXPECT_TRUE(again.AD1Loaded());
         EXPECT_TRUE(again.AD2Loaded());
         EXPECT_TRUE(again.AD3Loaded());
-        EXPECT_EQ(sw.server().requestCount("/a.mp4"), 2u);
-        EXPECT_EQ(sw.server().requestCount("/b.mp4"), 2u);
-        EXPECT_EQ(sw.server().requestCount("/c.mp4"), before);  // the good one is not fetched
+        EXPECT_EQ(kits.server().requestCount("/a.mp4"), 2u);
+        EXPECT_EQ(kits.server().requestCount("/b.mp4"), 2u);
+        EXPECT_EQ(kits.server().requestCount("/c.mp4"), before);  // the good one is not fetched
         EXPECT_TRUE(sw.world().files().readText(again.ad1CachedPathURL) ==
-                    ServiceWorld::testVideo());
+                    ServiceKits::testVideo());
         EXPECT_TRUE(std::filesystem::is_regular_file(again.ad2CachedPathURL));
-        EXPECT_TRUE(sw.hw().log().contains("is removed"));
+        EXPECT_TRUE(sw.log().contains("is removed"));
     }
 }
 
 TEST(HouseAdDownloads, AVideoThatTricklesIsGivenUpByItsDeadline) {
     FfmpegVideoDecoder decoder;
-    ServiceWorldOptions o;
+    ServiceKitsOptions o;
     o.video = &decoder;
     o.settings = {{"houseAdVideoDeadlineMs", "1000"}, {"houseAdVideoDeadlineMsPerMiB", "500"}};
     o.serve = [](LoopbackServer& srv) {
         srv.on("/slow.mp4",
-               LoopbackReply::trickle(ServiceWorld::testVideo(), std::chrono::milliseconds(100)));
+               LoopbackReply::trickle(ServiceKits::testVideo(), std::chrono::milliseconds(100)));
         srv.on("/settings.json", LoopbackReply::answer(settingsDocument(
                                      {{"showAd4", true}, {"ad4VideoURL", srv.url("/slow.mp4")}})));
     };
-    ServiceWorld sw(o);
+    ServiceKits kits(o);
+    WorldRig sw(kits.options());
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sw.settle(10));
+    ASSERT_TRUE(kits.settle(sw, 10));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     EXPECT_FALSE(MyAds::instance->AD4Loaded());
-    EXPECT_TRUE(sw.hw().log().contains("deadline"));
+    EXPECT_TRUE(sw.log().contains("deadline"));
 }
 
 namespace {
@@ -392,18 +395,18 @@ TEST(ServicePanelPictures, HouseAdPlaysTheTestVideoAndThePanelsDraw) {
     TempDir temp;
     const std::string out = pictureDir(temp);
     CardReview card;
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = buildMainScene;
     o.sceneName = kMainSceneName;
     o.services = [&card](Services& s) { s.review = &card; };
-    HeadlessWorld hw(o);
-    hw.stepFrames(1);
+    WorldRig hw(o);
+    hw.frames(1);
     MyAds& ads = *MyAds::instance;
 
     // Slot 1 cached as a download would have left it, then shown as on the level-passed screen.
     const std::string url = "https://cdn.tipbox.example/ads/elvot.mp4";
     hw.world().files().createFolders(ads.CacheFolder());
-    writeFile(ads.CacheFolder() + MyAds::CacheFileName(url), ServiceWorld::testVideo());
+    writeFile(ads.CacheFolder() + MyAds::CacheFileName(url), ServiceKits::testVideo());
     ads.showAd1 = true;
     ads.ad1IsHPAD = true;
     ads.ad1VideoURL = url;
@@ -438,7 +441,7 @@ TEST(ServicePanelPictures, HouseAdPlaysTheTestVideoAndThePanelsDraw) {
     more->OnClickCloseMoreGamesBtn();
 
     ads.gameObject().getComponent<MyReviewManager>()->RequestReviews();
-    hw.stepFrames(2);
+    hw.frames(2);
     ASSERT_NE(card.card(), nullptr);
     const std::string reviewPng = out + "/screenshot-review-card.png";
     ASSERT_EQ(renderWorld(hw.world(), reviewPng, 2), kDesktopOk);

@@ -1,5 +1,5 @@
 // The headless world that game tests build on: its services, reopening, scripted input.
-#include "tests/support/headless_world.h"
+#include "tests/support/world_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +51,28 @@ void rollerScene(World& w) {
 }
 
 TEST(HeadlessWorld, SwipesWaitForTheReadyTestBetweenMoves) {
-    HeadlessWorld hw(rollerScene);
+    WorldRig hw(rollerScene);
     auto* roller = hw->findAny("Block")->getComponent<Roller>();
     ASSERT_NE(roller, nullptr);
     hw.setSwipeReady([&] { return !roller->turning; });
     EXPECT_TRUE(hw.swipe("RRdu"));
     EXPECT_EQ(roller->moves, "RRDU");
     EXPECT_FALSE(hw.swipe("RX"));  // a bad letter queues nothing
-    hw.stepFrames(20);
+    hw.frames(20);
     EXPECT_EQ(roller->moves, "RRDU");
 
     // Without a ready test the second swipe lands mid-roll and is refused.
     hw.setSwipeReady([] { return true; });
     EXPECT_TRUE(hw.swipe("LL"));
-    hw.stepFrames(20);
+    hw.frames(20);
     EXPECT_EQ(roller->moves, "RRDUL");
 }
 
 TEST(HeadlessWorld, StepsInWholeFramesOfASixtiethOfASecond) {
-    HeadlessWorld hw;
-    hw.stepFrames(3);
+    WorldRig hw;
+    hw.frames(3);
     EXPECT_EQ(hw->timeMicros(), 3 * 16667);
-    hw.stepSeconds(1.0);
+    hw.seconds(1.0);
     EXPECT_EQ(hw->frameCount(), 3u + 60u);
     int n = 0;
     EXPECT_TRUE(hw.runUntil([&] { return ++n == 5; }, 10));
@@ -81,13 +81,13 @@ TEST(HeadlessWorld, StepsInWholeFramesOfASixtiethOfASecond) {
 
 TEST(HeadlessWorld, TheStoreSurvivesAReopenOnTheSameFolder) {
     int builds = 0;
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.scene = [&](World& w) {
         ++builds;
         w.createObject("Root");
     };
     o.seed = 5;
-    HeadlessWorld hw(o);
+    WorldRig hw(o);
     EXPECT_TRUE(hw.store().persistent());
     hw->store().setInt("UIShowLevelCount", 12);
     int firstDraw = hw->random().range(0, 1 << 30);
@@ -97,20 +97,20 @@ TEST(HeadlessWorld, TheStoreSurvivesAReopenOnTheSameFolder) {
     EXPECT_EQ(hw->random().range(0, 1 << 30), firstDraw);  // same seed again
 
     // Another world on that folder sees it too.
-    HeadlessWorld::Options again;
+    WorldRig::Options again;
     again.folder = hw.folder();
     std::string folder = hw.folder();
     {
-        HeadlessWorld other(again);
+        WorldRig other(again);
         EXPECT_EQ(other->store().getInt("UIShowLevelCount"), 12);
         EXPECT_EQ(other.folder(), folder);
     }
 }
 
 TEST(HeadlessWorld, ServicesForGameTests) {
-    HeadlessWorld::Options o;
+    WorldRig::Options o;
     o.settings = {{"timeAddress", "http://127.0.0.1:1/time"}};
-    o.beforeScene = [](HeadlessWorld& hw) { hw.device().setNowUtc(2026, 4, 1, 12); };
+    o.beforeScene = [](WorldRig& hw) { hw.device().setNowUtc(2026, 4, 1, 12); };
     o.scene = [](World& w) {
         auto clip = std::make_shared<AudioClip>();
         clip->name = "moveSound";
@@ -118,10 +118,10 @@ TEST(HeadlessWorld, ServicesForGameTests) {
         auto& src = w.createObject("Sound").addComponent<AudioSource>();
         src.clip = clip;
     };
-    HeadlessWorld hw(o);
+    WorldRig hw(o);
     EXPECT_EQ(hw->settings().getString("timeAddress"), "http://127.0.0.1:1/time");
     EXPECT_EQ(hw->device().nowMicros(), unixMicrosUtc(2026, 4, 1, 12));
-    hw.stepSeconds(1);
+    hw.seconds(1);
     EXPECT_EQ(hw->device().nowMicros(), unixMicrosUtc(2026, 4, 1, 12));  // fixed clock
 
     // The content folder is the repository's.
@@ -131,7 +131,7 @@ TEST(HeadlessWorld, ServicesForGameTests) {
     auto* src = hw->findAny("Sound")->getComponent<AudioSource>();
     src->volume = 0.4f;
     src->play();
-    hw.stepFrames(3);
+    hw.frames(3);
     src->play(0.5f);
     ASSERT_EQ(hw.audio().plays().size(), 2u);
     EXPECT_EQ(hw.audio().count("moveSound"), 2);
@@ -139,7 +139,7 @@ TEST(HeadlessWorld, ServicesForGameTests) {
     EXPECT_FLOAT_EQ(hw.audio().plays()[0].volume, 0.4f);
     EXPECT_FLOAT_EQ(hw.audio().plays()[1].delay, 0.5f);
     EXPECT_TRUE(src->isPlaying());
-    hw.stepSeconds(0.7);
+    hw.seconds(0.7);
     EXPECT_FALSE(src->isPlaying());
 
     hw->haptics().pulse(HapticKind::HeavyImpact);
@@ -150,7 +150,7 @@ TEST(HeadlessWorld, ServicesForGameTests) {
 
 TEST(HeadlessWorld, TapButtonTapsTheCentreOfItsRectangle) {
     int clicks = 0;
-    HeadlessWorld hw([&](World& w) {
+    WorldRig hw([&](World& w) {
         GameObject& canvas = w.createObject("Canvas");
         canvas.addComponent<Canvas>();
         canvas.addComponent<RectTransform>().stretch();
