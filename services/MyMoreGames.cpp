@@ -40,16 +40,41 @@ std::string MyMoreGames::DefaultsKey(const char* field) {
 void MyMoreGames::AttachPanel(MoreGamesPanel& panel) {
     panel_ = &panel;
     close_ = panel.closeTapped.subscribe([this] { OnClickCloseMoreGamesBtn(); });
-    slot_ = panel.slotTapped.subscribe([this](int slot) {
-        // In the panel's order.
-        static constexpr void (MyMoreGames::*kTaps[MoreGamesPanel::kSlotCount])() = {
-            &MyMoreGames::OnClickAmbrelBtn, &MyMoreGames::OnClickBriskoBtn,
-            &MyMoreGames::OnClickCadrelBtn, &MyMoreGames::OnClickDunmoBtn,
-            &MyMoreGames::OnClickElvotBtn,  &MyMoreGames::OnClickFennicBtn,
-            &MyMoreGames::OnClickGorvinBtn, &MyMoreGames::OnClickHestleBtn,
-            &MyMoreGames::OnClickIskarBtn};
-        if (slot >= 0 && slot < MoreGamesPanel::kSlotCount) (this->*kTaps[slot])();
-    });
+    slot_ = panel.slotTapped.subscribe([this](int slot) { OnClickSlot(slot); });
+}
+
+void MyMoreGames::OnClickSlot(int slot) {
+    switch (slot) {
+        case MoreGamesPanel::Ambrel:
+            OnClickAmbrelBtn();
+            break;
+        case MoreGamesPanel::Brisko:
+            OnClickBriskoBtn();
+            break;
+        case MoreGamesPanel::Cadrel:
+            OnClickCadrelBtn();
+            break;
+        case MoreGamesPanel::Dunmo:
+            OnClickDunmoBtn();
+            break;
+        case MoreGamesPanel::Elvot:
+            OnClickElvotBtn();
+            break;
+        case MoreGamesPanel::Fennic:
+            OnClickFennicBtn();
+            break;
+        case MoreGamesPanel::Gorvin:
+            OnClickGorvinBtn();
+            break;
+        case MoreGamesPanel::Hestle:
+            OnClickHestleBtn();
+            break;
+        case MoreGamesPanel::Iskar:
+            OnClickIskarBtn();
+            break;
+        default:
+            break;  // no such slot
+    }
 }
 
 void MyMoreGames::onCreate() {

@@ -38,6 +38,7 @@ class MyMoreGames : public tb::Component {
     void OnClickGorvinBtn();
     void OnClickHestleBtn();
     void OnClickIskarBtn();
+    void OnClickSlot(int slot);  // a slot of the panel, 0 to kSlotCount - 1, as its button
 
     // What a defaults response of the remote settings sets (the deployment's second set).
     void ApplyBuiltInDefaults();
