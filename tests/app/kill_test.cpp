@@ -36,13 +36,6 @@ constexpr int kLastLevel = 8;  // level 6, a reward level, on the way
 constexpr int kKillsWanted = 100;
 constexpr unsigned kSeed = 20261231;  // of the kill moments; printed, so a failure can be rerun
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The stored star count and the record of stars still owed, as the file holds them.
 struct Stored {
     int level = 1;
@@ -212,7 +205,7 @@ long long LinesOf(const std::string& text) {
 
 TEST(KillTest, StarsEarnedSurviveSigkillAtAnyMomentAndArePaidOnce) {
     const std::string text =
-        ReadAll(tb::testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+        tb::readWholeFile(tb::testpaths::sourceDir() + "/content/Resources/LevelData.txt");
     const auto lines = levels::levelTextLines(text);
     ASSERT_GE(lines.size(), static_cast<std::size_t>(kLastLevel));
     std::vector<std::string> solutions;

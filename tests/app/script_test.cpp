@@ -43,13 +43,6 @@ std::vector<json> Named(const std::vector<json>& events, const std::string& name
     return out;
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A content folder of the test's own with the shipped settings and a copy of the level file.
 std::string CopyContent(const TempDir& dir) {
     const std::string content = dir.file("content");
@@ -214,7 +207,7 @@ TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
     TempDir dir{"tipbox-script"};
     const std::string content = CopyContent(dir);
     const std::string file = content + "/Resources/LevelData.txt";
-    const std::string before = Slurp(file);
+    const std::string before = tb::readWholeFile(file);
 
     TipboxRun edit =
         runTipbox(dir, {"--headless", "--data-dir", dir.file("data"), "--content-dir", content,
@@ -231,7 +224,7 @@ TEST(ScriptedRun, ALevelMadeInTheEditorIsSavedAndThenPlayed) {
         << edit.out;
     EXPECT_EQ(Named(events, "tap").size(), 8u);
 
-    const std::string after = Slurp(file);
+    const std::string after = tb::readWholeFile(file);
     ASSERT_EQ(after.substr(0, before.size()), before);
     const std::string added = after.substr(before.size());
     EXPECT_EQ(added.substr(48, 7), "2,1,1,3") << added;
@@ -251,7 +244,7 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
     TempDir dir{"tipbox-script"};
     const std::string content = CopyContent(dir);
     const std::string file = content + "/Resources/LevelData.txt";
-    const std::string before = Slurp(file);
+    const std::string before = tb::readWholeFile(file);
     const std::string shot = dir.file("editor.png");
     TipboxRun run = runTipbox(
         dir,
@@ -265,7 +258,7 @@ TEST(ScriptedRun, TheEditorInAnOffscreenWindow) {
     if (run.exitCode == 2) GTEST_SKIP() << "no display: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
-    EXPECT_EQ(Slurp(file).size(), before.size() + 108);  // one line of 54 codes more
+    EXPECT_EQ(tb::readWholeFile(file).size(), before.size() + 108);  // one line of 54 codes more
     bool solvable = false;
     for (const auto& e : Events(run.out))
         solvable |= e["event"] == "shown" && e.value("name", "") == "SolvableMark";
@@ -316,7 +309,8 @@ TEST(ScriptedRun, AWholeGameWithEveryAidStepIsTraced) {
     LoopbackServer time;
     time.on("/time",
             LoopbackReply::answer("ok").withHeader("Date", "Thu, 31 Dec 2026 08:00:00 GMT"));
-    const std::string text = Slurp(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+    const std::string text =
+        tb::readWholeFile(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
     const auto shipped = levels::readLevels(text, levels::LevelFormat::LevelText);
     ASSERT_GE(shipped.size(), 9u);
     ASSERT_TRUE(shipped[4].board);

@@ -28,13 +28,6 @@ using namespace tb;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Three levels of a full row each: start, two tiles, hole.
 std::string ThreeLevels() {
     std::string text;
@@ -179,7 +172,7 @@ TEST_F(LevelEditorTest, SavesOnlyAPlayableLevelIntoTheFile) {
     tile(25, 2);
     tap("SaveBtn");
     EXPECT_EQ(text("EditorMessage"), "Not saved: place a hole first");
-    EXPECT_EQ(Slurp(file_), ThreeLevels());
+    EXPECT_EQ(tb::readWholeFile(file_), ThreeLevels());
 
     tile(26);
     tile(27);
@@ -188,7 +181,7 @@ TEST_F(LevelEditorTest, SavesOnlyAPlayableLevelIntoTheFile) {
     EXPECT_EQ(text("EditorMessage"), "Saved as level 4");
     Game& game = *Game::instance;
     EXPECT_EQ(game.maxLevelCount, 4);
-    EXPECT_EQ(game.Levels[3], LevelText::SplitAt(Slurp(file_), '\n')[3]);
+    EXPECT_EQ(game.Levels[3], LevelText::SplitAt(tb::readWholeFile(file_), '\n')[3]);
     EXPECT_EQ(game.Levels[3].substr(48, 7), "2,1,1,3");
     EXPECT_EQ(text("EditorLevelText"), "Level 4 of 4");
 

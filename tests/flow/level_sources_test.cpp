@@ -46,15 +46,8 @@ std::string TextOf(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string Shipped() {
-    return Slurp(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+    return tb::readWholeFile(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
 }
 
 class LevelSources : public ::testing::Test {
@@ -149,7 +142,7 @@ TEST_F(LevelSources, AValidFetchedTextIsCachedAndTakenInAtTheNextLoad) {
     const auto shipped = game().Levels;
     fetch(server_.url("/levels.txt"));
 
-    EXPECT_EQ(Slurp(cachePath()), fetched);
+    EXPECT_EQ(tb::readWholeFile(cachePath()), fetched);
     EXPECT_TRUE(game().hasDownloadLevelConfig);
     // Not under the level in play: the list changes only when the next level is loaded.
     EXPECT_EQ(game().Levels, shipped);
@@ -382,7 +375,7 @@ class EditorSave : public ::testing::Test {
     }
 
     std::vector<std::string> fileLines() {
-        std::vector<std::string> out = LevelText::SplitAt(Slurp(file_), '\n');
+        std::vector<std::string> out = LevelText::SplitAt(tb::readWholeFile(file_), '\n');
         EXPECT_EQ(out.back(), "");  // every line ends with a line feed
         out.pop_back();
         return out;

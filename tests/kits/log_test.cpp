@@ -13,11 +13,6 @@
 namespace tb {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(Log, KeepsTheLatestLinesUpToItsCapacity) {
     Log log(3);
     for (int i = 1; i <= 5; ++i) log.info("line " + std::to_string(i));
@@ -61,14 +56,14 @@ TEST(LogFile, AppendsOneEscapedLinePerEntryAndRotates) {
     log.debug("not written");
     log.info("first");
     log.error("two\nlines\x1b[31m");
-    std::string text = readAll(dir.file("tipbox.log"));
+    std::string text = tb::readWholeFile(dir.file("tipbox.log"));
     EXPECT_NE(text.find("[info] first\n"), std::string::npos);
     EXPECT_NE(text.find("[error] two\\nlines\\x1b[31m\n"), std::string::npos);
     EXPECT_EQ(text.find("not written"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     for (int i = 0; i < 20; ++i) log.info("filler line number " + std::to_string(i));
-    EXPECT_LE(readAll(dir.file("tipbox.log")).size(), 400u);
-    EXPECT_NE(readAll(dir.file("tipbox.log.1")).find("filler"), std::string::npos);
+    EXPECT_LE(tb::readWholeFile(dir.file("tipbox.log")).size(), 400u);
+    EXPECT_NE(tb::readWholeFile(dir.file("tipbox.log.1")).find("filler"), std::string::npos);
 }
 
 TEST(LogFile, AnUnwritableFolderIsReportedAndLoggingGoesOn) {

@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void writeAll(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
@@ -289,7 +284,7 @@ std::string damagedPages(const std::string& folder) {
         for (int i = 0; i < 200; ++i)
             store.setString("key" + std::to_string(i), std::string(100, 'v'));
     }
-    std::string db = readAll(folder + "/tipbox.db");
+    std::string db = tb::readWholeFile(folder + "/tipbox.db");
     // Keep the first page (a sound header), ruin the rest.
     std::mt19937 rng(7);
     for (std::size_t i = 4096; i < db.size(); ++i) db[i] = static_cast<char>(rng());
@@ -317,7 +312,7 @@ TEST_P(SqliteStoreDamaged, IsMovedAsideAndPlayStartsFromDefaults) {
         EXPECT_FALSE(store.hasKey("key1"));
         ASSERT_FALSE(store.movedAsidePath().empty());
         EXPECT_NE(store.movedAsidePath().find("tipbox.db.corrupt-"), std::string::npos);
-        EXPECT_EQ(readAll(store.movedAsidePath()), garbage);
+        EXPECT_EQ(tb::readWholeFile(store.movedAsidePath()), garbage);
         EXPECT_TRUE(log.contains(LogLevel::Warning, "moved aside"));
         store.setInt("UIShowLevelCount", 2);
     }

@@ -15,6 +15,7 @@
 #include "tests/server/server_fixture.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_tipbox.h"
+#include "tests/support/temp_dir.h"
 #include "tools/generator.h"
 #include "tools/level_text.h"
 
@@ -25,13 +26,8 @@ using nlohmann::json;
 
 constexpr const char* kDate = "Wed, 23 Dec 2026 04:26:40 GMT";
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string shippedLevelText() {
-    return readAll(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
+    return tb::readWholeFile(testpaths::sourceDir() + "/content/Resources/LevelData.txt");
 }
 
 json remoteDocument(RunningServer& s) {
@@ -181,7 +177,7 @@ TEST(Server, ALevelTextIsTakenOnlyWhenEveryLevelCanBeWon) {
 TEST(Server, VideosAreServedWholeOrByRangeAndCachedForAYear) {
     RunningServer s;
     const std::string video =
-        readAll(testpaths::sourceDir() + "/content/Resources/HouseAdTest.mp4");
+        tb::readWholeFile(testpaths::sourceDir() + "/content/Resources/HouseAdTest.mp4");
     ASSERT_GT(video.size(), 200u);
     const std::string path = videoPath(s);
     ASSERT_EQ(path.rfind(kVideosPath, 0), 0u) << path;

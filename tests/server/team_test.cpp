@@ -15,6 +15,7 @@
 #include "server/crypto.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
 #include "tools/generator.h"
 #include "tools/level_text.h"
 #include "tools/solver.h"
@@ -316,17 +317,13 @@ TEST(TeamPage, APublishedLevelTextShowsItsBestMovesAndARefusalItsFirstBadLine) {
     EXPECT_EQ(t.s.store().currentLevelText()->version, 2);
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(TeamPage, AnUploadedVideoMustBeOneFFmpegCanRead) {
     if (!std::filesystem::exists("/usr/bin/ffprobe"))
         GTEST_SKIP() << "no ffprobe (apt-get install ffmpeg)";
     Team t;
     auto [token, csrf] = t.session();
-    const std::string real = readAll(testpaths::sourceDir() + "/content/Resources/HouseAdTest.mp4");
+    const std::string real =
+        tb::readWholeFile(testpaths::sourceDir() + "/content/Resources/HouseAdTest.mp4");
     std::string cut = real.substr(0, 300);
     struct Case {
         const char* name;

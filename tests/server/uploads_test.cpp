@@ -12,16 +12,12 @@
 #include "kits/curl_web.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace tb::server {
 namespace {
 
 constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string lines(int from, int count) {
     std::string out;
@@ -71,7 +67,7 @@ TEST(AnalyticsUploads, EveryLineArrivesOnceInBoundedBatches) {
     u.drain(up);
     EXPECT_EQ(s.store().analyticsEventCount(), 1200);
     EXPECT_FALSE(std::filesystem::exists(u.dir.file("a.jsonl.1")));
-    EXPECT_EQ(readAll(u.log()), "{\"kind\":\"des");  // the unfinished line stays
+    EXPECT_EQ(tb::readWholeFile(u.log()), "{\"kind\":\"des");  // the unfinished line stays
 }
 
 TEST(AnalyticsUploads, ACrashBetweenCuttingAndSendingLosesAndDoublesNothing) {
@@ -81,14 +77,14 @@ TEST(AnalyticsUploads, ACrashBetweenCuttingAndSendingLosesAndDoublesNothing) {
     {
         // The batch file was written, then the game stopped before the log was cut.
         AnalyticsUploader first = u.make();
-        const std::string before = readAll(u.log());
+        const std::string before = tb::readWholeFile(u.log());
         ASSERT_TRUE(first.cutBatch());
         std::ofstream(u.log()) << before;
     }
     AnalyticsUploader up = u.make();
     u.drain(up);
     EXPECT_EQ(s.store().analyticsEventCount(), 10);
-    EXPECT_EQ(readAll(u.log()), "");
+    EXPECT_EQ(tb::readWholeFile(u.log()), "");
 }
 
 TEST(AnalyticsUploads, ALostAnswerIsRetriedUnderTheSameKeyAndStoredOnce) {
@@ -98,7 +94,7 @@ TEST(AnalyticsUploads, ALostAnswerIsRetriedUnderTheSameKeyAndStoredOnce) {
     AnalyticsUploader cutter = u.make();
     ASSERT_TRUE(cutter.cutBatch());
     // The server took the batch, but the answer never reached the game.
-    const std::string batch = readAll(u.batch());
+    const std::string batch = tb::readWholeFile(u.batch());
     const std::string key = batch.substr(0, batch.find('\n'));
     auto res = s.client().Post(kAnalyticsPath, {{kBatchKeyHeader, key}, {kInstallHeader, kInstall}},
                                batch.substr(batch.find('\n') + 1), "application/x-ndjson");
@@ -118,7 +114,7 @@ TEST(AnalyticsUploads, AnUnreachableServerKeepsTheBatchAndBacksOff) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         up.step(u.web, u.clockMs);  // sends
-        if (key.empty()) key = readAll(u.batch()).substr(0, 33);
+        if (key.empty()) key = tb::readWholeFile(u.batch()).substr(0, 33);
         while (up.sending() && std::chrono::steady_clock::now() < end) {
             u.web.poll();
             up.step(u.web, u.clockMs);
@@ -132,8 +128,8 @@ TEST(AnalyticsUploads, AnUnreachableServerKeepsTheBatchAndBacksOff) {
     }
     EXPECT_EQ(waits, (std::vector<std::int64_t>{1000, 2000, 4000, 8000}));
     EXPECT_EQ(up.failures(), 4);
-    EXPECT_EQ(readAll(u.batch()).substr(0, 33), key);  // the same batch, the same key
-    EXPECT_EQ(readAll(u.log()), "");
+    EXPECT_EQ(tb::readWholeFile(u.batch()).substr(0, 33), key);  // the same batch, the same key
+    EXPECT_EQ(tb::readWholeFile(u.log()), "");
 
     // A later run reaches the server: the kept batch arrives.
     RunningServer s;
@@ -152,7 +148,7 @@ TEST(AnalyticsUploads, ABatchTheServerRefusesIsSetAsideAndTheRestGoOn) {
     AnalyticsUploader up = u.make();
     u.drain(up);
     EXPECT_EQ(s.store().analyticsEventCount(), 2);
-    EXPECT_EQ(readAll(u.dir.file(AnalyticsUploader::kRejectedFileName)), "not json\n");
+    EXPECT_EQ(tb::readWholeFile(u.dir.file(AnalyticsUploader::kRejectedFileName)), "not json\n");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/server/server_fixture.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_tipbox.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -43,11 +44,6 @@ constexpr const char* kThirteenLevels =
     "tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn; LDDRULLU; wait 1.2; tap "
     "NextLevelBtn; UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn; "
     "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string tokenOf(const httplib::Result& res) {
     if (!res) return {};
@@ -123,7 +119,7 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
         auto page = s.client().Get("/");
         ASSERT_TRUE(page);
         EXPECT_EQ(page->status, 200);
-        EXPECT_EQ(page->body, readFile(webRoot + "/index.html"));
+        EXPECT_EQ(page->body, tb::readWholeFile(webRoot + "/index.html"));
     }
 
     // The team's session.
@@ -144,20 +140,21 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
         const std::string kept = dir.file("a/remote-settings.json");
         auto startUntilKept = [&](const std::string& value) {
             return runWindowUntil(dir, {"--data-dir", dir.file("a"), "--server", s.url()}, [&] {
-                return readFile(kept).find("\"version\":\"" + value + "\"") != std::string::npos;
+                return tb::readWholeFile(kept).find("\"version\":\"" + value + "\"") !=
+                       std::string::npos;
             });
         };
         const bool first = startUntilKept("0.1.0");
-        if (!first && readFile(dir.file("window.err")).find("SDL") != std::string::npos)
-            GTEST_SKIP() << "no off-screen window: " << readFile(dir.file("window.err"));
-        ASSERT_TRUE(first) << readFile(kept) << readFile(dir.file("window.err"));
+        if (!first && tb::readWholeFile(dir.file("window.err")).find("SDL") != std::string::npos)
+            GTEST_SKIP() << "no off-screen window: " << tb::readWholeFile(dir.file("window.err"));
+        ASSERT_TRUE(first) << tb::readWholeFile(kept) << tb::readWholeFile(dir.file("window.err"));
         auto changed = s.client().Post(
             "/team/settings", cookie,
             httplib::Params{
                 {"csrf", csrf}, {"document", "remote"}, {"key", "version"}, {"value", "0.9.9"}});
         ASSERT_TRUE(changed);
         ASSERT_EQ(changed->status, 200) << changed->body;
-        EXPECT_TRUE(startUntilKept("0.9.9")) << readFile(kept);
+        EXPECT_TRUE(startUntilKept("0.9.9")) << tb::readWholeFile(kept);
     }
 
     {
@@ -258,9 +255,9 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
         const bool fetched = runWindowUntil(
             dir, {"--data-dir", dir.file("b"), "--server", s.url()},
             [&] { return std::filesystem::exists(dir.file("b/Config/LevelConfig.checked")); });
-        if (!fetched && readFile(dir.file("window.err")).find("SDL") != std::string::npos)
-            GTEST_SKIP() << "no off-screen window: " << readFile(dir.file("window.err"));
-        ASSERT_TRUE(fetched) << readFile(dir.file("window.err"));
+        if (!fetched && tb::readWholeFile(dir.file("window.err")).find("SDL") != std::string::npos)
+            GTEST_SKIP() << "no off-screen window: " << tb::readWholeFile(dir.file("window.err"));
+        ASSERT_TRUE(fetched) << tb::readWholeFile(dir.file("window.err"));
         TipboxRun after = runTipbox(dir, {"--headless", "--data-dir", dir.file("b"), "--level", "3",
                                           "--trace", "--script", "wait 2; RR; wait 3"});
         EXPECT_NE(after.out.find("\"event\":\"pass\",\"level\":3"), std::string::npos)

@@ -21,4 +21,7 @@ class TempDir {
     std::string path_;
 };
 
+// A file's bytes as they are; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 }  // namespace tb
