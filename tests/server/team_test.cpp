@@ -358,18 +358,21 @@ TEST(TeamPage, AnUploadedVideoMustBeOneFFmpegCanRead) {
     EXPECT_EQ(stranger->status, 413);
 }
 
+// 10:00 UTC on the day `back` days before `today` (Unix seconds), as the game's lines stamp it.
+std::string tenInTheMorning(std::int64_t today, int back) {
+    std::time_t at = static_cast<std::time_t>(today - back * 86400);
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    char buf[48];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT10:00:00.000Z", &tm);
+    return std::string(buf);
+}
+
 TEST(TeamPage, ThePlotsFiguresComeFromTheStoredAnalytics) {
     Team t;
     auto [token, csrf] = t.session();
     const std::int64_t today = t.s.clock.load();
-    auto day = [&](int back) {
-        std::time_t at = static_cast<std::time_t>(today - back * 86400);
-        std::tm tm{};
-        gmtime_r(&at, &tm);
-        char buf[48];
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT10:00:00.000Z", &tm);
-        return std::string(buf);
-    };
+    auto day = [&](int back) { return tenInTheMorning(today, back); };
     auto send = [&](const std::string& install, const std::string& key, const std::string& body) {
         auto res =
             t.s.client().Post(kAnalyticsPath, {{kInstallHeader, install}, {kBatchKeyHeader, key}},
@@ -437,14 +440,7 @@ TEST(TeamPage, ThePlotsFiguresPassOverLinesTheyCannotUse) {
     Team t;
     auto [token, csrf] = t.session();
     const std::int64_t today = t.s.clock.load();
-    auto day = [&](int back) {
-        std::time_t at = static_cast<std::time_t>(today - back * 86400);
-        std::tm tm{};
-        gmtime_r(&at, &tm);
-        char buf[48];
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT10:00:00.000Z", &tm);
-        return std::string(buf);
-    };
+    auto day = [&](int back) { return tenInTheMorning(today, back); };
     int batches = 0;
     auto send = [&](const std::string& install, const std::vector<std::string>& lines) {
         std::string body;
