@@ -393,7 +393,6 @@ struct Renderer::Impl {
     std::vector<Trail*> trails;
     Camera* camera = nullptr;
     Light* light = nullptr;
-    std::vector<render::PlacedGlyph> glyphs;
     std::vector<float> trailVertices;
     bool animating = false;
     Letterbox lb;
@@ -468,6 +467,19 @@ struct Renderer::Impl {
     };
     bool boldText = false;  // the high-contrast option: heavier strokes where they fit
     std::unordered_map<const Text*, FittedText> fitted;
+    // Each text's glyphs as last laid out, and what they were laid out from: a text that stays
+    // as it was is not measured and kerned again every frame. Baked glyphs keep their place in
+    // the font's pages, so the quads stay right.
+    struct LaidOutText {
+        std::string text;
+        float size = 0, scale = 0;
+        bool bold = false;
+        TextAlign align = TextAlign::Left;
+        Rect box;
+        std::vector<render::PlacedGlyph> glyphs;
+        std::uint64_t usedFrame = 0;
+    };
+    std::unordered_map<const Text*, LaidOutText> laidOut;
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
 
@@ -751,6 +763,9 @@ void Renderer::Impl::sweep() {
             ++it;
         }
     }
+    // Texts not drawn for a while (a Text's address may be a new one's by then).
+    for (auto it = laidOut.begin(); it != laidOut.end();)
+        it = it->second.usedFrame + 60 < frames ? laidOut.erase(it) : std::next(it);
     // Merged groups not drawn for a while go first (they point at mesh entries).
     for (auto it = merged.begin(); it != merged.end();) {
         const MeshEntry* e = std::get<1>(it->first);
@@ -1249,7 +1264,6 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     // two stretches, so a card narrowed about y keeps its text sharp up and down.
     float stretch = std::max(std::hypot(map.a, map.b), std::hypot(map.c, map.d));
     if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
-    glyphs.clear();
     float size = text.fontSize;
     bool bold = text.bold;
     if (textScale > 1.0f || boldText) {
@@ -1266,8 +1280,19 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
         bold = f.drawnBold;
         if (fitted.size() > 4096) fitted.clear();
     }
-    fonts.layout(text.text, size, bold, text.align, box, lb.scale * stretch, glyphs);
-    for (const auto& g : glyphs)
+    const float scale = lb.scale * stretch;
+    LaidOutText& cached = laidOut[&text];
+    if (cached.text != text.text || cached.size != size || cached.scale != scale ||
+        cached.bold != bold || cached.align != text.align || cached.box.x != box.x ||
+        cached.box.y != box.y || cached.box.width != box.width || cached.box.height != box.height) {
+        cached.glyphs.clear();
+        fonts.layout(text.text, size, bold, text.align, box, scale, cached.glyphs);
+        cached.text = text.text;
+        cached.size = size, cached.scale = scale, cached.bold = bold, cached.align = text.align;
+        cached.box = box;
+    }
+    cached.usedFrame = frames;
+    for (const auto& g : cached.glyphs)
         painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
                      g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
 }

@@ -812,6 +812,66 @@ TEST_P(RenderTest, StillObjectsDrawnMergedLookTheSame) {
     EXPECT_EQ(render(8, true, "merge_moving", moving), 2);
 }
 
+// A text keeps its glyphs from frame to frame while nothing about it changes: changed in place
+// (its words, its size, its box, its face), it must look as a text made that way from the start.
+TEST_P(RenderTest, TextsChangedInPlaceLookMadeThatWay) {
+    SKIP_WITHOUT_GL();
+    struct Look {
+        const char* words;
+        float size, x, width;
+        bool bold;
+        TextAlign align;
+    };
+    const Look before{"Moves 3", 60, 100, 600, false, TextAlign::Left};
+    const Look after{"Moves 14 of 20", 72, 160, 800, true, TextAlign::Center};
+    auto render = [&](const Look& first, const Look* later, const char* name, Png& png) {
+        auto world = std::make_unique<World>();
+        World& w = *world;
+        w.beginBuild();
+        GameObject& hud = w.createObject("Hud");
+        hud.addComponent<Canvas>();
+        GameObject& label = uiElement(w, hud, "Label", first.x, 900, first.width, 200);
+        auto& text = label.addComponent<Text>();
+        auto put = [&](const Look& l) {
+            text.text = l.words;
+            text.fontSize = l.size;
+            text.bold = l.bold;
+            text.align = l.align;
+            auto* rt = label.getComponent<RectTransform>();
+            rt->anchoredPosition = {l.x, 900};
+            rt->sizeDelta = {l.width, 200};
+        };
+        put(first);
+        text.color = Color::white();
+        w.endBuild();
+        DesktopOptions o;
+        o.gles = GetParam();
+        o.frames = 6;
+        o.screenshotPath = shot(name);
+        o.beforeFrame = [&](std::uint64_t frame) {
+            if (later && frame == 3) put(*later);
+        };
+        EXPECT_EQ(runDesktop(w, o), kDesktopOk);
+        EXPECT_TRUE(png.load(o.screenshotPath));
+    };
+    // Pixels off by more than a rounding step: glyphs baked at other places in the font's
+    // pages (the first look's went in first) may sample a step apart at their edges.
+    auto far = [](const Png& a, const Png& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.px.size() && a.px.size() == b.px.size(); ++i)
+            n += std::abs(static_cast<int>(a.px[i]) - static_cast<int>(b.px[i])) > 8;
+        return n;
+    };
+    Png changed, made, first;
+    render(before, &after, "text_changed", changed);
+    render(after, nullptr, "text_made", made);
+    render(before, nullptr, "text_first", first);
+    ASSERT_EQ(changed.px.size(), made.px.size());
+    EXPECT_LE(far(changed, made), 20) << "the text changed in place looks otherwise";
+    // The change shows: the first look is far from the last.
+    EXPECT_GT(far(first, made), 2000);
+}
+
 // The UI's quads share draws across changes of texture only where nothing painted between
 // covers them: overlapping quads keep their order, apart ones join the earlier draw of their
 // kind.
