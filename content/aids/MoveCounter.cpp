@@ -1,6 +1,8 @@
 // The move counter under the board: moves of this attempt, par and best; the pass's record.
 #include "content/aids/MoveCounter.h"
 
+#include <algorithm>
+
 #include "content/SceneHelpers.h"
 #include "content/aids/BlockPose.h"
 #include "core/PlayerControl.h"
@@ -12,14 +14,15 @@ namespace tb::content {
 
 MoveCounter& MoveCounter::build(World& world, GameObject& hud, Game& game) {
     // The component stays on a holder that is always shown, so it can hide and show the pill.
-    auto& holder = element(world, "MoveCounterRoot", &hud, kBottom, {0, 640}, {600, 84});
-    auto& pill = panel(world, "MoveCounter", &holder, kCentre, {0, 0}, {600, 84}, kPaper, 42);
+    auto& holder = element(world, "MoveCounterRoot", &hud, kBottom, {0, 640}, {kPillWidth, 84});
+    auto& pill =
+        panel(world, "MoveCounter", &holder, kCentre, {0, 0}, {kPillWidth, 84}, kPaper, 42);
     auto& counter = holder.addComponent<MoveCounter>();
     counter.pill_ = &pill.gameObject();
     counter.game_ = &game;
     counter.block_ = game.playerControl;
-    counter.text_ = &label(world, "MoveCountText", &pill.gameObject(), kCentre, {0, 0}, {580, 70},
-                           "Moves 0", 42, kInk, true);
+    counter.text_ = &label(world, "MoveCountText", &pill.gameObject(), kCentre, {0, 0},
+                           {kPillWidth - 20, 70}, "Moves 0", kFontSize, kInk, true);
     // Listening from the build on, so a pass is recorded before the controller opens its panel.
     counter.steps_ = game.StepCountedEvent.subscribe([&counter] {
         ++counter.moves_;
@@ -73,6 +76,13 @@ void MoveCounter::Show() {
         if (const int best = Best(level_); best > 0)
             s += "  \xC2\xB7  Best " + std::to_string(best);
     text_->text = s;
+    // One line in the pill: with par and a best of several digits the line is longer than the
+    // pill at the full size, and a wrapped line runs out of it. Bold digits and letters average
+    // well under 0.6 of the size across, so this size leaves the line room.
+    std::size_t letters = 0;
+    for (unsigned char c : s) letters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+    const float room = static_cast<float>(kPillWidth - 20);
+    text_->fontSize = std::min(kFontSize, room / (0.6f * static_cast<float>(letters)));
 }
 
 void MoveCounter::onFrame() {

@@ -47,6 +47,9 @@ class MoveCounter : public Component {
     void onFrame() override;
 
   private:
+    // The pill under the board (canvas units) and its line's full size.
+    static constexpr float kPillWidth = 640;
+    static constexpr float kFontSize = 42;
     void OnLevelLoaded();
     void OnPass();
     void Show();

@@ -11,6 +11,7 @@
 
 #include "content/GoldScene.h"
 #include "content/MainScene.h"
+#include "content/aids/MoveCounter.h"
 #include "frontends/render/font.h"
 #include "kits/local_game_services.h"
 #include "platform/scene.h"
@@ -194,4 +195,31 @@ TEST(TextFit, LargerTextStillFitsEveryBox) {
                          overflowing(hw.world(), fonts, kitMeasured, scale, nullptr, heavier))
                         ADD_FAILURE() << b;
                 }
+}
+
+// The move counter's line under the board with par and a best of three digits (a long level
+// played the long way) stays one line in its pill.
+TEST(TextFit, TheMoveCounterLineFitsWithParAndBest) {
+    render::FontAtlas fonts;
+    std::string error;
+    if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
+        !fonts.load(render::FaceStyle::Bold, kBoldFace, &error))
+        GTEST_SKIP() << "no DejaVu faces: " << error;
+    for (int level : {3, 40, 90, 130})
+        for (int best : {4, 99, 999}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", best " + std::to_string(best));
+            WorldRig::Options o = WorldRig::board(std::nullopt, level);
+            o.store.fill = [level, best](Store& s) {
+                s.setInt(content::MoveCounter::BestKey(level), best);
+            };
+            WorldRig w(std::move(o));
+            w.seconds(1.0);
+            GameObject* line = w.world().findAny("MoveCountText");
+            ASSERT_NE(line, nullptr);
+            const std::string text = line->getComponent<Text>()->text;
+            EXPECT_NE(text.find("Best " + std::to_string(best)), std::string::npos) << text;
+            int measured = 0;
+            for (const std::string& b : overflowing(w.world(), fonts, measured))
+                if (b.find("MoveCountText") != std::string::npos) ADD_FAILURE() << b;
+        }
 }
