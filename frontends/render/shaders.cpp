@@ -136,14 +136,14 @@ layout(location = 7) in vec4 aShape;    // half the shape's size, corner radius,
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShape;
-out vec2 vParams;
+out vec2 vPlace;      // the pixel's offset from the shape's centre
+flat out vec4 vShape;  // half the shape's size, corner radius, mode: the same all over a quad
 void main() {
     vec2 p = aOrigin + aEdges.xy * aCorner.x + aEdges.zw * aCorner.y;
     vUv = mix(aUv.xy, aUv.zw, aCorner);
     vColor = aCorner.y > 0.5 ? aTop : aBottom;
-    vShape = vec4(aOffset.xy + aOffset.zw * aCorner, aShape.xy);
-    vParams = aShape.zw;
+    vPlace = aOffset.xy + aOffset.zw * aCorner;
+    vShape = aShape;
     gl_Position = uMatrix * vec4(p, 0.0, 1.0);
 }
 )";
@@ -154,8 +154,8 @@ void main() {
 const char* const kUiFragment = R"(precision highp float;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShape;
-in vec2 vParams;
+in vec2 vPlace;
+flat in vec4 vShape;
 #if TEXTURED
 uniform sampler2D uTexture;
 #endif
@@ -164,16 +164,16 @@ void main() {
     vec4 c = vColor;
 #if TEXTURED
     vec4 t = texture(uTexture, vUv);
-    if (vParams.y > 0.5) {
+    if (vShape.w > 0.5) {
         c.a *= t.r;  // text glyphs and flat fills read coverage from the R8 atlas
     } else {
         c *= t;
     }
 #endif
-    float radius = vParams.x;
+    float radius = vShape.z;
     if (radius > 0.0) {
         // Signed distance to the rounded rectangle, anti-aliased over one pixel.
-        vec2 q = abs(vShape.xy) - vShape.zw + vec2(radius);
+        vec2 q = abs(vPlace) - vShape.xy + vec2(radius);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         float aa = max(fwidth(d), 0.0001);
         c.a *= clamp(0.5 - d / aa, 0.0, 1.0);
