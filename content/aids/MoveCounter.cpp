@@ -1,7 +1,6 @@
-// The move counter under the board: moves of this attempt, par and best; the pass's record.
+// The move counter in the HUD's left column: moves of this attempt, par and best; the pass's
+// record.
 #include "content/aids/MoveCounter.h"
-
-#include <algorithm>
 
 #include "content/SceneHelpers.h"
 #include "content/aids/BlockPose.h"
@@ -13,16 +12,20 @@
 namespace tb::content {
 
 MoveCounter& MoveCounter::build(World& world, GameObject& hud, Game& game) {
-    // The component stays on a holder that is always shown, so it can hide and show the pill.
-    auto& holder = element(world, "MoveCounterRoot", &hud, kBottom, {0, 640}, {kPillWidth, 84});
-    auto& pill =
-        panel(world, "MoveCounter", &holder, kCentre, {0, 0}, {kPillWidth, 84}, kPaper, 42);
+    // The component stays on a holder that is always shown, so it can hide and show the card.
+    // A card of three short lines in the left column under the level map's button: no board
+    // reaches that far out (the widest rows start a third of a column further in), and the
+    // top right holds the home screen's own buttons.
+    auto& holder =
+        element(world, "MoveCounterRoot", &hud, kTopLeft, {110, -625}, {kCardWidth, kCardHeight});
+    auto& pill = panel(world, "MoveCounter", &holder, kCentre, {0, 0}, {kCardWidth, kCardHeight},
+                       kPaper, 28);
     auto& counter = holder.addComponent<MoveCounter>();
     counter.pill_ = &pill.gameObject();
     counter.game_ = &game;
     counter.block_ = game.playerControl;
     counter.text_ = &label(world, "MoveCountText", &pill.gameObject(), kCentre, {0, 0},
-                           {kPillWidth - 20, 70}, "Moves 0", kFontSize, kInk, true);
+                           {kCardWidth - 16, kCardHeight - 16}, "Moves 0", 30, kInk, true);
     // Listening from the build on, so a pass is recorded before the controller opens its panel.
     counter.steps_ = game.StepCountedEvent.subscribe([&counter] {
         ++counter.moves_;
@@ -71,18 +74,10 @@ void MoveCounter::OnPass() {
 void MoveCounter::Show() {
     if (!text_) return;
     std::string s = "Moves " + std::to_string(moves_);
-    if (par_ > 0) s += "  \xC2\xB7  Par " + std::to_string(par_);
+    if (par_ > 0) s += "\nPar " + std::to_string(par_);
     if (level_ > 0)
-        if (const int best = Best(level_); best > 0)
-            s += "  \xC2\xB7  Best " + std::to_string(best);
+        if (const int best = Best(level_); best > 0) s += "\nBest " + std::to_string(best);
     text_->text = s;
-    // One line in the pill: with par and a best of several digits the line is longer than the
-    // pill at the full size, and a wrapped line runs out of it. Bold digits and letters average
-    // well under 0.6 of the size across, so this size leaves the line room.
-    std::size_t letters = 0;
-    for (unsigned char c : s) letters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
-    const float room = static_cast<float>(kPillWidth - 20);
-    text_->fontSize = std::min(kFontSize, room / (0.6f * static_cast<float>(letters)));
 }
 
 void MoveCounter::onFrame() {

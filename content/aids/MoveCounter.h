@@ -47,9 +47,9 @@ class MoveCounter : public Component {
     void onFrame() override;
 
   private:
-    // The pill under the board (canvas units) and its line's full size.
-    static constexpr float kPillWidth = 640;
-    static constexpr float kFontSize = 42;
+    // The card's size, canvas units: three lines of the counter's text.
+    static constexpr float kCardWidth = 190;
+    static constexpr float kCardHeight = 150;
     void OnLevelLoaded();
     void OnPass();
     void Show();

@@ -1033,3 +1033,44 @@ TEST(DailyPuzzle, TheCardStepsAsideForTheTips) {
             << "level " << c.level << " " << c.feature;
     }
 }
+
+// The move counter's card covers no tile of any shipped level: each shown tile's top corners,
+// seen through the scene's camera, lie outside the card's rectangle on the canvas (the tallest
+// boards fill the view from the band under the level row down to the bottom buttons).
+TEST(MoveCounterPlace, CoversNoTileOfAnyLevel) {
+    WorldRig w(AtLevel(1));
+    const int levels = static_cast<int>(w.game().Levels.size());
+    ASSERT_GE(levels, 100);
+    GameObject* card = w.world().findAny("MoveCounter");
+    ASSERT_NE(card, nullptr);
+    const Camera* camera = w.world().findAny("Main Camera")->getComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    const CanvasShape shape = w.world().canvasShape();
+    int tiles = 0;
+    for (int level = 1; level <= levels; ++level) {
+        w.game().UIShowLevelCount = level;
+        w.game().LoadLevel(level);
+        Settle(w);
+        const Rect r = card->getComponent<RectTransform>()->screenRect();
+        const Mat4 toClip = camera->projection(shape.width / shape.height) * camera->view();
+        for (GameObject* tile : w.game().GroundRoot->gameObject().children()) {
+            if (!tile->shown()) continue;
+            ++tiles;
+            const Vec3 c = tile->transform().position();
+            for (float dx : {-0.5f, 0.5f})
+                for (float dz : {-0.5f, 0.5f}) {
+                    const Vec3 q{c.x + dx, c.y + 0.5f, c.z + dz};
+                    const Vec3 p = toClip.transformPoint(q);
+                    const float pw = toClip.at(3, 0) * q.x + toClip.at(3, 1) * q.y +
+                                     toClip.at(3, 2) * q.z + toClip.at(3, 3);
+                    ASSERT_GT(pw, 0.0f);
+                    const float x = (p.x / pw * 0.5f + 0.5f) * shape.width;
+                    const float y = (p.y / pw * 0.5f + 0.5f) * shape.height;
+                    EXPECT_FALSE(x > r.x && x < r.x + r.width && y > r.y && y < r.y + r.height)
+                        << "level " << level << ": a tile's corner at (" << x << ", " << y
+                        << ") lies under the move counter";
+                }
+        }
+    }
+    EXPECT_GT(tiles, levels * 8);  // the boards were there to be seen
+}

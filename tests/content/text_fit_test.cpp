@@ -197,9 +197,9 @@ TEST(TextFit, LargerTextStillFitsEveryBox) {
                 }
 }
 
-// The move counter's line under the board with par and a best of three digits (a long level
-// played the long way) stays one line in its pill.
-TEST(TextFit, TheMoveCounterLineFitsWithParAndBest) {
+// The move counter's card with par and a best of three digits (a long level played the long
+// way) holds its three lines.
+TEST(TextFit, TheMoveCounterCardFitsWithParAndBest) {
     render::FontAtlas fonts;
     std::string error;
     if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
