@@ -14,3 +14,16 @@ endif()
 # once per batch instead of once per file. The default build compiles every test file on its
 # own, which keeps each one honest about its includes.
 option(TIPBOX_UNITY_TESTS "Compile each test program as unity sources" OFF)
+
+# TIPBOX_OPTIMIZE_UNDER_TEST (the asan preset sets it): in a Debug build, the game, engine,
+# kits, tools and server at -O1 and the test files at -O0. At -O0 the sanitizer suite spends
+# most of its time in the code under test (frames of the real scenes, the solver's searches,
+# the game's binary started again and again), which -O1 runs two to three times as fast, still
+# fully instrumented; the test files are most of what is compiled, and -O1 would make them
+# slower to compile than they are to run.
+option(TIPBOX_OPTIMIZE_UNDER_TEST "Debug builds: the code under test at -O1, the tests at -O0" OFF)
+if(TIPBOX_OPTIMIZE_UNDER_TEST AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # -Wmaybe-uninitialized stays with the -O2 default build, as it did at -O0: with the
+  # sanitizers at -O1, gcc 12 reports libstdc++'s own std::regex where httplib uses it.
+  add_compile_options(-O1 -Wno-maybe-uninitialized)
+endif()
