@@ -33,7 +33,7 @@ struct SecondScene {
     }
 };
 
-int countRoots(World& world, const std::string& name) {
+int rootsNamed(World& world, const std::string& name) {
     int n = 0;
     for (GameObject* r : world.roots()) n += r->name() == name && !r->isDestroyed() ? 1 : 0;
     return n;
@@ -105,8 +105,8 @@ TEST(KeptObjects, SurviveASceneLoadAndAreFoundByTheNextScene) {
     EXPECT_FALSE(game) << "the main scene's controller went with its scene";
     EXPECT_EQ(world.findAny("Player"), nullptr);
     EXPECT_NE(world.findAny("SecondBoard"), nullptr);
-    EXPECT_EQ(countRoots(world, kAdsObjectName), 1);
-    EXPECT_EQ(countRoots(world, kSoundObjectName), 1);
+    EXPECT_EQ(rootsNamed(world, kAdsObjectName), 1);
+    EXPECT_EQ(rootsNamed(world, kSoundObjectName), 1);
     EXPECT_EQ(&SoundManager::instance->gameObject(), sound);
     EXPECT_EQ(MyData::CanHaptic, 0);
     EXPECT_FLOAT_EQ(SoundManager::volume, 0.25f);
@@ -114,8 +114,8 @@ TEST(KeptObjects, SurviveASceneLoadAndAreFoundByTheNextScene) {
     // And back to the main scene: still one of each, still the same ones.
     ASSERT_TRUE(world.loadScene(kMainSceneName));
     hw->frames(1);
-    EXPECT_EQ(countRoots(world, kAdsObjectName), 1);
-    EXPECT_EQ(countRoots(world, kSoundObjectName), 1);
+    EXPECT_EQ(rootsNamed(world, kAdsObjectName), 1);
+    EXPECT_EQ(rootsNamed(world, kSoundObjectName), 1);
     EXPECT_EQ(world.findAny(kAdsObjectName), ads);
     EXPECT_EQ(MyData::CanHaptic, 0);
     ASSERT_NE(Game::instance, nullptr);
@@ -142,7 +142,7 @@ TEST(KeptObjects, AWorldWhoseFirstSceneIsAnotherStillStartsFresh) {
     ASSERT_TRUE(hw->world().loadScene(kMainSceneName));
     hw->frames(1);
     EXPECT_EQ(hw->world().findAny(kAdsObjectName), second.found.adsManager);
-    EXPECT_EQ(countRoots(hw->world(), kSoundObjectName), 1);
+    EXPECT_EQ(rootsNamed(hw->world(), kSoundObjectName), 1);
 }
 
 TEST(KeptObjects, AKeptComponentLetsGoOfTheSceneItWasMadeIn) {

@@ -16,7 +16,7 @@ using tb::Vec3;
 
 namespace {
 // Level 3 (no scripted swipes): the whole board, start at (2, 4), hole at the top-left corner.
-std::string FullBoard(int levels = 3) {
+std::string FullBoardLevels(int levels = 3) {
     std::vector<std::string> rows(9, "111111");
     rows[4][2] = '2';
     rows[0][0] = '3';
@@ -61,7 +61,7 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
         {"lying z down", State::LieUpDown, 2, 3, 'D', 24, {0, 0.5f, -1.5f}, State::Stand},
     };
     for (const auto& c : cases) {
-        WorldRig w(WorldRig::board(FullBoard(), 3));
+        WorldRig w(WorldRig::board(FullBoardLevels(), 3));
         auto& pc = w.player();
         PlaceBlock(w, static_cast<int>(c.from), c.column, c.row);
         w.frames(2);
@@ -80,7 +80,7 @@ TEST(Roll, QuarterTurnTimingAndLatticePose) {
 }
 
 TEST(Roll, SurroundingsDriftAgainstTheMove) {
-    WorldRig w(WorldRig::board(FullBoard(), 3));
+    WorldRig w(WorldRig::board(FullBoardLevels(), 3));
     auto& out = *w.player().OutGroundRoot;
     w.move('R');  // from standing: the centre travels 1.5
     w.seconds(0.6);
@@ -91,7 +91,7 @@ TEST(Roll, SurroundingsDriftAgainstTheMove) {
 }
 
 TEST(Roll, SwipesDuringARollAreNotTaken) {
-    WorldRig w(WorldRig::board(FullBoard(), 3));
+    WorldRig w(WorldRig::board(FullBoardLevels(), 3));
     w.queueSwipe('R');
     w.queueSwipe('U');
     w.queueSwipe('L');
@@ -101,7 +101,7 @@ TEST(Roll, SwipesDuringARollAreNotTaken) {
 }
 
 TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
-    WorldRig w(WorldRig::board(FullBoard(), 3));
+    WorldRig w(WorldRig::board(FullBoardLevels(), 3));
     auto& pc = w.player();
     ShowOnly(w, {{2, 4}, {3, 4}});  // ground on the nearer cell only
     PlaceBlock(w, static_cast<int>(State::Stand), 2, 4);
@@ -134,7 +134,7 @@ TEST(Wobble, RefusedMoveLeansBackAndLeavesTheBlockWhereItWas) {
 
 TEST(Wobble, HapticGatesAreTheirOwn) {
     // Accepted moves follow the game's switch, refused ones the shared flag.
-    WorldRig w(WorldRig::board(FullBoard(), 3));
+    WorldRig w(WorldRig::board(FullBoardLevels(), 3));
     w.game().canHaptic = 0;
     w.move('R');
     EXPECT_EQ(w.haptics().count(tb::HapticKind::Selection), 0);
@@ -151,7 +151,7 @@ TEST(Wobble, HapticGatesAreTheirOwn) {
 }
 
 TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
-    WorldRig w(WorldRig::board(FullBoard(), 3));
+    WorldRig w(WorldRig::board(FullBoardLevels(), 3));
     auto& pc = w.player();
     const Vec3 start = pc.transform().position();
     const tb::Quat startRotation = pc.transform().rotation();
@@ -188,7 +188,7 @@ TEST(Fall, RollOntoNoGroundStopsAtNinetyDropsAndReloads) {
 
 TEST(Fall, OnARewardLevelMovesOnAndTheNextSpecialIsAChallenge) {
     WorldRig w(
-        WorldRig::board(FullBoard(8), 6));  // special; the next special kind starts as reward
+        WorldRig::board(FullBoardLevels(8), 6));  // special; the next special kind starts as reward
     ASSERT_TRUE(w.game().isSpecialLevel);
     w.tiles()[4 * 6 + 3]->gameObject().hide();
     w.tiles()[4 * 6 + 4]->gameObject().hide();
@@ -202,7 +202,7 @@ TEST(Fall, OnARewardLevelMovesOnAndTheNextSpecialIsAChallenge) {
 }
 
 TEST(Fall, OnAChallengeLevelReloadsTheSameLevel) {
-    WorldRig w(WorldRig::board(FullBoard(8), 6,
+    WorldRig w(WorldRig::board(FullBoardLevels(8), 6,
                                [](tb::Store& s) { s.setInt("specialLevelIsReward", 0); }));
     w.tiles()[4 * 6 + 3]->gameObject().hide();
     w.tiles()[4 * 6 + 4]->gameObject().hide();

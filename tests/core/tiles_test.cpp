@@ -17,7 +17,7 @@ using namespace tb;
 using tb::Color;
 
 namespace {
-std::string Board() {
+std::string TilesBoard() {
     std::vector<std::string> rows(9, "111111");
     rows[4] = "112113";  // start (2, 4), hole (5, 4)
     return TextOfLines({Line(rows), Line(rows), Line(rows)});
@@ -30,7 +30,7 @@ bool Touching(WorldRig& w, CubeSet& tile) {
 }  // namespace
 
 TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
-    WorldRig w(WorldRig::board(Board(), 3));
+    WorldRig w(WorldRig::board(TilesBoard(), 3));
     CubeSet& a = *w.tiles()[4 * 6 + 2];
     w.frames(2);
     ASSERT_TRUE(Touching(w, a));
@@ -55,7 +55,7 @@ TEST(Tiles, TakeTheBlockColourAndFadeBackAfterItLeaves) {
 
 TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
     // A fade still pending from the block's last visit must not whiten the tile under it.
-    WorldRig w(WorldRig::board(Board(), 3));
+    WorldRig w(WorldRig::board(TilesBoard(), 3));
     CubeSet& a = *w.tiles()[4 * 6 + 2];
     w.move('R');
     w.move('L');
@@ -65,7 +65,7 @@ TEST(Tiles, ABlockBackOnATileKeepsItsColour) {
 }
 
 TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
-    WorldRig w(WorldRig::board(Board(), 3));
+    WorldRig w(WorldRig::board(TilesBoard(), 3));
     auto& tiles = w.tiles();
     const auto before = tiles[0]->transform().localRotation();
     w.move('R');  // lying on (3, 4) and (4, 4)
@@ -91,7 +91,7 @@ TEST(Tiles, PassFlipsEveryTileUntilTheNextLoad) {
 }
 
 TEST(Tiles, EditorCodesAndPlayerAbove) {
-    WorldRig w(WorldRig::board(Board(), 3));
+    WorldRig w(WorldRig::board(TilesBoard(), 3));
     auto& t = *w.tiles()[0];
     const Color expected[4] = {Color::black(), Color::white(), Color(1, 0, 0, 1),
                                Color(0, 1, 0, 1)};
@@ -110,7 +110,7 @@ TEST(Tiles, EditorCodesAndPlayerAbove) {
 }
 
 TEST(Stars, ATouchedStarSoundsRisesAndCountsOnce) {
-    WorldRig w(WorldRig::board(Board(), 3));
+    WorldRig w(WorldRig::board(TilesBoard(), 3));
     // The scene's own star, placed as a reward level places it: 1 above the tile.
     auto& star = w.world().instantiate(
         w.game().StarObjInLevel, w.tiles()[4 * 6 + 3]->transform().position() + tb::Vec3(0, 1, 0),

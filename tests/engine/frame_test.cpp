@@ -13,11 +13,11 @@
 #include "platform/sequence.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "tests/engine/frame_step.h"
 
 namespace tb {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 using Calls = std::vector<std::string>;
 
 // Notes the phases of the frame it sees, and the swipe of each physics step.

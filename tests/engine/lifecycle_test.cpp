@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "tests/engine/frame_step.h"
 
 namespace tb {
 namespace {
@@ -41,8 +42,6 @@ class Probe : public Component {
     Calls& calls_;
     std::string tag_;
 };
-
-constexpr double kFrame = 1.0 / 60;
 
 TEST(Lifecycle, OutsideBuildsCreationIsImmediateAndStartWaitsForTheFrame) {
     Calls calls;

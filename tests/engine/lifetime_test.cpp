@@ -11,11 +11,10 @@
 #include "platform/event.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "tests/engine/frame_step.h"
 
 namespace tb {
 namespace {
-
-constexpr double kFrame = 1.0 / 60;
 
 class Marker : public Component {};
 class Special : public Marker {};

@@ -12,12 +12,12 @@
 namespace tb {
 namespace {
 
-using Log = std::vector<std::string>;
+using Contacts = std::vector<std::string>;
 
 // Writes "<own name> begin|end <other name>" for every contact notification it gets.
 class ContactLog : public Component {
   public:
-    explicit ContactLog(Log& log) : log_(log) {}
+    explicit ContactLog(Contacts& log) : log_(log) {}
     void onTriggerBegin(GameObject& other) override {
         log_.push_back(gameObject().name() + " begin " + other.name());
     }
@@ -26,7 +26,7 @@ class ContactLog : public Component {
     }
 
   private:
-    Log& log_;
+    Contacts& log_;
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -48,15 +48,15 @@ class PhysicsTest : public ::testing::Test {
     GameObject& block(float x = 0, float z = 0) {
         return box("Player", {x, 1.5f, z}, {0.8f, 2.2f, 0.8f}, layers::Player, true);
     }
-    Log take() {
-        Log out;
+    Contacts take() {
+        Contacts out;
         out.swap(log);
         return out;
     }
     void step() { world.physics().updateContacts(); }
 
     World world;
-    Log log;
+    Contacts log;
 };
 
 TEST(PhysicsLayers, NamesAndMasks) {
@@ -240,10 +240,10 @@ TEST_F(PhysicsTest, CrossedEdgesAreSeparatedByTheEdgeAxis) {
     GameObject& upper = box("Upper", {0, 1.5f, 0}, {1, 1, 1}, layers::Default);
     upper.transform().setEulerAngles({45, 0, 0});  // ridge along x at y = 1.5 - 0.707
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     upper.transform().setPosition({0, 1.4f, 0});
     step();
-    EXPECT_EQ(take(), (Log{"Lower begin Upper", "Upper begin Lower"}));
+    EXPECT_EQ(take(), (Contacts{"Lower begin Upper", "Upper begin Lower"}));
 }
 
 TEST_F(PhysicsTest, ARollingBlockTouchesTilesAStarAndTheHoleAtTheRightAngles) {
@@ -293,14 +293,14 @@ TEST_F(PhysicsTest, BothSidesHearEachPairOnce) {
     // A second collider on A's own object overlaps A's trigger, yet never pairs with it.
     a.addComponent<BoxCollider>(Vec3{}, Vec3{2, 2, 2}, true);
     step();
-    Log got = take();
+    Contacts got = take();
     std::sort(got.begin(), got.end());
     // A (with two colliders) meets B, C and D once each; B also overlaps D.
     // B and C only touch (x = 0), so they do not pair.
-    EXPECT_EQ(got, (Log{"A begin B", "A begin C", "A begin D", "B begin A", "B begin D",
-                        "C begin A", "D begin A", "D begin B"}));
+    EXPECT_EQ(got, (Contacts{"A begin B", "A begin C", "A begin D", "B begin A", "B begin D",
+                             "C begin A", "D begin A", "D begin B"}));
     step();
-    EXPECT_EQ(take(), Log{});  // a lasting overlap is told once
+    EXPECT_EQ(take(), Contacts{});  // a lasting overlap is told once
 }
 
 TEST_F(PhysicsTest, AnObjectWithSeveralCollidersEndsWithItsLastOverlap) {
@@ -308,13 +308,13 @@ TEST_F(PhysicsTest, AnObjectWithSeveralCollidersEndsWithItsLastOverlap) {
     a.addComponent<BoxCollider>(Vec3{1.5f, 0, 0}, Vec3{1, 1, 1}, true);    // reaches x 1..2
     GameObject& b = box("B", {0.9f, 0, 0}, {0.6f, 1, 1}, layers::Ground);  // x 0.6..1.2
     step();
-    EXPECT_EQ(take(), (Log{"A begin B", "B begin A"}));
+    EXPECT_EQ(take(), (Contacts{"A begin B", "B begin A"}));
     b.transform().setPosition({1.6f, 0, 0});  // now only under the second collider
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     b.transform().setPosition({3, 0, 0});  // clear of both
     step();
-    EXPECT_EQ(take(), (Log{"A end B", "B end A"}));
+    EXPECT_EQ(take(), (Contacts{"A end B", "B end A"}));
 }
 
 TEST_F(PhysicsTest, HiddenLeavesWithoutEndAndBeginsAnewWhenShown) {
@@ -323,15 +323,15 @@ TEST_F(PhysicsTest, HiddenLeavesWithoutEndAndBeginsAnewWhenShown) {
     GameObject& player = block();
     const BoxCollider& trigger = *player.getComponent<BoxCollider>();
     step();
-    EXPECT_EQ(take(), (Log{"Player begin T", "T begin Player"}));
+    EXPECT_EQ(take(), (Contacts{"Player begin T", "T begin Player"}));
 
     t.hide();
     EXPECT_TRUE(world.physics().contactsOf(trigger).empty());
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     t.show();
     step();
-    EXPECT_EQ(take(), (Log{"Player begin T", "T begin Player"}));
+    EXPECT_EQ(take(), (Contacts{"Player begin T", "T begin Player"}));
 
     // Through a parent, and the trigger's own side.
     board.hide();
@@ -341,7 +341,7 @@ TEST_F(PhysicsTest, HiddenLeavesWithoutEndAndBeginsAnewWhenShown) {
     step();
     player.show();
     step();
-    EXPECT_EQ(take(), (Log{"Player begin T", "T begin Player"}));
+    EXPECT_EQ(take(), (Contacts{"Player begin T", "T begin Player"}));
 
     // Moved away while hidden: no end when shown again either.
     t.hide();
@@ -349,7 +349,7 @@ TEST_F(PhysicsTest, HiddenLeavesWithoutEndAndBeginsAnewWhenShown) {
     t.transform().setPosition({5, 0, 0});
     t.show();
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     EXPECT_EQ(world.physics().contactsOf(trigger), std::vector<GameObject*>{});
 }
 
@@ -361,10 +361,10 @@ TEST_F(PhysicsTest, DestroyedObjectsGiveNoEnd) {
     take();
     world.destroy(t);  // outside a frame: removed at once
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     world.destroy(player);
     step();
-    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(take(), Contacts{});
     EXPECT_FALSE(u.isDestroyed());
 }
 
@@ -399,11 +399,11 @@ TEST_F(PhysicsTest, HandlersThatDestroyStopTheNoticesOfWhatTheyDestroyed) {
             world.frame(0.02);  // one physics step; removal waits for the frame's end
         else
             step();  // removal comes as soon as the notices are out
-        EXPECT_EQ(take(), (Log{"Player begin A", "A begin Player", "Player begin Bomb"}));
+        EXPECT_EQ(take(), (Contacts{"Player begin A", "A begin Player", "Player begin Bomb"}));
         EXPECT_EQ(world.findAny("B"), nullptr);
         EXPECT_EQ(world.findAny("Bomb"), nullptr);
         step();
-        EXPECT_EQ(take(), Log{});  // and no ends for them later
+        EXPECT_EQ(take(), Contacts{});  // and no ends for them later
     }
 }
 
@@ -411,11 +411,11 @@ TEST_F(PhysicsTest, ContactsAreUpdatedByTheFramesPhysicsSteps) {
     GameObject& player = block();
     tile("T", 0);
     world.frame(0.02);
-    EXPECT_EQ(take(), (Log{"Player begin T", "T begin Player"}));
+    EXPECT_EQ(take(), (Contacts{"Player begin T", "T begin Player"}));
     EXPECT_EQ(world.physics().contactsOf(*player.getComponent<BoxCollider>()).size(), 1u);
     player.transform().setPosition({0, 5, 0});
     world.frame(0.02);
-    EXPECT_EQ(take(), (Log{"Player end T", "T end Player"}));
+    EXPECT_EQ(take(), (Contacts{"Player end T", "T end Player"}));
 }
 
 // The broad phase must find every overlapping pair a lone pair would: a seeded field of boxes

@@ -9,11 +9,11 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "tests/engine/frame_step.h"
 
 namespace tb {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 using Calls = std::vector<std::string>;
 
 // Counts its own destruction, so tests see a sequence's locals go away.

@@ -8,11 +8,10 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "tests/engine/frame_step.h"
 
 namespace tb {
 namespace {
-
-constexpr double kFrame = 1.0 / 60;
 
 void frames(World& w, int n) {
     for (int i = 0; i < n; ++i) w.frame(kFrame);

@@ -29,8 +29,6 @@ extern char** environ;
 namespace tb::server {
 namespace {
 
-constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
-
 std::string batchOf(int lines, int tag) {
     std::string out;
     for (int i = 0; i < lines; ++i)

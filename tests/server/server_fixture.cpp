@@ -137,4 +137,12 @@ std::string rawExchange(int port, const std::string& bytes) {
     return out;
 }
 
+std::string tokenOf(const httplib::Result& res) {
+    if (!res) return {};
+    const std::string set = res->get_header_value("Set-Cookie");
+    const std::string head = std::string(kSessionCookie) + "=";
+    if (set.rfind(head, 0) != 0) return {};
+    return set.substr(head.size(), set.find(';') - head.size());
+}
+
 }  // namespace tb::server

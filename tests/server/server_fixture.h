@@ -21,6 +21,12 @@ std::unique_ptr<Store> openTestStore(const TempDir& folder);
 // "sqlite" or "postgresql".
 const char* testStoreKind();
 
+// An install id of the form the game sends.
+inline constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
+
+// The session token from a login answer's Set-Cookie, or empty.
+std::string tokenOf(const httplib::Result& res);
+
 class RunningServer {
   public:
     // A fresh store with the defaults; `folder` shares one data folder between two servers.

@@ -378,7 +378,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOther = "fedcba9876543210fedcba9876543210";
 
 std::string registerInstall(RunningServer& s, const std::string& id, std::int64_t firstStart = 0) {

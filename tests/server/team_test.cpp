@@ -25,15 +25,6 @@ namespace {
 
 constexpr const char* kPassword = "correct horse battery";
 
-// The session token from a login answer's Set-Cookie, or empty.
-std::string tokenOf(const httplib::Result& res) {
-    if (!res) return {};
-    std::string set = res->get_header_value("Set-Cookie");
-    std::string head = std::string(kSessionCookie) + "=";
-    if (set.rfind(head, 0) != 0) return {};
-    return set.substr(head.size(), set.find(';') - head.size());
-}
-
 std::string csrfOf(const std::string& html) {
     std::string mark = "name=\"csrf\" value=\"";
     std::size_t at = html.find(mark);

@@ -17,8 +17,6 @@
 namespace tb::server {
 namespace {
 
-constexpr const char* kInstall = "0123456789abcdef0123456789abcdef";
-
 std::string lines(int from, int count) {
     std::string out;
     for (int i = from; i < from + count; ++i)

@@ -32,7 +32,7 @@ extern char** environ;
 namespace tb::server {
 namespace {
 
-constexpr const char* kPassword = "a walk through the live side";
+constexpr const char* kWalkPassword = "a walk through the live side";
 
 // The trace check's session of levels 1 to 13: the IQ panel opens after level 12 and reports
 // the player's IQ.
@@ -44,14 +44,6 @@ constexpr const char* kThirteenLevels =
     "tap NextLevelBtn; LURDRULDDL; wait 1.2; tap NextLevelBtn; LDDRULLU; wait 1.2; tap "
     "NextLevelBtn; UULLDR; wait 16; D; tap CloseUnlockIQBtn; tap OpenGiftBtn; tap NoThanksBtn; "
     "tap IQBtn; tap CloseIQUIBtn; RRULDLL; wait 1.2; tap NextLevelBtn; wait 2";
-
-std::string tokenOf(const httplib::Result& res) {
-    if (!res) return {};
-    const std::string set = res->get_header_value("Set-Cookie");
-    const std::string head = std::string(kSessionCookie) + "=";
-    if (set.rfind(head, 0) != 0) return {};
-    return set.substr(head.size(), set.find(';') - head.size());
-}
 
 // The game in a window drawn off screen, running in real time (a headless run does not wait
 // for answers) until `done` or 30 s, then asked to end.
@@ -107,7 +99,7 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
     s.clock = std::chrono::duration_cast<std::chrono::seconds>(
                   std::chrono::system_clock::now().time_since_epoch())
                   .count();
-    s.store().setAdminPasswordHash(hashPassword(kPassword));
+    s.store().setAdminPasswordHash(hashPassword(kWalkPassword));
     auto game = [&](const std::string& data, std::vector<std::string> args) {
         args.insert(args.begin(),
                     {"--headless", "--data-dir", dir.file(data), "--server", s.url(), "--online"});
@@ -124,7 +116,7 @@ TEST(ServerWalk, ThePageTheGameTheBoardAndTheFunnelTogether) {
 
     // The team's session.
     const std::string token = tokenOf(s.client().Post(
-        "/team/login", httplib::Params{{"password", kPassword}, {"name", "Walker"}}));
+        "/team/login", httplib::Params{{"password", kWalkPassword}, {"name", "Walker"}}));
     ASSERT_EQ(token.size(), 64u);
     const httplib::Headers cookie{{"Cookie", std::string(kSessionCookie) + "=" + token}};
     auto teamPage = s.client().Get(kTeamPath, cookie);

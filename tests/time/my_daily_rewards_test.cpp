@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kDecember18 = "Fri, 18 Dec 2026 00:49:28 GMT";
 
-DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0,
-            DateTimeKind kind = DateTimeKind::Local) {
+DateTime localAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0,
+                 DateTimeKind kind = DateTimeKind::Local) {
     return DateTime::fromCivil(y, mo, d, h, mi, s, 0, kind).value_or(DateTime::minValue());
 }
 
@@ -111,8 +111,9 @@ TEST(MyDailyRewardsFetch, DateHeaderSetsNowInLocalTime) {
         const char* stamp;
     };
     const std::vector<Case> cases = {
-        {"Asia/Shanghai", at(2026, 12, 18, 8, 49, 28), "2026-12-18T08:49:00.0000000+08:00"},
-        {"America/New_York", at(2026, 12, 17, 19, 49, 28), "2026-12-17T19:49:00.0000000-05:00"},
+        {"Asia/Shanghai", localAt(2026, 12, 18, 8, 49, 28), "2026-12-18T08:49:00.0000000+08:00"},
+        {"America/New_York", localAt(2026, 12, 17, 19, 49, 28),
+         "2026-12-17T19:49:00.0000000-05:00"},
     };
     for (const auto& c : cases) {
         ScopedTz tz(c.zone);
@@ -144,7 +145,7 @@ TEST(MyDailyRewardsFetch, HeaderNameIsMatchedWithoutRegardToCase) {
     Rig rig(store);
     auto& rewards = rig.addFetching(server.url("/time"));
     ASSERT_TRUE(rig.runUntil([&] { return rewards.isInitialized; }));
-    EXPECT_EQ(rewards.NowDateTime, at(2026, 12, 18, 8, 49, 28));
+    EXPECT_EQ(rewards.NowDateTime, localAt(2026, 12, 18, 8, 49, 28));
 }
 
 // Failed fetches are repeated, three times in the whole run, and then never again.
@@ -246,7 +247,7 @@ TEST(MyDailyRewardsFetch, DataProcessingErrorStillReadsTheDate) {
     });
     ASSERT_TRUE(rig.runUntil([&] { return rewards.isInitialized; }));
     EXPECT_TRUE(rig.log.contains("data processing error"));
-    EXPECT_EQ(rewards.NowDateTime, at(2026, 12, 18, 8, 49, 28));
+    EXPECT_EQ(rewards.NowDateTime, localAt(2026, 12, 18, 8, 49, 28));
     EXPECT_EQ(rewards.connectrionRetries, 0);
 }
 
@@ -286,7 +287,7 @@ TEST(MyDailyRewards, DeviceClockWithoutNetTime) {
     rig.device.setNowUtc(2026, 12, 18, 0, 49, 28);
     auto& rewards = rig.addOffline();
     EXPECT_TRUE(rewards.isInitialized);
-    EXPECT_EQ(rewards.NowDateTime, at(2026, 12, 18, 8, 49, 28));
+    EXPECT_EQ(rewards.NowDateTime, localAt(2026, 12, 18, 8, 49, 28));
     // Start-up takes the time only; the first evaluation is the IQ panel's.
     EXPECT_FALSE(store.hasKey("LastLoginTime"));
     EXPECT_EQ(rig.web.inFlight(), 0u);
@@ -300,7 +301,7 @@ TEST(MyDailyRewards, DeviceClockWithoutNetTime) {
     EXPECT_EQ(store.getString("LastRewardTime"), "2026-12-18T11:00:00.0000000+08:00");
     EXPECT_FALSE(store.hasKey("LastRewardDayNum"));
     rewards.GetLastRewardDateTime();
-    EXPECT_EQ(rewards.LastRewardDateTime, at(2026, 12, 18, 11, 0, 0));
+    EXPECT_EQ(rewards.LastRewardDateTime, localAt(2026, 12, 18, 11, 0, 0));
 }
 
 TEST(MyDailyRewards, LoginEvaluation) {
@@ -314,29 +315,29 @@ TEST(MyDailyRewards, LoginEvaluation) {
         const char* storedAfter;
     };
     const std::vector<Case> cases = {
-        {"no stored login", nullptr, at(2026, 12, 18, 8, 49, 28), true, true,
+        {"no stored login", nullptr, localAt(2026, 12, 18, 8, 49, 28), true, true,
          "2026-12-18T08:49:00.0000000+08:00"},
-        {"month change", "2026-03-31T10:00:00.0000000+08:00", at(2026, 4, 1, 9, 0), true, true,
+        {"month change", "2026-03-31T10:00:00.0000000+08:00", localAt(2026, 4, 1, 9, 0), true, true,
          "2026-04-01T09:00:00.0000000+08:00"},
         {"year change, same month and day", "2025-04-01T10:00:00.0000000+08:00",
-         at(2026, 4, 1, 10, 0), true, true, "2026-04-01T10:00:00.0000000+08:00"},
+         localAt(2026, 4, 1, 10, 0), true, true, "2026-04-01T10:00:00.0000000+08:00"},
         {"same day number, other month", "2026-04-30T10:00:00.0000000+08:00",
-         at(2026, 5, 30, 10, 0), true, true, "2026-05-30T10:00:00.0000000+08:00"},
-        {"next day", "2026-04-01T23:59:00.0000000+08:00", at(2026, 4, 2, 0, 1), true, true,
+         localAt(2026, 5, 30, 10, 0), true, true, "2026-05-30T10:00:00.0000000+08:00"},
+        {"next day", "2026-04-01T23:59:00.0000000+08:00", localAt(2026, 4, 2, 0, 1), true, true,
          "2026-04-02T00:01:00.0000000+08:00"},
         {"earlier clock on the same date", "2026-04-01T23:59:00.0000000+08:00",
-         at(2026, 4, 1, 0, 10), true, false, "2026-04-01T00:10:00.0000000+08:00"},
+         localAt(2026, 4, 1, 0, 10), true, false, "2026-04-01T00:10:00.0000000+08:00"},
         // A UTC stamp counts by its local date: 20:00Z is 04:00 on the 2nd here.
-        {"UTC stamp, same local date", "2026-04-01T20:00:00.0000000Z", at(2026, 4, 2, 5, 0), true,
-         false, "2026-04-02T05:00:00.0000000+08:00"},
+        {"UTC stamp, same local date", "2026-04-01T20:00:00.0000000Z", localAt(2026, 4, 2, 5, 0),
+         true, false, "2026-04-02T05:00:00.0000000+08:00"},
         // Written in New York on the evening of the 1st: the 2nd here.
-        {"stamp from another zone", "2026-04-01T19:00:00.0000000-05:00", at(2026, 4, 2, 12, 0),
+        {"stamp from another zone", "2026-04-01T19:00:00.0000000-05:00", localAt(2026, 4, 2, 12, 0),
          true, false, "2026-04-02T12:00:00.0000000+08:00"},
-        {"unspecified stamp", "2026-04-01T23:59:00.0000000", at(2026, 4, 2, 0, 0), true, true,
+        {"unspecified stamp", "2026-04-01T23:59:00.0000000", localAt(2026, 4, 2, 0, 0), true, true,
          "2026-04-02T00:00:00.0000000+08:00"},
-        {"stored text is not a stamp", "yesterday", at(2026, 4, 2, 0, 0), true, true,
+        {"stored text is not a stamp", "yesterday", localAt(2026, 4, 2, 0, 0), true, true,
          "2026-04-02T00:00:00.0000000+08:00"},
-        {"stored stamp cut short", "2026-04-02T00:00", at(2026, 4, 2, 0, 0), true, true,
+        {"stored stamp cut short", "2026-04-02T00:00", localAt(2026, 4, 2, 0, 0), true, true,
          "2026-04-02T00:00:00.0000000+08:00"},
         // No time obtained yet: nothing resets and the stored login is kept.
         {"no time, stored login", "2026-04-01T10:00:00.0000000+08:00", min, false, false,
@@ -364,14 +365,14 @@ TEST(MyDailyRewards, OnlyTheFirstEvaluationOnADateIsANewDay) {
     store.setString("LastLoginTime", "2026-04-01T22:00:00.0000000+08:00");
     Rig rig(store);
     auto& rewards = rig.addOffline();
-    rewards.NowDateTime = at(2026, 4, 2, 7, 30, 45);
+    rewards.NowDateTime = localAt(2026, 4, 2, 7, 30, 45);
     rewards.GetLastLoginDateTime();
     EXPECT_TRUE(rewards.IsNewDay);
-    EXPECT_EQ(rewards.LastLoginDateTime, at(2026, 4, 1, 22, 0));
-    rewards.NowDateTime = at(2026, 4, 2, 23, 59, 59);
+    EXPECT_EQ(rewards.LastLoginDateTime, localAt(2026, 4, 1, 22, 0));
+    rewards.NowDateTime = localAt(2026, 4, 2, 23, 59, 59);
     rewards.GetLastLoginDateTime();
     EXPECT_FALSE(rewards.IsNewDay);
-    EXPECT_EQ(rewards.LastLoginDateTime, at(2026, 4, 2, 7, 30, 0));
+    EXPECT_EQ(rewards.LastLoginDateTime, localAt(2026, 4, 2, 7, 30, 0));
     EXPECT_TRUE(rig.log.contains("last login time str = 2026-04-02T07:30:00.0000000+08:00"));
     EXPECT_TRUE(rig.log.contains("22last login time str = 2026-04-02T23:59:00.0000000+08:00"));
 }
@@ -388,21 +389,21 @@ TEST(MyDailyRewards, StreakRule) {
     };
     const char* may10 = "2026-05-10T20:15:00.0000000+08:00";
     const std::vector<Case> cases = {
-        {"next day", may10, 3, at(2026, 5, 11, 9, 0), 4, 3},
-        {"same day", may10, 3, at(2026, 5, 10, 23, 0), 3, 3},
-        {"gap of a day", may10, 3, at(2026, 5, 12, 9, 0), 1, 0},
-        {"earlier than the reward", may10, 3, at(2026, 5, 9, 9, 0), 1, 0},
-        {"next day, day 6", may10, 6, at(2026, 5, 11, 9, 0), 7, 6},
-        {"next day after day 7", may10, 7, at(2026, 5, 11, 9, 0), 1, 0},
-        {"month change", "2026-05-31T20:00:00.0000000+08:00", 3, at(2026, 6, 1, 9, 0), 1, 0},
-        {"year change", "2025-12-31T20:00:00.0000000+08:00", 3, at(2026, 1, 1, 9, 0), 1, 0},
-        {"same day of another month", may10, 3, at(2026, 6, 11, 9, 0), 1, 0},
+        {"next day", may10, 3, localAt(2026, 5, 11, 9, 0), 4, 3},
+        {"same day", may10, 3, localAt(2026, 5, 10, 23, 0), 3, 3},
+        {"gap of a day", may10, 3, localAt(2026, 5, 12, 9, 0), 1, 0},
+        {"earlier than the reward", may10, 3, localAt(2026, 5, 9, 9, 0), 1, 0},
+        {"next day, day 6", may10, 6, localAt(2026, 5, 11, 9, 0), 7, 6},
+        {"next day after day 7", may10, 7, localAt(2026, 5, 11, 9, 0), 1, 0},
+        {"month change", "2026-05-31T20:00:00.0000000+08:00", 3, localAt(2026, 6, 1, 9, 0), 1, 0},
+        {"year change", "2025-12-31T20:00:00.0000000+08:00", 3, localAt(2026, 1, 1, 9, 0), 1, 0},
+        {"same day of another month", may10, 3, localAt(2026, 6, 11, 9, 0), 1, 0},
         {"nothing stored, no time", nullptr, -1, min, 0, 0},
-        {"nothing stored, a time", nullptr, -1, at(2026, 5, 10, 9, 0), 1, 0},
-        {"day number without a reward time", nullptr, 5, at(2026, 5, 11, 9, 0), 1, 0},
-        {"today, no day number", may10, -1, at(2026, 5, 10, 21, 0), 0, 0},
-        {"reward time not a stamp", "last tuesday", 3, at(2026, 5, 11, 9, 0), 1, 0},
-        {"day number out of range", may10, 42, at(2026, 5, 11, 9, 0), 1, 0},
+        {"nothing stored, a time", nullptr, -1, localAt(2026, 5, 10, 9, 0), 1, 0},
+        {"day number without a reward time", nullptr, 5, localAt(2026, 5, 11, 9, 0), 1, 0},
+        {"today, no day number", may10, -1, localAt(2026, 5, 10, 21, 0), 0, 0},
+        {"reward time not a stamp", "last tuesday", 3, localAt(2026, 5, 11, 9, 0), 1, 0},
+        {"day number out of range", may10, 42, localAt(2026, 5, 11, 9, 0), 1, 0},
     };
     for (const auto& c : cases) {
         MemoryStore store;
@@ -438,7 +439,7 @@ TEST(MyDailyRewards, StampSurvivesARestart) {
         auto& rewards = rig.addFetching(server.url("/time"));
         ASSERT_TRUE(rig.runUntil([&] { return rewards.isInitialized; }));
         EXPECT_FALSE(rewards.IsNewDay);
-        EXPECT_EQ(rewards.LastLoginDateTime, at(2026, 12, 18, 8, 49, 0));
+        EXPECT_EQ(rewards.LastLoginDateTime, localAt(2026, 12, 18, 8, 49, 0));
 
         // The server's clock passes midnight here; a new fetch in the same run sees it.
         server.on("/time", dateReply("Fri, 18 Dec 2026 16:00:05 GMT"));
@@ -455,7 +456,7 @@ TEST(MyDailyRewards, StampSurvivesARestart) {
 TEST(MyDailyRewards, LoginsInTheRepeatedHourKeepTheirInstants) {
     ScopedTz tz("America/New_York");
     const auto utc = [](int d, int h, int mi) {
-        return at(2026, 11, d, h, mi, 0, DateTimeKind::Utc);
+        return localAt(2026, 11, d, h, mi, 0, DateTimeKind::Utc);
     };
     TempDir dir;
     LoopbackServer server;
