@@ -1,22 +1,16 @@
 // Glyph baking with stb_truetype into shared R8 pages, and the line layout of UI texts.
 #include "frontends/render/font.h"
 
+#include "frontends/render/font_bytes.h"
+
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
-
-#if !defined(__EMSCRIPTEN__)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tb::render {
 
@@ -37,63 +31,6 @@ constexpr const char* kFallbackFonts[] = {
 
 }  // namespace
 
-namespace {
-
-// A font file's bytes: mapped on desktop, so only the pages stb_truetype reads (the tables
-// and the glyphs in use, a small part of the file) take memory; read whole on the web.
-class FontBytes {
-  public:
-    FontBytes() = default;
-    ~FontBytes() {
-#if !defined(__EMSCRIPTEN__)
-        if (mapped_) munmap(mapped_, size_);
-#endif
-    }
-    FontBytes(const FontBytes&) = delete;
-    FontBytes& operator=(const FontBytes&) = delete;
-
-    bool open(const std::string& path) {
-#if !defined(__EMSCRIPTEN__)
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat st {};
-            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                st.st_size <= (64 << 20)) {
-                void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                               MAP_PRIVATE, fd, 0);
-                if (p != MAP_FAILED) {
-                    mapped_ = p;
-                    size_ = static_cast<std::size_t>(st.st_size);
-                }
-            }
-            ::close(fd);
-            if (mapped_) return true;
-        }
-#endif
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        if (size <= 0 || size > (64 << 20)) return false;
-        read_.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(read_.data()), size)) return false;
-        size_ = read_.size();
-        return true;
-    }
-    const unsigned char* data() const {
-        return mapped_ ? static_cast<const unsigned char*>(mapped_) : read_.data();
-    }
-    std::size_t size() const {
-        return size_;
-    }
-
-  private:
-    void* mapped_ = nullptr;
-    std::size_t size_ = 0;
-    std::vector<unsigned char> read_;
-};
-
-}  // namespace
-
 struct FontAtlas::Face {
     FontBytes data;
     stbtt_fontinfo info{};
@@ -110,6 +47,7 @@ struct FontAtlas::Face {
         auto it = metrics.find(cp);
         if (it != metrics.end()) return it->second;
         Metrics m{stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0};
+        data.ensureGlyph(info, m.glyphIndex);
         int lsb = 0;
         stbtt_GetGlyphHMetrics(&info, m.glyphIndex, &m.advance, &lsb);
         return metrics.emplace(cp, m).first->second;

@@ -1,0 +1,36 @@
+# tipbox_hot_text(target list): links `target` with this compiler's own default linker script,
+# the input sections named in `list` (scripts/hot_text.sh writes it) placed first in .text.
+# Code that runs then shares no page with code that never does, whose pages stay unmapped;
+# it is still the one .text, so debuggers and valgrind see every function as before.
+function(tipbox_hot_text target list)
+  if(NOT EXISTS ${list})
+    return()
+  endif()
+  set(probe ${CMAKE_CURRENT_BINARY_DIR}/hot_text_probe)
+  file(WRITE ${probe}.cpp "int main() { return 0; }\n")
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} ${probe}.cpp -o ${probe} ${flags} -Wl,--verbose
+    OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE failed)
+  set(bar "==================================================")
+  string(FIND "${out}" "${bar}\n" from)
+  string(FIND "${out}" "\n${bar}" to REVERSE)
+  set(text_start ".text           :\n  {\n")
+  if(failed OR from LESS 0 OR to LESS_EQUAL from)
+    message(STATUS "hot text: no default linker script from ${CMAKE_CXX_COMPILER}; code not placed")
+    return()
+  endif()
+  string(LENGTH "${bar}\n" skip)
+  math(EXPR from "${from} + ${skip}")
+  math(EXPR length "${to} - ${from}")
+  string(SUBSTRING "${out}" ${from} ${length} script)
+  string(FIND "${script}" "${text_start}" at)
+  if(at LESS 0)
+    message(STATUS "hot text: the default linker script has no .text as expected; code not placed")
+    return()
+  endif()
+  string(REPLACE "${text_start}" "${text_start}    INCLUDE \"${list}\"\n" script "${script}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld "${script}")
+  target_link_options(${target} PRIVATE -Wl,-T,${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
+endfunction()
