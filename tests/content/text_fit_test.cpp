@@ -28,6 +28,12 @@ constexpr const char* kBoldFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Slack for rounding, in canvas units.
 constexpr float kSlack = 1.0f;
 
+// The renderer's two DejaVu faces; false with the reason when one cannot be read.
+bool loadFaces(render::FontAtlas& fonts, std::string& error) {
+    return fonts.load(render::FaceStyle::Regular, kFace, &error) &&
+           fonts.load(render::FaceStyle::Bold, kBoldFace, &error);
+}
+
 std::string pathOf(const GameObject& o) {
     std::string p = o.name();
     for (const GameObject* up = o.parent(); up; up = up->parent()) p = up->name() + "/" + p;
@@ -96,9 +102,7 @@ std::vector<std::string> overflowing(World& world, render::FontAtlas& fonts, int
 TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
     render::FontAtlas fonts;
     std::string error;
-    if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
-        !fonts.load(render::FaceStyle::Bold, kBoldFace, &error))
-        GTEST_SKIP() << "no DejaVu faces: " << error;
+    if (!loadFaces(fonts, error)) GTEST_SKIP() << "no DejaVu faces: " << error;
     struct Scene {
         const char* name;
         SceneBuilder build;
@@ -157,9 +161,7 @@ TEST(TextFit, EveryTextOfEverySceneFitsItsBox) {
 TEST(TextFit, LargerTextStillFitsEveryBox) {
     render::FontAtlas fonts;
     std::string error;
-    if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
-        !fonts.load(render::FaceStyle::Bold, kBoldFace, &error))
-        GTEST_SKIP() << "no DejaVu faces: " << error;
+    if (!loadFaces(fonts, error)) GTEST_SKIP() << "no DejaVu faces: " << error;
     struct Scene {
         const char* name;
         SceneBuilder build;
@@ -202,9 +204,7 @@ TEST(TextFit, LargerTextStillFitsEveryBox) {
 TEST(TextFit, TheMoveCounterCardFitsWithParAndBest) {
     render::FontAtlas fonts;
     std::string error;
-    if (!fonts.load(render::FaceStyle::Regular, kFace, &error) ||
-        !fonts.load(render::FaceStyle::Bold, kBoldFace, &error))
-        GTEST_SKIP() << "no DejaVu faces: " << error;
+    if (!loadFaces(fonts, error)) GTEST_SKIP() << "no DejaVu faces: " << error;
     for (int level : {3, 40, 90, 130})
         for (int best : {4, 99, 999}) {
             SCOPED_TRACE("level " + std::to_string(level) + ", best " + std::to_string(best));
