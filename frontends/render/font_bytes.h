@@ -40,9 +40,10 @@ class FontBytes {
     std::uint32_t be32(std::size_t at) const;
 
     static constexpr std::size_t kPage = 4096;
+    // The sparse mapping and the file it is read from (the web reads fonts whole instead).
     void* sparse_ = nullptr;
-    std::size_t mappedSize_ = 0;
-    int fd_ = -1;
+    [[maybe_unused]] std::size_t mappedSize_ = 0;
+    [[maybe_unused]] int fd_ = -1;
     std::vector<bool> pages_;  // of the sparse mapping: read
     std::size_t size_ = 0;
     std::vector<unsigned char> read_;  // the whole file, where there is no sparse mapping
