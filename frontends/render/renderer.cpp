@@ -458,19 +458,21 @@ struct Renderer::Impl {
     void paintFocusRing(const Button& button);
     void paintText(const Text& text, const Affine2& map, Rect box);
     float textScale = 1.0f;
-    struct FittedText {
-        std::string text;
-        float design = 0, width = 0, height = 0;
-        bool bold = false;
-        float size = 0;
-        bool drawnBold = false;
-    };
     bool boldText = false;  // the high-contrast option: heavier strokes where they fit
-    std::unordered_map<const Text*, FittedText> fitted;
-    // Each text's glyphs as last laid out, and what they were laid out from: a text that stays
-    // as it was is not measured and kerned again every frame. Baked glyphs keep their place in
-    // the font's pages, so the quads stay right.
-    struct LaidOutText {
+    // What each text was last drawn from and with, so a text that stays as it was is neither
+    // fitted nor measured and kerned again every frame. Baked glyphs keep their place in the
+    // font's pages, so the kept quads stay right.
+    struct KeptText {
+        // The size and face the player's text size and contrast give (fittedStyle), and the
+        // design they were worked out from.
+        struct Fit {
+            std::string text;
+            float design = 0, width = 0, height = 0;
+            bool bold = false;
+            float size = 0;
+            bool drawnBold = false;
+        } fit;
+        // The glyphs as last laid out, and what they were laid out from.
         std::string text;
         float size = 0, scale = 0;
         bool bold = false;
@@ -479,7 +481,7 @@ struct Renderer::Impl {
         std::vector<render::PlacedGlyph> glyphs;
         std::uint64_t usedFrame = 0;
     };
-    std::unordered_map<const Text*, LaidOutText> laidOut;
+    std::unordered_map<const Text*, KeptText> keptTexts;
     void drawModelView(const ui::Element& e, const ModelView& view, const Mat4& canvasMatrix);
 };
 
@@ -764,8 +766,8 @@ void Renderer::Impl::sweep() {
         }
     }
     // Texts not drawn for a while (a Text's address may be a new one's by then).
-    for (auto it = laidOut.begin(); it != laidOut.end();)
-        it = it->second.usedFrame + 60 < frames ? laidOut.erase(it) : std::next(it);
+    for (auto it = keptTexts.begin(); it != keptTexts.end();)
+        it = it->second.usedFrame + 60 < frames ? keptTexts.erase(it) : std::next(it);
     // Merged groups not drawn for a while go first (they point at mesh entries).
     for (auto it = merged.begin(); it != merged.end();) {
         const MeshEntry* e = std::get<1>(it->first);
@@ -1264,11 +1266,13 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
     // two stretches, so a card narrowed about y keeps its text sharp up and down.
     float stretch = std::max(std::hypot(map.a, map.b), std::hypot(map.c, map.d));
     if (!(stretch > 1e-4f) || !std::isfinite(stretch)) return;
+    KeptText& kept = keptTexts[&text];
+    kept.usedFrame = frames;
     float size = text.fontSize;
     bool bold = text.bold;
     if (textScale > 1.0f || boldText) {
-        // Measured once per text, size and box; the cache is dropped when it grows large.
-        FittedText& f = fitted[&text];
+        // Measured once per text, size and box.
+        KeptText::Fit& f = kept.fit;
         if (f.text != text.text || f.design != text.fontSize || f.width != box.width ||
             f.height != box.height || f.bold != text.bold) {
             const render::FontAtlas::TextStyle style =
@@ -1278,21 +1282,18 @@ void Renderer::Impl::paintText(const Text& text, const Affine2& map, Rect box) {
         }
         size = f.size;
         bold = f.drawnBold;
-        if (fitted.size() > 4096) fitted.clear();
     }
     const float scale = lb.scale * stretch;
-    LaidOutText& cached = laidOut[&text];
-    if (cached.text != text.text || cached.size != size || cached.scale != scale ||
-        cached.bold != bold || cached.align != text.align || cached.box.x != box.x ||
-        cached.box.y != box.y || cached.box.width != box.width || cached.box.height != box.height) {
-        cached.glyphs.clear();
-        fonts.layout(text.text, size, bold, text.align, box, scale, cached.glyphs);
-        cached.text = text.text;
-        cached.size = size, cached.scale = scale, cached.bold = bold, cached.align = text.align;
-        cached.box = box;
+    if (kept.text != text.text || kept.size != size || kept.scale != scale || kept.bold != bold ||
+        kept.align != text.align || kept.box.x != box.x || kept.box.y != box.y ||
+        kept.box.width != box.width || kept.box.height != box.height) {
+        kept.glyphs.clear();
+        fonts.layout(text.text, size, bold, text.align, box, scale, kept.glyphs);
+        kept.text = text.text;
+        kept.size = size, kept.scale = scale, kept.bold = bold, kept.align = text.align;
+        kept.box = box;
     }
-    cached.usedFrame = frames;
-    for (const auto& g : cached.glyphs)
+    for (const auto& g : kept.glyphs)
         painter.quad(fonts.pageTexture(g.page), render::QuadMode::Coverage, map, g.rect, g.rect,
                      g.u0, g.v0, g.u1, g.v1, text.color, text.color, 0);
 }
